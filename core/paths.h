@@ -1,0 +1,38 @@
+// File and folder names: separators, joining, resolving against the program's folder, and the few
+// file-system queries the program needs. Reads `program_folder`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kemu {
+
+#ifdef _WIN32
+constexpr char path_separator = '\\';
+#else
+constexpr char path_separator = '/';
+#endif
+
+extern std::string
+    program_folder;  // folder of the executable, with trailing separator; set by main
+
+std::string native_separators(
+    std::string_view p);  // '\\' and '/' both become the platform separator
+// folder + one separator + name ('\\' and '/' at the junction count as separators; the rest of both
+// texts is kept as it is). An empty folder gives the name alone.
+std::string join_path(std::string_view folder, std::string_view name);
+// Native separators; a relative path resolves against program_folder. An empty path stays empty.
+std::string resolve_path(std::string_view p);
+std::string folder_of(
+    std::string_view p);  // text before the last separator ('\\' or '/'), "" if none
+std::string file_name_of(std::string_view p);  // text after the last separator, all of p if none
+bool file_exists(const std::string& p);        // an existing file (not a folder)
+bool folder_exists(const std::string& p);
+bool create_folder(const std::string& p);  // one level; true if it exists afterwards
+// Names (without folder) of the files in `folder` that match a "*.txt"-style mask ('*' and '?',
+// letter case ignored, "*.*" also matches names without a point), sorted by name ignoring case.
+// A missing folder gives an empty list.
+std::vector<std::string> find_files(const std::string& folder, const std::string& mask);
+
+}  // namespace kemu

@@ -1,0 +1,58 @@
+// The positional layout of the settings file KEMU4.INI: for each of its 477 rows, what the reader
+// takes from it and how the writer produces it. Reader and writer both walk this one table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/state.h"
+
+namespace kemu {
+
+constexpr int settings_rows = 477;
+
+// What a row holds for the reader.
+enum class row_kind : std::uint8_t {
+  comment,      // not read
+  text,         // the whole row
+  integer,      // int
+  byte,         // integer, low 8 bits kept
+  signed_byte,  // integer, low 8 bits kept as signed
+  word,         // integer, low 16 bits kept
+  boolean,      // integer, exactly 1 = on
+  real,         // double
+  single,       // float
+  colour_value, // colour name or number in the first nine characters
+  fit_range,    // min max dL MaxIter of one fit range
+  reals,        // `count` doubles on one row
+  parameter,    // seven numbers of a Fitparameters record
+};
+
+// How the writer produces a row from the template row of the same number.
+enum class write_form : std::uint8_t {
+  copy,          // template row unchanged
+  program_line,  // "KEMU4.EXE " + version_text
+  text,          // the text alone
+  text_points,   // the text alone, commas turned into points
+  value_int,     // integer value over the first columns, blanks up to `width`
+  value_g,       // format_number(value, digits) likewise
+  value_f,       // fixed notation with `decimals` (scientific beyond `digits` integer digits)
+  overlay,       // colour, fit-range or wavelength row put over the template row
+  parameter,     // five numbers, two flags, the template's comment from column 55
+};
+
+struct settings_row {
+  int row = 0;
+  row_kind kind = row_kind::comment;
+  void* target = nullptr;  // the variable (for fit_range: the fit_min array of its group)
+  int index = 0;           // fit_range: range number 1-4; reals: number of values
+  write_form form = write_form::copy;
+  int width = 0;     // value forms: columns blanked after the value
+  int digits = 0;    // value_g: significant digits; value_f: integer digits before scientific
+  int decimals = 0;  // value_f: decimals
+};
+
+// The 477 rows, index 0 = row 1, pointing into the records allocated now.
+std::vector<settings_row> settings_layout();
+
+}  // namespace kemu

@@ -1,0 +1,224 @@
+#include "core/settings_reader.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/colour_names.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/settings_layout.h"
+#include "core/text_file.h"
+
+namespace kemu {
+
+std::vector<std::string> program_arguments;
+
+namespace {
+
+// Reads values from the rows of the settings file as the positional format wants: a number skips
+// blanks, tabs and line ends before it and ends at the first character at or below the blank, and
+// the rest of its row is skipped; a text takes the rest of the current row.
+class settings_cursor {
+ public:
+  settings_cursor(std::string path, std::vector<std::string> lines)
+      : path_(std::move(path)), lines_(std::move(lines)) {}
+
+  int row() const { return row_ + 1; }
+  void skip_row() { next_row(); }
+
+  std::string text() {
+    require_row("text");
+    std::string s = lines_[row_].substr(std::min(col_, lines_[row_].size()));
+    next_row();
+    return s;
+  }
+
+  // The next number token, which may start on a later row than the current one.
+  std::string token(const char* what) {
+    for (;;) {
+      if (row_ >= lines_.size()) missing(what);
+      const std::string& l = lines_[row_];
+      while (col_ < l.size() && static_cast<unsigned char>(l[col_]) <= ' ') ++col_;
+      if (col_ < l.size()) break;
+      next_row();
+    }
+    const std::string& l = lines_[row_];
+    const std::size_t start = col_;
+    while (col_ < l.size() && static_cast<unsigned char>(l[col_]) > ' ') ++col_;
+    token_row_ = row_ + 1;
+    return l.substr(start, col_ - start);
+  }
+
+  double real(const char* what) {
+    const std::string t = token(what);
+    const parsed_number p = parse_number(t);
+    if (!p.ok) bad(t, what);
+    return p.value;
+  }
+
+  long long integer(const char* what) {
+    const std::string t = token(what);
+    const parsed_integer p = parse_integer(t);
+    if (!p.ok) bad(t, what);
+    return p.value;
+  }
+
+  void end_row() { next_row(); }
+
+ private:
+  void next_row() {
+    ++row_;
+    col_ = 0;
+  }
+  void require_row(const char* what) {
+    if (row_ >= lines_.size()) missing(what);
+  }
+  [[noreturn]] void missing(const char* what) {
+    throw io_error("Settings file " + path_ + " ends after row " + std::to_string(lines_.size()) +
+                   ": row " + std::to_string(row_ + 1) + " (" + what + ") is missing; " +
+                   std::to_string(settings_rows) + " rows are expected.");
+  }
+  [[noreturn]] void bad(const std::string& t, const char* what) {
+    throw conversion_error("Invalid numeric input \"" + t + "\" in row " +
+                           std::to_string(token_row_) + " (" + what + ") of the settings file " +
+                           path_);
+  }
+
+  std::string path_;
+  std::vector<std::string> lines_;
+  std::size_t row_ = 0;
+  std::size_t col_ = 0;
+  std::size_t token_row_ = 0;
+};
+
+void ensure_folder(const std::string& folder, const std::string& shown) {
+  if (folder.empty()) return;
+  const std::string p = resolve_path(folder);
+  if (folder_exists(p)) return;
+  if (!create_folder(p)) throw program_end("Cannot create directory", shown);
+}
+
+void read_fitparameter_line(settings_cursor& in, Fitparameters& p) {
+  p.fw = in.real("parameter");
+  p.default_ = in.real("parameter");
+  p.actual = in.real("parameter");
+  p.min = in.real("parameter");
+  p.max = in.real("parameter");
+  p.fit = static_cast<std::uint8_t>(in.integer("parameter"));
+  p.sv = static_cast<std::uint8_t>(in.integer("parameter"));
+  in.end_row();
+}
+
+void read_row(settings_cursor& in, const settings_row& r) {
+  switch (r.kind) {
+    case row_kind::comment:
+      in.skip_row();
+      return;
+    case row_kind::text:
+      *static_cast<std::string*>(r.target) = in.text();
+      return;
+    case row_kind::integer:
+      *static_cast<int*>(r.target) = static_cast<int>(in.integer("integer"));
+      break;
+    case row_kind::byte:
+      *static_cast<std::uint8_t*>(r.target) = static_cast<std::uint8_t>(in.integer("integer"));
+      break;
+    case row_kind::signed_byte:
+      *static_cast<std::int8_t*>(r.target) = static_cast<std::int8_t>(in.integer("integer"));
+      break;
+    case row_kind::word:
+      *static_cast<std::uint16_t*>(r.target) = static_cast<std::uint16_t>(in.integer("integer"));
+      break;
+    case row_kind::boolean:
+      *static_cast<bool*>(r.target) = in.integer("switch") == 1;
+      break;
+    case row_kind::real:
+      *static_cast<double*>(r.target) = in.real("number");
+      break;
+    case row_kind::single:
+      *static_cast<float*>(r.target) = static_cast<float>(in.real("number"));
+      break;
+    case row_kind::colour_value: {
+      const int row = in.row();
+      const std::string t = in.text().substr(0, 9);
+      const auto c = colour_from_text(t);
+      if (!c)
+        throw conversion_error("'" + t + "' is not a valid colour value (row " +
+                               std::to_string(row) + " of the settings file)");
+      *static_cast<colour*>(r.target) = *c;
+      return;
+    }
+    case row_kind::fit_range: {
+      const bool shallow = r.target == static_cast<void*>(&fitsh_min);
+      const int k = r.index;
+      (shallow ? fitsh_min : fit_min)[k] = in.real("fit range");
+      (shallow ? fitsh_max : fit_max)[k] = in.real("fit range");
+      (shallow ? fitsh_dL : fit_dL)[k] = static_cast<std::uint8_t>(in.integer("fit range"));
+      (shallow ? MaxItersh : MaxIter)[k] = static_cast<int>(in.integer("fit range"));
+      break;
+    }
+    case row_kind::reals: {
+      double* v = static_cast<double*>(r.target);
+      for (int k = 0; k < r.index; ++k) v[k] = in.real("wavelength");
+      break;
+    }
+    case row_kind::parameter:
+      read_fitparameter_line(in, *static_cast<Fitparameters*>(r.target));
+      return;
+  }
+  in.end_row();
+}
+
+}  // namespace
+
+std::string settings_file_path() {
+  if (!program_arguments.empty()) return program_arguments.front();
+  return join_path(program_folder, "KEMU4.INI");
+}
+
+bool read_INI() { return read_INI_file(settings_file_path(), !program_arguments.empty()); }
+
+bool read_INI_file(const std::string& path, bool unattended) {
+  hide_main_form = unattended;
+  std::vector<std::string> lines;
+  if (!read_all_lines(path, lines)) {
+    no_run = 1;
+    throw program_end("ERROR: FILE NOT FOUND", path);
+  }
+  no_run = 0;
+  // A failed read must not leave half the colours of the previous file.
+  curve_colour.fill(0xFF0000);
+  settings_cursor in(path, std::move(lines));
+  for (const settings_row& r : settings_layout()) {
+    read_row(in, r);
+    if (r.row == 209) ensure_folder(folder_of(mask_ldBatch), mask_ldBatch);
+    if (r.row == 212 || r.row == 213 || r.row == 214) {
+      const std::string& folder = *static_cast<std::string*>(r.target);
+      ensure_folder(folder, folder);
+    }
+    if (r.row == 362) {
+      const double c = 1 + 0.0167 * std::cos(2 * std::numbers::pi * (day_of_year - 3) / 365.0);
+      sun_distance_factor = c * c;
+    }
+  }
+  return true;
+}
+
+std::string bitness_tag() { return sizeof(void*) == 8 ? " (64bit) - " : " (32bit) - "; }
+
+void add_bitness_to_version() {
+  const std::string tag = bitness_tag();
+  std::string out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = version_text.find(" - ", from);
+    if (at == std::string::npos) break;
+    out.append(version_text, from, at - from).append(tag);
+    from = at + 3;
+  }
+  out.append(version_text, from, std::string::npos);
+  version_text = out;
+}
+
+}  // namespace kemu

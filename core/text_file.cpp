@@ -1,0 +1,167 @@
+#include "core/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/errors.h"
+
+namespace kemu {
+
+namespace {
+constexpr size_t buffer_size = 1 << 16;
+
+std::string with_reason(std::string text, int err) {
+  if (err != 0) {
+    text += ": ";
+    text += std::strerror(err);
+  }
+  return text;
+}
+}  // namespace
+
+// ---- text_reader ----
+
+text_reader::~text_reader() {
+  close();
+}
+
+void text_reader::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  pos_ = len_ = 0;
+}
+
+bool text_reader::open(const std::string& path) {
+  close();
+  path_ = path;
+  line_ = 0;
+  mode_ = line_end::unknown;
+  std::error_code ec;
+  // fopen succeeds on a folder under POSIX; reading it would only fail later.
+  if (std::filesystem::is_directory(path, ec)) return false;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return false;
+  buf_.resize(buffer_size);
+  return true;
+}
+
+bool text_reader::fill() const {
+  if (pos_ < len_) return true;
+  if (!file_) return false;
+  pos_ = 0;
+  len_ = std::fread(buf_.data(), 1, buf_.size(), file_);
+  if (len_ == 0 && std::ferror(file_))
+    throw io_error(with_reason("Error reading file " + path_, errno));
+  return len_ > 0;
+}
+
+bool text_reader::eof() const {
+  return !fill();
+}
+
+std::string text_reader::read_line() {
+  std::string line;
+  if (!fill()) return line;
+  ++line_;
+  while (fill()) {
+    // Copy the run up to the next CR or LF in one go.
+    size_t run = pos_;
+    while (run < len_ && buf_[run] != '\r' && buf_[run] != '\n') ++run;
+    line.append(buf_.data() + pos_, run - pos_);
+    pos_ = run;
+    if (pos_ == len_) continue;
+    const char c = buf_[pos_++];
+    if (c == '\r') {
+      switch (mode_) {
+        case line_end::unknown:
+          if (fill() && buf_[pos_] == '\n') {
+            ++pos_;
+            mode_ = line_end::crlf;
+          } else {
+            mode_ = line_end::cr;
+          }
+          return line;
+        case line_end::cr:
+          return line;
+        case line_end::crlf:
+          if (fill() && buf_[pos_] == '\n') {
+            ++pos_;
+            return line;
+          }
+          break;
+        case line_end::lf:
+          break;
+      }
+    } else if (mode_ == line_end::unknown || mode_ == line_end::lf) {
+      mode_ = line_end::lf;
+      return line;
+    }
+    line += c;
+  }
+  return line;
+}
+
+bool read_all_lines(const std::string& path, std::vector<std::string>& lines) {
+  text_reader r;
+  if (!r.open(path)) return false;
+  lines.clear();
+  while (!r.eof()) lines.push_back(r.read_line());
+  return true;
+}
+
+// ---- text_writer ----
+
+text_writer::text_writer(std::string path) : path_(std::move(path)) {
+  // Exclusive creation, so that a leftover or foreign file of that name is never overwritten.
+  for (int n = 0; n < 100 && !file_; ++n) {
+    temp_ = path_ + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
+    file_ = std::fopen(temp_.c_str(), "wbx");
+    if (!file_ && errno != EEXIST) break;
+  }
+  if (!file_) {
+    int err = errno;
+    temp_.clear();
+    throw io_error(with_reason("Cannot create file " + path_, err));
+  }
+}
+
+text_writer::~text_writer() {
+  if (file_) std::fclose(file_);
+  if (!committed_ && !temp_.empty()) std::remove(temp_.c_str());
+}
+
+void text_writer::write(std::string_view s) {
+  if (!file_ || write_errno_ != 0 || s.empty()) return;
+  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) write_errno_ = errno ? errno : EIO;
+}
+
+void text_writer::write_line(std::string_view s) {
+  write(s);
+  write("\r\n");
+}
+
+void text_writer::fail_and_throw(const char* what, int err) {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  std::remove(temp_.c_str());
+  temp_.clear();
+  throw io_error(with_reason(what + path_, err));
+}
+
+void text_writer::commit() {
+  if (committed_) return;
+  if (!file_) throw io_error("Error writing file " + path_);
+  if (write_errno_ != 0) fail_and_throw("Error writing file ", write_errno_);
+  if (std::fflush(file_) != 0 || std::ferror(file_)) fail_and_throw("Error writing file ", errno);
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) fail_and_throw("Error writing file ", errno);
+  std::error_code ec;
+  std::filesystem::rename(temp_, path_, ec);
+  if (ec) fail_and_throw("Cannot replace file ", ec.value());
+  committed_ = true;
+}
+
+}  // namespace kemu

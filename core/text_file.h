@@ -1,0 +1,70 @@
+// Line reading and safe writing of the program's single-byte text files. No global state.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kemu {
+
+// Reads a single-byte text file line by line. The line end (CR LF, CR or LF) is decided from the
+// first line of the file and used for the whole file; another kind of line end further on stays in
+// the line's text. A last line without line end still counts; a line end at the very end of the
+// file does not start another line. A read error of an open file throws kemu::io_error.
+class text_reader {
+ public:
+  text_reader() = default;
+  text_reader(const text_reader&) = delete;
+  text_reader& operator=(const text_reader&) = delete;
+  ~text_reader();
+
+  bool open(const std::string& path);  // false when the file cannot be opened (or is a folder)
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  bool eof() const;         // no more lines (also true when not open)
+  std::string read_line();  // next line without its line end; "" at end of file
+  int line_number() const {
+    return line_;
+  }  // number of the line last returned (0 before the first)
+  const std::string& path() const { return path_; }
+
+ private:
+  enum class line_end { unknown, crlf, cr, lf };
+  bool fill() const;  // false at end of file
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  line_end mode_ = line_end::unknown;
+  int line_ = 0;
+  mutable std::vector<char> buf_;
+  mutable size_t pos_ = 0, len_ = 0;
+};
+
+// Reads all lines of a file (same line-end rule); returns false when it cannot be opened.
+bool read_all_lines(const std::string& path, std::vector<std::string>& lines);
+
+// Writes a text file safely: the content goes to a temporary file in the same folder, which
+// replaces the target by rename only when every write and the close succeeded; otherwise the target
+// is untouched and kemu::io_error is thrown with the path. Lines end in CR LF.
+class text_writer {
+ public:
+  explicit text_writer(
+      std::string path);  // opens the temporary file; throws io_error when impossible
+  text_writer(const text_writer&) = delete;
+  text_writer& operator=(const text_writer&) = delete;
+  ~text_writer();  // an uncommitted writer removes its temporary file
+
+  void write(std::string_view s);            // raw text
+  void write_line(std::string_view s = {});  // s + CR LF
+  void commit();  // flush, close, rename over the target; throws io_error
+  const std::string& path() const { return path_; }
+
+ private:
+  void fail_and_throw(const char* what, int err);
+  std::string path_, temp_;
+  std::FILE* file_ = nullptr;
+  int write_errno_ = 0;  // first failed write, reported by commit
+  bool committed_ = false;
+};
+
+}  // namespace kemu

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "core/paths.h"
+#include "core/settings_reader.h"
+#include "core/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace kemu {
+namespace {
+
+using testing::temp_folder;
+
+class SettingsReader : public testing::state_test {
+ protected:
+  void SetUp() override {
+    state_test::SetUp();
+    program_folder = tmp.path() + "/";
+    ASSERT_TRUE(read_all_lines(std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI", rows));
+    ASSERT_EQ(rows.size(), 477u);
+  }
+  void TearDown() override { program_folder.clear(); }
+  // Writes the bundled settings with row `row` (1-based) replaced, and reads them.
+  void read_with(int row, const std::string& text) {
+    std::vector<std::string> r = rows;
+    r.at(static_cast<std::size_t>(row - 1)) = text;
+    read_rows(r);
+  }
+  void read_rows(const std::vector<std::string>& r) {
+    std::string bytes;
+    for (const auto& l : r) bytes += l + "\r\n";
+    testing::write_file(file(), bytes);
+    read_INI_file(file(), false);
+  }
+  std::string file() const { return tmp.file("settings.ini"); }
+  temp_folder tmp;
+  std::vector<std::string> rows;
+};
+
+TEST_F(SettingsReader, BundledFileHoldsTheBuiltInValues) {
+  const double plot_xmax_builtin = plot_xmax;
+  curve_colour[7] = 0x123456;
+  read_rows(rows);
+  EXPECT_EQ(no_run, 0);
+  EXPECT_FALSE(hide_main_form);
+  EXPECT_EQ(plot_xmax, plot_xmax_builtin);
+  EXPECT_EQ(spec_type, 2);
+  EXPECT_EQ(tbottom_fill, -1);
+  EXPECT_EQ(color_bk, 0x00E1FFFFu);
+  EXPECT_DOUBLE_EQ(res_max, 9e-5);
+  EXPECT_EQ(fitsh_dL[3], 5);
+  EXPECT_EQ(fitsh_max[3], 500);
+  EXPECT_EQ(LambdaPY[1], 412.5);
+  EXPECT_EQ(BRDF[5], 0.31);
+  EXPECT_EQ(avg_window_2D, 15);
+  EXPECT_EQ(x_axis->FName, "data\\lambda.txt");
+  EXPECT_EQ(gew->YColumn, 2);
+  EXPECT_EQ(C[0].fit, 1);
+  EXPECT_EQ(dummy.max, 1);
+  EXPECT_EQ(zB.fw, 3);
+  for (int k = 1; k <= n_curve_slots; ++k) ASSERT_EQ(curve_colour[k], 0xFF0000u);
+  EXPECT_TRUE(folder_exists(tmp.file("results_forward")));
+  EXPECT_TRUE(folder_exists(tmp.file("results_images")));
+}
+
+TEST_F(SettingsReader, RowKinds) {
+  const std::string folder_with_comment = tmp.file("out dir") + "  folder for fits";
+  struct row_case {
+    int row;
+    std::string text;
+    std::function<void()> check;
+  };
+  const std::vector<row_case> cases = {
+      {8, "  3\tthree header lines", [] { EXPECT_EQ(x_axis->Header, 3); }},
+      {9, "300", [] { EXPECT_EQ(x_axis->XColumn, 44); }},  // low byte
+      {253, "1 on", [] { EXPECT_TRUE(fl_subgrid); }},
+      {254, "2", [] { EXPECT_FALSE(fl_grid); }},
+      {255, "-1", [] { EXPECT_FALSE(fl_dots); }},
+      {226, "3.5E2 nm", [] { EXPECT_EQ(lambda_min, 350); }},
+      {231, "2.7", [] { EXPECT_EQ(fwhm0, 2.7f); }},
+      {248, "-3", [] { EXPECT_EQ(tbottom_fill, -3); }},
+      {249, "clRed     rest", [] { EXPECT_EQ(color_bk, 0x0000FFu); }},
+      {250, " $00112233 x", [] { EXPECT_EQ(color_mask, 0x00112233u); }},
+      {336, "410.5  700  2  50", [] {
+         EXPECT_EQ(fit_min[4], 410.5);
+         EXPECT_EQ(fit_max[4], 700);
+         EXPECT_EQ(fit_dL[4], 2);
+         EXPECT_EQ(MaxIter[4], 50);
+       }},
+      {345, "410 440.5 450", [] { EXPECT_EQ(LambdaPY[2], 440.5); }},
+      {362, "3", [] { EXPECT_NEAR(sun_distance_factor, 1.03367889, 1e-8); }},
+      {437, "1.5 2 3 -1 10 1 0   C[0] comment", [] {
+         EXPECT_EQ(C[0].fw, 1.5);
+         EXPECT_EQ(C[0].default_, 2);
+         EXPECT_EQ(C[0].actual, 3);
+         EXPECT_EQ(C[0].min, -1);
+         EXPECT_EQ(C[0].max, 10);
+         EXPECT_EQ(C[0].fit, 1);
+         EXPECT_EQ(C[0].sv, 0);
+       }},
+      {213, folder_with_comment, [&] {
+         EXPECT_EQ(dir_svInv, folder_with_comment);
+         EXPECT_TRUE(folder_exists(folder_with_comment));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row) + ": " + c.text);
+    reset_state();
+    read_with(c.row, c.text);
+    c.check();
+  }
+}
+
+TEST_F(SettingsReader, ParametersWithoutRowStayZero) {
+  test.fw = 5;
+  delta_r.max = 3;
+  reset_state();
+  read_rows(rows);
+  for (int no : {40, 41, 42, 43, 44, 46, 47, 48, 49}) EXPECT_EQ(parameter(no), Fitparameters{});
+}
+
+TEST_F(SettingsReader, EmptyNumberRowTakesTheNextRowsNumber) {
+  // Every later row is read one row late, until an integer row meets a real number.
+  try {
+    read_with(222, "");
+    FAIL() << "expected a conversion error";
+  } catch (const conversion_error& e) {
+    EXPECT_EQ(plot_xmin, 905);
+    EXPECT_EQ(plot_xmax, 0);
+    EXPECT_NE(std::string(e.what()).find("row 237"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(SettingsReader, BadInputNamesFileAndRow) {
+  struct bad_case {
+    int row;
+    std::string text;
+    std::string expect;
+  };
+  const std::vector<bad_case> cases = {
+      {226, "1,5", "row 226"},
+      {217, "abc", "row 217"},
+      {249, "notacolour", "row 249"},
+      {440, "1 2 x 4 5 0 0", "row 440"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_state();
+    try {
+      read_with(c.row, c.text);
+      FAIL() << "no error";
+    } catch (const run_error& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(c.expect), std::string::npos) << m;
+    }
+  }
+  // A file that stops early.
+  std::vector<std::string> short_file(rows.begin(), rows.begin() + 300);
+  try {
+    read_rows(short_file);
+    FAIL() << "no error";
+  } catch (const io_error& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("row 301"), std::string::npos) << m;
+    EXPECT_NE(m.find(file()), std::string::npos) << m;
+  }
+}
+
+TEST_F(SettingsReader, MissingFileAndUncreatableFolderEndTheProgram) {
+  try {
+    read_INI_file(tmp.file("none.ini"), true);
+    FAIL() << "no end";
+  } catch (const program_end& e) {
+    EXPECT_EQ(e.caption, "ERROR: FILE NOT FOUND");
+    EXPECT_EQ(e.text, tmp.file("none.ini"));
+    EXPECT_EQ(no_run, 1);
+    EXPECT_TRUE(hide_main_form);
+  }
+  try {
+    read_with(212, "/proc/no such folder/x");
+    FAIL() << "no end";
+  } catch (const program_end& e) {
+    EXPECT_EQ(e.caption, "Cannot create directory");
+    EXPECT_EQ(e.text, "/proc/no such folder/x");
+  }
+}
+
+TEST_F(SettingsReader, SettingsFileOfTheRun) {
+  program_arguments = {"some/file.ini"};
+  EXPECT_EQ(settings_file_path(), "some/file.ini");
+  program_arguments.clear();
+  EXPECT_EQ(settings_file_path(), join_path(program_folder, "KEMU4.INI"));
+}
+
+TEST(VersionText, CarriesTheBitnessTag) {
+  reset_state();
+  add_bitness_to_version();
+  const std::string expected = sizeof(void*) == 8 ? "Version 4.1 (64bit) - Latest update: 21 Dez 2016"
+                                                  : "Version 4.1 (32bit) - Latest update: 21 Dez 2016";
+  EXPECT_EQ(version_text, expected);
+}
+
+}  // namespace
+}  // namespace kemu
