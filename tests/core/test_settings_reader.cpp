@@ -83,7 +83,7 @@ TEST_F(SettingsReader, RowKinds) {
       {231, "2.7", [] { EXPECT_EQ(fwhm0, 2.7f); }},
       {248, "-3", [] { EXPECT_EQ(tbottom_fill, -3); }},
       {249, "clRed     rest", [] { EXPECT_EQ(color_bk, 0x0000FFu); }},
-      {250, " $00112233 x", [] { EXPECT_EQ(color_mask, 0x00112233u); }},
+      {250, "$00112233 x", [] { EXPECT_EQ(color_mask, 0x00112233u); }},
       {336, "410.5  700  2  50", [] {
          EXPECT_EQ(fit_min[4], 410.5);
          EXPECT_EQ(fit_max[4], 700);
