@@ -1,0 +1,416 @@
+#include "core/spectrum_files.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "core/component_spectra.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+
+namespace kemu {
+
+float x_file_min = 0, x_file_max = 0, x_file_step = 0;
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    add_reset_hook([] { x_file_min = x_file_max = x_file_step = 0; });
+
+constexpr double empty_channel = -9999;
+constexpr int max_normalised_lines = 10001;  // lines of the normalised copy
+// Up to 999 unreadable lines are passed over before the first pair.
+constexpr int max_lines_tried = 1000;
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string trimmed_name(std::string_view name) {
+  while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
+  while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+// The number that starts field `pos` (blanks before it allowed); it ends at the first character at
+// or below the blank.
+bool parse_field(std::string_view line, std::size_t pos, double& value) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  std::size_t end = pos;
+  while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
+  if (end == pos) return false;
+  const parsed_number p = parse_number(line.substr(pos, end - pos));
+  if (!p.ok) return false;
+  value = p.value;
+  return true;
+}
+
+// Start of field `column` (from 1) of a tab-separated line, or npos when the line has fewer fields.
+std::size_t field_start(std::string_view line, int column, std::size_t from = 0,
+                        int from_column = 1) {
+  std::size_t pos = from;
+  for (int k = from_column; k < column; ++k) {
+    pos = line.find('\t', pos);
+    if (pos == std::string_view::npos) return pos;
+    ++pos;
+  }
+  return pos;
+}
+
+// The x and y numbers of one line; false (x and y untouched) when a column is missing or a number
+// does not parse.
+bool parse_xy(std::string_view line, int x_column, int y_column, double& x, double& y) {
+  const int lo = std::max(1, std::min(x_column, y_column));
+  const int hi = std::max(1, std::max(x_column, y_column));
+  const std::size_t lo_pos = field_start(line, lo);
+  if (lo_pos == std::string_view::npos) return false;
+  double first = 0;
+  if (!parse_field(line, lo_pos, first)) return false;
+  double second = first;
+  if (hi > lo) {
+    const std::size_t hi_pos = field_start(line, hi, lo_pos, lo);
+    if (hi_pos == std::string_view::npos || !parse_field(line, hi_pos, second)) return false;
+  }
+  const bool x_first = x_column <= y_column;
+  x = x_first ? first : second;
+  y = x_first ? second : first;
+  return true;
+}
+
+// The lines of a spectrum file as the reader sees them: either the file itself, or its normalised
+// form (header lines unchanged, data lines with blanks collapsed, short ones dropped, at most
+// max_normalised_lines lines), produced while reading instead of through a temporary copy.
+class spectrum_lines {
+ public:
+  spectrum_lines(bool normalise, int header_lines)
+      : normalise_(normalise), header_lines_(std::max(1, header_lines)) {}
+  bool open(const std::string& path) { return in_.open(path); }
+  // No line follows.
+  bool eof() { return !fetch(); }
+  std::string read_line() {
+    if (!fetch()) return {};
+    std::string s = std::move(*next_);
+    next_.reset();
+    return s;
+  }
+
+ private:
+  bool fetch() {
+    if (next_) return true;
+    while (!in_.eof()) {
+      if (normalise_ && delivered_ >= max_normalised_lines) return false;
+      std::string line = in_.read_line();
+      if (normalise_ && in_.line_number() > header_lines_) {
+        line = collapse_blanks(line);
+        if (line.size() < 2) continue;
+      }
+      ++delivered_;
+      next_ = std::move(line);
+      return true;
+    }
+    return false;
+  }
+
+  text_reader in_;
+  bool normalise_;
+  int header_lines_;
+  int delivered_ = 0;
+  std::optional<std::string> next_;
+};
+
+// The channel nearest to w and its distance.
+int nearest_channel_at(double w, double& distance) {
+  const double* grid = x_axis->y.raw();
+  int best = 0;
+  double best_d = std::fabs(grid[0] - w);
+  for (int k = 1; k < max_channels; ++k) {
+    const double d = std::fabs(grid[k] - w);
+    if (d < best_d) {
+      best_d = d;
+      best = k;
+    }
+  }
+  distance = best_d;
+  return best + 1;
+}
+
+// The number in line `line_no`, column `column` of a file without normalising it; false when the
+// file cannot be opened (opened false) or has no such number.
+bool read_single_value(const std::string& file_name, int line_no, int column, double& value,
+                       bool& opened) {
+  text_reader in;
+  opened = in.open(resolve_path(trimmed_name(file_name)));
+  if (!opened) return false;
+  for (int k = 1; k < line_no; ++k) {
+    if (in.eof()) return false;
+    in.read_line();
+  }
+  if (in.eof()) return false;
+  double x = 0;
+  return parse_xy(in.read_line(), column, column, x, value);
+}
+
+// Degrees from the file's unit, folded into 0..90 when above 90.
+double zenith_angle_value(double v) {
+  if (!fl_sun_unit) v = v * 180 / std::numbers::pi;
+  if (v > 90) v = std::fmod(round_half_even(v), 90.0);
+  return v;
+}
+
+bool read_angle(const std::string& file_name, int line_no, int column, Fitparameters& p) {
+  double v = 0;
+  bool opened = false;
+  if (!read_single_value(file_name, line_no, column, v, opened)) return false;
+  v = zenith_angle_value(v);
+  p.actual = v;
+  p.fw = v;
+  p.merk = v;
+  return true;
+}
+
+}  // namespace
+
+std::string collapse_blanks(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && is_blank(text[start])) ++start;
+  std::string runs;
+  runs.reserve(text.size() - start);
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (text[i] == ' ') {
+      runs += '\t';
+      while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    } else {
+      runs += text[i];
+    }
+  }
+  std::string out;
+  out.reserve(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    out += runs[i];
+    if (runs[i] == '\t' && i + 1 < runs.size() && runs[i + 1] == '\t') ++i;
+  }
+  return out;
+}
+
+bool read_xy_columns(text_reader& file, int x_column, int y_column, double& x, double& y) {
+  if (file.eof()) return false;
+  const std::string line = file.read_line();
+  if (!parse_xy(line, x_column, y_column, x, y)) return false;
+  return !file.eof();
+}
+
+int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
+                       int header_lines, int& count, bool tab_separated) {
+  const std::string path = resolve_path(trimmed_name(file_name));
+  spectrum_lines in(!tab_separated, header_lines);
+  record.y.fill(0);
+  int status = spectrum_not_found;
+  count = 1;
+  if (in.open(path)) {
+    record.ParText = in.read_line();
+    record.sim = false;
+    for (int k = 2; k <= header_lines; ++k) in.read_line();
+
+    spektrum& wavelengths = lambda_read->y;
+    int i = 1;                  // next index
+    int tried = 0;              // lines tried
+    bool count_filled = false;  // index i holds the pair of the last line of the file
+    bool good = true;
+    while (good && i < max_channels) {
+      if (in.eof()) break;
+      const std::string line = in.read_line();
+      const bool last = in.eof();
+      double x = 0, y = 0;
+      const bool valid = parse_xy(line, x_column, y_column, x, y);
+      if (valid) {
+        wavelengths[i] = x;
+        record.y[i] = y;
+      }
+      good = valid && !last;
+      count_filled = valid && last;
+      if (good) ++i;
+      ++tried;
+      // Leading text lines are passed over.
+      if (!good && !last && i == 1 && tried < max_lines_tried) good = true;
+    }
+    count = i;
+    // Reading that stopped at a line without a pair (or at the pair limit) leaves nothing at index
+    // count; repeating the last pair there keeps it from placing a stale wavelength or a zero.
+    if (!count_filled && count >= 2) {
+      wavelengths[count] = wavelengths[count - 1];
+      record.y[count] = record.y[count - 1];
+    }
+    status = count < 3 ? spectrum_too_short : spectrum_read;
+  }
+  average_range(record);
+  return status;
+}
+
+int nearest_channel(double w) {
+  double d = 0;
+  return nearest_channel_at(w, d);
+}
+
+bool resample_to_grid(spektrum& values, int count) {
+  count = std::clamp(count, 1, max_channels);
+  std::array<double, max_channels + 1> v;  // index = channel
+  std::array<double, max_channels + 1> dist;
+  v.fill(empty_channel);
+  dist.fill(0);
+  const double* w = lambda_read->y.raw();
+  int lowest = 0, highest = 0;
+  for (int k = 1; k <= count; ++k) {
+    double d = 0;
+    const int c = nearest_channel_at(w[k - 1], d);
+    if (v[c] == empty_channel || dist[c] > d) {
+      v[c] = values[k];
+      dist[c] = d;
+    }
+    if (k == 1 || c < lowest) lowest = c;
+    if (k == 1 || c > highest) highest = c;
+  }
+  const int n = Nchannels;
+  if (v[1] == empty_channel) v[1] = values[1];
+  if (v[n] == empty_channel) v[n] = values[count];
+  for (int k = 2; k <= n / 2; ++k)
+    if (v[k] == empty_channel) v[k] = v[k - 1];
+  // A grid of one channel has no channel 0 to fill from.
+  for (int k = n - 1; k >= std::max(1, n / 2); --k)
+    if (v[k] == empty_channel) v[k] = v[k + 1];
+  for (int k = 1; k <= n; ++k) values[k] = v[k];
+  return lowest != highest;
+}
+
+bool load_spectrum(Attr_spec& record) {
+  int count = 0;
+  int status = read_spectrum_file(record, record.FName, record.XColumn, record.YColumn,
+                                  record.Header, count, false);
+  read_status = static_cast<std::uint8_t>(status);
+  if (status < spectrum_too_short) {
+    load_error_text.clear();
+    if (!resample_to_grid(record.y, count)) status = spectrum_too_short;
+  }
+  if (status == spectrum_too_short)
+    load_error_text = "ERROR reading file " + record.FName;
+  else if (status == spectrum_not_found)
+    load_error_text = "ERROR: File " + record.FName + " not found";
+  return status < spectrum_too_short;
+}
+
+void load_input_spectra() {
+  // The wavelength file is read aside, so that a file that fails keeps the grid in use.
+  Attr_spec file_grid = *x_axis;
+  int count = 0;
+  const int status = read_spectrum_file(file_grid, x_axis->FName, x_axis->XColumn, x_axis->YColumn,
+                                        x_axis->Header, count, false);
+  read_status = static_cast<std::uint8_t>(status);
+  const std::string grid_error = "Error reading file " + x_axis->FName;
+  if (status == spectrum_not_found) {
+    load_error_text = "ERROR: File " + x_axis->FName + " not found";
+    return;
+  }
+  if (status != spectrum_read) {
+    load_error_text = grid_error;
+    return;
+  }
+  const spektrum& w = lambda_read->y;
+  while (w[count] < 1e-12 && count > 2) --count;
+  int k1 = 1;
+  while (k1 <= count && w[k1] < lambda_min_limit) ++k1;
+  if (k1 > count) {
+    load_error_text = grid_error;
+    return;
+  }
+  int k2 = count;
+  while (w[k2] > lambda_max_limit && k2 > 2) --k2;
+  const int file_channels = k2 - k1 + 1;
+  if (fl_x_file) {
+    // The grid must have a channel and increase.
+    bool increasing = file_channels >= 1;
+    for (int k = k1 + 1; increasing && k <= k2; ++k) increasing = w[k] > w[k - 1];
+    if (!increasing) {
+      load_error_text = grid_error;
+      return;
+    }
+  }
+  x_file_min = static_cast<float>(w[k1]);
+  x_file_max = static_cast<float>(w[k2]);
+  x_file_step = k1 < count ? static_cast<float>(w[k1 + 1] - w[k1]) : 0.0f;
+  *x_axis = file_grid;
+
+  if (fl_x_file) {
+    Nchannels = file_channels;
+    if (fl_fwhm) {
+      for (int k = 1; k <= Nchannels; ++k) {
+        double b = x_axis->y[k1 + k - 1];
+        if (b < fwhm_min) b = fwhm_min;
+        if (b > fwhm_max) b = fwhm_max;
+        FWHM->y[k] = b;
+      }
+    }
+    for (int k = 1; k <= Nchannels; ++k) x_axis->y[k] = w[k1 + k - 1];
+  } else {
+    const double steps = round_half_even((lambda_max - lambda_min) / lambda_step) + 1;
+    // Settings that give no channel (or no number) still give a grid of one channel.
+    Nchannels = !(steps >= 1) ? 1 : steps > max_channels ? max_channels : static_cast<int>(steps);
+    for (int k = 1; k <= Nchannels; ++k) x_axis->y[k] = lambda_min + (k - 1) * lambda_step;
+    if (fwhm0 < fwhm_min)
+      fwhm0 = fwhm_min;
+    else if (fwhm0 > fwhm_max)
+      fwhm0 = fwhm_max;
+    if (fl_fwhm)
+      for (int k = 1; k <= Nchannels; ++k) FWHM->y[k] = fwhm0;
+  }
+
+  for (Attr_spec* r : {offset, scale, noise, E0, aO2, aO3, aWV, aW, dawdT, aP[0], aP[1], aP[2],
+                       aP[3], aP[4], aP[5], aD})
+    if (!load_spectrum(*r)) return;
+  if (!flag_Y_exp) {
+    if (!load_spectrum(*aY)) return;
+    if (flag_norm_Y) normalise_at(*aY, Lambda_0);
+  }
+  for (Attr_spec* r : {bbL, albedo[0], albedo[1], albedo[2], albedo[3], albedo[4], albedo[5], Rnw,
+                       Ed, Ls, Kd, R, gew})
+    if (!load_spectrum(*r)) return;
+
+  if (fl_E0)
+    for (int k = 1; k <= Nchannels; ++k) E0->y[k] *= mult_E0;
+  if (fl_Ed)
+    for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
+  range_ch_min = nearest_channel(lambda_range_min);
+  range_ch_max = nearest_channel(lambda_range_max);
+  if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
+  if (flag_norm_D) normalise_at(*aD, Lambda_0);
+  calc_bbL_shape();
+  calc_bbW();
+  calc_bMie();
+  calc_bbS();
+}
+
+bool read_day_of_year(const std::string& file_name) {
+  double v = 0;
+  bool opened = false;
+  const bool read = read_single_value(file_name, Xday, Yday, v, opened);
+  if (!opened) throw io_error("Cannot open file " + trimmed_name(file_name));
+  if (read && v > 0 && v <= 365) day_of_year = static_cast<int>(round_half_even(v));
+  const double c = 1 + 0.0167 * std::cos(2 * std::numbers::pi * (day_of_year - 3) / 365.0);
+  sun_distance_factor = c * c;
+  return read;
+}
+
+bool read_sun_zenith(const std::string& file_name) {
+  return read_angle(file_name, Xsun, Ysun, sun);
+}
+
+bool read_view_angle(const std::string& file_name) {
+  return read_angle(file_name, Xview, Yview, view);
+}
+
+bool read_dphi(const std::string& file_name) {
+  return read_angle(file_name, Xdphi, Ydphi, dphi);
+}
+
+}  // namespace kemu

@@ -1,0 +1,76 @@
+// Spectrum text files and the wavelength grid: the reader of one spectrum file (caption, x values
+// into lambda_read, y values into a record), the placement of read pairs onto the channels, the
+// building of the grid and the loading of every model input spectrum named in the settings, and
+// the readers of single values (day of year, sun zenith, viewing angle, azimuth) of a measurement
+// file. Wavelengths in nm. Reads x_axis, Nchannels and the file settings; writes the records, the
+// grid (x_axis, FWHM, Nchannels, range_ch_min/max), read_status and load_error_text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/state.h"
+#include "core/text_file.h"
+
+namespace kemu {
+
+// First and last wavelength of the wavelength file within the allowed range, and its first step
+// (set by load_input_spectra; shown by the directories dialog).
+extern float x_file_min, x_file_max, x_file_step;
+
+// Status of read_spectrum_file.
+constexpr int spectrum_read = 1;       // read
+constexpr int spectrum_too_short = 3;  // fewer than two data lines taken (count below 3)
+constexpr int spectrum_not_found = 4;  // the file cannot be opened
+
+// A data line of a blank-separated file as the reader wants it: blanks at the start removed, every
+// run of blanks one tab, then each pair of adjacent tabs one tab (in a single pass).
+std::string collapse_blanks(std::string_view text);
+
+// Reads the numbers of columns x_column and y_column (from 1; equal columns give the same number)
+// of the next line of `file`, separated by single tabs. False when the line lacks a column, a
+// number cannot be parsed, or no line follows this one (x and y are still set then).
+bool read_xy_columns(text_reader& file, int x_column, int y_column, double& x, double& y);
+
+// Reads a spectrum file: its first line becomes the caption, the x column of up to 1299 data lines
+// goes to lambda_read, the y column to record.y (all 1300 values cleared first); sets record.sim
+// false and record.avg. Unless `tab_separated`, runs of blanks separate columns as well as tabs.
+// `count` is one more than the number of pairs taken; index `count` holds the last line's pair
+// (or repeats the previous pair when the reading stopped at a line that gave none). Relative file
+// names resolve against the program's folder. Returns spectrum_read, spectrum_too_short or
+// spectrum_not_found; never throws for bad content (a failing read of an open file is io_error).
+int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
+                       int header_lines, int& count, bool tab_separated);
+
+// The channel 1..1300 whose x_axis wavelength is nearest to w (the lowest on ties; channels above
+// Nchannels take part with whatever their slots hold).
+int nearest_channel(double w);
+
+// Places the pairs 1..count (wavelengths in lambda_read, values in `values`) onto the channels
+// 1..Nchannels of `values`: the pair nearest to a channel's wavelength wins, channels without a
+// pair repeat their neighbour towards the middle. True when the pairs fell into more than one
+// channel.
+bool resample_to_grid(spektrum& values, int count);
+
+// Reads the record's configured file (blanks or tabs), places it onto the grid, sets read_status
+// and, on failure, load_error_text. True on success.
+bool load_spectrum(Attr_spec& record);
+
+// Builds the wavelength grid from the wavelength file (x_axis) or from lambda_min/max/step, loads
+// every model input spectrum, applies the E0 and Ed factors and derives the computed component
+// spectra. A failure leaves its message in load_error_text and the later records untouched.
+void load_input_spectra();
+
+// Single values of a measurement file (line and column counted from 1, tabs separate columns).
+// Day of year from line Xday, column Yday into day_of_year (when 0 < value <= 365), and
+// sun_distance_factor from it; a file that cannot be opened is an io_error.
+bool read_day_of_year(const std::string& file_name);
+// Sun zenith (line Xsun, column Ysun), viewing angle (Xview, Yview), azimuth difference (Xdphi,
+// Ydphi) in degrees (from radians unless fl_sun_unit) into actual, fw and merk of sun, view, dphi.
+// A file that cannot be opened is passed over. False, with the parameter unchanged, when the file
+// or its number could not be read.
+bool read_sun_zenith(const std::string& file_name);
+bool read_view_angle(const std::string& file_name);
+bool read_dphi(const std::string& file_name);
+
+}  // namespace kemu

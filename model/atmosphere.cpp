@@ -1,0 +1,233 @@
+#include "model/atmosphere.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/component_spectra.h"
+#include "core/optics.h"
+#include "core/state.h"
+#include "model/attenuation.h"
+#include "model/constants.h"
+#include "model/guards.h"
+#include "model/reflectance.h"
+
+namespace kemu {
+
+double omega_a = 0;
+double F_a = 0;
+double airmass = 0;
+double airmass_oz = 0;
+double Ed_cos_ratio = 1;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+double sun_theta() {
+  return sun.fw * pi / 180;
+}
+
+// Air mass corrected for the air pressure.
+double pressure_airmass() {
+  return airmass * pressure / 1013.25;
+}
+
+double capped_exp(double x) {
+  return std::exp(std::min(x, max_transmittance_exponent));
+}
+
+void finish(Attr_spec* r, const char* caption) {
+  r->ParText = caption;
+  r->sim = true;
+}
+
+void reset_atmosphere_scalars() {
+  omega_a = 0;
+  F_a = 0;
+  airmass = 0;
+  airmass_oz = 0;
+  Ed_cos_ratio = 1;
+}
+const bool reset_hook_added = add_reset_hook(reset_atmosphere_scalars);
+
+}  // namespace
+
+void calc_omega_a() {
+  omega_a = (-0.0032 * airmass_type + 0.972) * std::exp(3.06e-4 * rel_humidity);
+}
+
+void calc_F_a() {
+  const double al = alpha.fw;
+  double B;
+  if (al < 0)
+    B = 0.18;
+  else if (al > 1.2)
+    B = 0.35;
+  else
+    B = 0.1417 * al + 0.18;
+  if (B < tiny_value) B = tiny_value;
+  const double L = std::log(B);
+  const double B1 = L * (1.459 + L * (0.1595 + 0.4129 * L));
+  const double B2 = L * (0.0783 + L * (-0.3824 - 0.5874 * L));
+  const double c = std::cos(sun_theta());
+  F_a = 1 - 0.5 * std::exp((B1 + B2 * c) * c);
+}
+
+void calc_airmass() {
+  // Past 96.08 degrees the base of the power turns negative (NaN) or zero (infinity).
+  const double base = log_argument(96.07995 - sun.fw);
+  airmass = 1 / clamp_divisor(std::cos(sun_theta()) + 0.50572 * std::pow(base, -1.6364));
+}
+
+void calc_airmass_oz() {
+  const double c = std::cos(sun_theta());
+  airmass_oz = 1.0035 / clamp_divisor(std::sqrt(c * c + 0.007));
+}
+
+void calc_T_r() {
+  const double Mp = pressure_airmass();
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double l = x_axis->y[i] / 1000;
+    const double l2 = l * l;
+    T_r->y[i] = std::exp(-Mp / clamp_divisor(115.6406 * (l2 * l2) - 1.335 * l2));
+  }
+  finish(T_r, "Transmittance of the atmosphere after Rayleigh scattering");
+}
+
+void calc_taua() {
+  for (int i = 1; i <= Nchannels; ++i)
+    taua->y[i] = beta.fw * std::pow(x_axis->y[i] / lambda_a, -alpha.fw);
+  finish(taua, "Aerosol optical thickness");
+}
+
+void calc_T_as() {
+  for (int i = 1; i <= Nchannels; ++i) T_as->y[i] = std::exp(-omega_a * taua->y[i] * airmass);
+  finish(T_as, "Transmittance of the atmosphere after aerosol scattering");
+}
+
+void calc_T_aa() {
+  for (int i = 1; i <= Nchannels; ++i) T_aa->y[i] = std::exp(-(1 - omega_a) * taua->y[i] * airmass);
+  finish(T_aa, "Transmittance of the atmosphere after aerosol absorption");
+}
+
+void calc_TO2() {
+  const double Mp = pressure_airmass();
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double a = aO2->y[i];
+    const double x = -1.41 * a * Mp / std::pow(1 + 118.3 * a * Mp, 0.45);
+    TO2->y[i] = capped_exp(x);
+  }
+  finish(TO2, "Transmittance of the atmosphere after oxygen absorption");
+}
+
+void calc_TO3() {
+  calc_airmass_oz();
+  for (int i = 1; i <= Nchannels; ++i) TO3->y[i] = capped_exp(-aO3->y[i] * airmass_oz * H_oz.fw);
+  finish(TO3, "Transmittance of the atmosphere after ozone absorption");
+}
+
+void calc_T_wv() {
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double u = aWV->y[i] * WV.fw * airmass;
+    const double x = -0.2385 * u / std::pow(1 + 20.07 * u, 0.45);
+    T_wv->y[i] = capped_exp(x);
+  }
+  finish(T_wv, "Transmittance of the atmosphere after water vapor absorption");
+}
+
+void calc_Edd() {
+  const double rd = flag_fresnel_sun ? fresnel_reflectance(sun.fw) : rho_dd.fw;
+  const double cos_t = std::cos(sun_theta());
+  const bool below = !flag_above;
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double G = E0->y[i] * sun_distance_factor * cos_t;
+    const double T = T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
+    double e = f_dd.fw * G * T_r->y[i] * T * T_as->y[i];
+    if (below) e = e * (std::exp(-Kdd->y[i] * z.fw) * Ed_cos_ratio * (1 - rd));
+    Edd->y[i] = e;
+  }
+  if (dsmpl > 0) smooth_spectrum(*Edd);
+  finish(Edd, "Downwelling direct irradiance (mW m^-2 nm^-1)");
+}
+
+void calc_Eds() {
+  const double rs = flag_calc_rho_ds ? angular_polynomial(sun_theta()) : rho_ds.fw;
+  const double cos_t = std::cos(sun_theta());
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double G = E0->y[i] * sun_distance_factor * cos_t;
+    const double T = T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
+    const double tr = T_r->y[i];
+    Edsr->y[i] = 0.5 * G * T * (1 - std::pow(tr, 0.95));
+    Edsa->y[i] = G * T * std::pow(tr, 1.5) * (1 - T_as->y[i]) * F_a;
+  }
+  // The parts are smoothed before the below-surface factors, unlike Edd.
+  if (dsmpl > 0) {
+    smooth_spectrum(*Edsr);
+    smooth_spectrum(*Edsa);
+  }
+  const bool below = !flag_above;
+  const double fds = f_ds.fw;
+  for (int i = 1; i <= Nchannels; ++i) {
+    if (below) {
+      const double t = std::exp(-Kds->y[i] * z.fw) * Ed_cos_ratio * (1 - rs);
+      Edsa->y[i] = Edsa->y[i] * t;
+      Edsr->y[i] = Edsr->y[i] * t;
+    }
+    double e = fds * Edsr->y[i] + fds * Edsa->y[i];
+    if (below) e = e * (1 + fds * rho_u * R->y[i] * (1 + r_d->y[i]));
+    Eds->y[i] = e;
+  }
+  finish(Edsr, "Downwelling irradiance due to Rayleigh scattering (mW m^-2 nm^-1)");
+  finish(Edsa, "Downwelling irradiance due to aerosol scattering (mW m^-2 nm^-1)");
+  finish(Eds, "Downwelling diffuse irradiance (mW m^-2 nm^-1)");
+}
+
+void calc_Ed() {
+  for (int i = 1; i <= Nchannels; ++i) Ed->y[i] = Edd->y[i] + Eds->y[i];
+  finish(Ed, "Downwelling irradiance (mW m^-2 nm^-1)");
+}
+
+void calc_r_d_below() {
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double tr = T_r->y[i];
+    const double tas = T_as->y[i];
+    const double D =
+        clamp_divisor(f_ds.fw * (1 - std::pow(tr, 0.95) + 2 * std::pow(tr, 1.5) * (1 - tas) * F_a) *
+                      (1 - rho_ds.fw));
+    r_d->y[i] = 2 * f_dd.fw * tr * tas * (1 - rho_dd.fw) / D;
+  }
+  finish(r_d, "Ratio of direct to diffuse downwelling irradiance just below water surface");
+}
+
+void calc_r_d() {
+  for (int i = 1; i <= Nchannels; ++i) r_d->y[i] = Edd->y[i] / clamp_divisor(Eds->y[i]);
+  finish(r_d, "Ratio of direct to diffuse downwelling irradiance");
+}
+
+void calc_downwelling() {
+  // The reflectance below must carry no fluorescence: fluorescence needs this irradiance and
+  // would call back into the chain.
+  restore_on_exit<bool> keep_fluo(flag_fluo);
+  restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
+  flag_fluo = false;
+  if (!flag_above) calc_Kd();
+  calc_omega_a();
+  calc_F_a();
+  calc_airmass();
+  calc_T_r();
+  calc_taua();
+  calc_T_as();
+  calc_T_aa();
+  calc_TO2();
+  calc_TO3();
+  calc_T_wv();
+  if (!flag_use_R) calc_R();
+  calc_r_d_below();
+  calc_Edd();
+  calc_Eds();
+  calc_Ed();
+  calc_r_d();
+}
+
+}  // namespace kemu

@@ -1,0 +1,145 @@
+#include "model/attenuation.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "core/numbers.h"
+#include "core/optics.h"
+#include "core/state.h"
+#include "model/atmosphere.h"
+#include "model/constants.h"
+#include "model/guards.h"
+#include "model/iop.h"
+
+namespace kemu {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+void finish(Attr_spec* r, const char* caption) {
+  r->ParText = caption;
+  r->sim = true;
+}
+
+// A number in fixed notation with two decimals and at most five significant digits, the form of
+// the mean depth in the caption of kz90.
+std::string depth_text(double x) {
+  const int digits = std::isfinite(x) && x != 0 ? decimal_exponent(x) + 1 : 1;
+  if (digits > 5) return format_number(x, 5);
+  if (digits == 5) return format_fixed(x, 0, 0) + ".00";
+  if (digits == 4) return format_fixed(x, 0, 1) + "0";
+  return format_fixed(x, 0, 2);
+}
+
+// (1 + omega_b)^c; omega_b at or below -1 has no power, its logarithm argument is guarded.
+double omega_power(double w, double c) {
+  return std::exp(c * std::log(log_argument(1 + w)));
+}
+
+}  // namespace
+
+void calc_Kd() {
+  calc_a();
+  calc_b();
+  calc_bb();
+  const double cw = cos_w(sun.fw);
+  const double g = std::fabs(cw) > tiny_value ? 1 / cw : 1;
+  Ed_cos_ratio = sun.fw < 90 && view.fw == -1 ? cw / std::cos(sun.fw * pi / 180) : 1;
+  const double L = pEd > 0 ? -std::log(pEd / 100.0) : 0;
+  Kd->avg = 0;
+  int count = 0;
+  double depth_sum = 0;
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double ab = a->y[i] + bb->y[i];
+    const double kd = ab * ld * g;
+    Kd->y[i] = kd;
+    Kdd->y[i] = Model_Kdd == 0 ? ab * ldd * g : ldda * a->y[i] * g + lddb * bb->y[i];
+    Kds->y[i] = ab * (lds0 + lds1 * (1 - cw));
+    const bool usable = std::fabs(kd) > tiny_value;
+    kz90->y[i] = usable ? L / kd : 999;
+    const double lambda = x_axis->y[i];
+    if (PAR_min <= lambda && lambda <= PAR_max && usable) {
+      ++count;
+      depth_sum += kz90->y[i];
+      Kd->avg += kd;
+    }
+  }
+  if (count > 0) {
+    depth_sum /= count;
+    Kd->avg /= count;
+  }
+  finish(Kd, "Diffuse attenuation coefficient (1/m)");
+  finish(Kdd, "Attenuation coefficient of direct irradiance (1/m)");
+  finish(Kds, "Attenuation coefficient of diffuse irradiance (1/m)");
+  std::string caption =
+      "Depth (m) where " + std::to_string(pEd) + " % of downwelling irradiance remains.";
+  if (count > 0)
+    caption +=
+        (pEd == 1 ? " Euphotic depth: " : " Average over PAR: ") + depth_text(depth_sum) + " m";
+  kz90->ParText = caption;
+}
+
+void calc_KEuW(double t) {
+  const double s = 1 + KEuW_sun / cos_w(t);
+  for (int i = 1; i <= Nchannels; ++i)
+    KEuW->y[i] = (a->y[i] + bb->y[i]) * omega_power(omegab->y[i], KEuW_exp) * s;
+  finish(KEuW, "Diffuse attenuation of upwelling irradiance backscattered in water (1/m)");
+}
+
+void calc_KEuB(double t) {
+  const double s = 1 + KEuB_sun / cos_w(t);
+  for (int i = 1; i <= Nchannels; ++i)
+    KEuB->y[i] = (a->y[i] + bb->y[i]) * omega_power(omegab->y[i], KEuB_exp) * s;
+  finish(KEuB, "Diffuse attenuation of upwelling irradiance reflected from the bottom (1/m)");
+}
+
+void calc_kLuW() {
+  const double cv = cos_w(view.fw);
+  const double s = 1 + kLuW_sun / cos_w(sun.fw);
+  for (int i = 1; i <= Nchannels; ++i)
+    kLuW->y[i] = (a->y[i] + bb->y[i]) / cv * omega_power(omegab->y[i], kLuW_exp) * s;
+  finish(kLuW, "Attenuation of upwelling radiance backscattered in water (1/m)");
+}
+
+void calc_kLuB() {
+  const double cv = cos_w(view.fw);
+  const double s = 1 + kLuB_sun / cos_w(sun.fw);
+  for (int i = 1; i <= Nchannels; ++i)
+    kLuB->y[i] = (a->y[i] + bb->y[i]) / cv * omega_power(omegab->y[i], kLuB_exp) * s;
+  finish(kLuB, "Attenuation of upwelling radiance reflected from the bottom (1/m)");
+}
+
+void calc_bottom() {
+  const bool radiance = flag_L;
+  for (int i = 1; i <= Nchannels; ++i) {
+    double s = 0;
+    for (int k = 0; k <= 5; ++k)
+      s += radiance ? fA[k].fw * BRDF[k] * albedo[k]->y[i] : fA[k].fw * albedo[k]->y[i];
+    bottom->y[i] = s;
+  }
+  finish(bottom, radiance ? "Bottom remote sensing reflectance (1/sr)" : "Bottom albedo");
+}
+
+void calc_Ls() {
+  if (flag_use_sky) return;
+  for (int i = 1; i <= Nchannels; ++i)
+    Ls->y[i] = g_dd.fw * Edd->y[i] + g_dsr.fw * Edsr->y[i] + g_dsa.fw * Edsa->y[i];
+  finish(Ls, "Sky radiance (mW m^-2 nm^-1 sr^-1)");
+}
+
+void calc_Rsurf() {
+  if (fl_surf) {
+    calc_downwelling();
+    calc_Ls();
+    for (int i = 1; i <= Nchannels; ++i)
+      Rsurf->y[i] = rho_L.fw * Ls->y[i] / clamp_divisor(Ed->y[i]);
+  } else {
+    const double r = rho_L.fw / pi;
+    for (int i = 1; i <= Nchannels; ++i) Rsurf->y[i] = r;
+  }
+  finish(Rsurf, "Surface reflectance (1/sr)");
+}
+
+}  // namespace kemu

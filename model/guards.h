@@ -1,0 +1,36 @@
+// Numerical guards of the forward model and a helper that puts a value back when a scope ends.
+#pragma once
+
+#include <cmath>
+#include <utility>
+
+#include "core/optics.h"
+
+namespace kemu {
+
+// A divisor whose magnitude is below 1e-12 becomes 1e-12.
+inline double clamp_divisor(double d) {
+  return std::fabs(d) < tiny_value ? tiny_value : d;
+}
+
+// A logarithm argument below 1e-12 (also a negative one) becomes 1e-12, so that powers of a
+// vanishing or negative base stay finite instead of turning into NaN.
+inline double log_argument(double x) {
+  return x < tiny_value ? tiny_value : x;
+}
+
+// Restores a global to the value it had at construction, also when an error leaves the scope.
+template <class T>
+class restore_on_exit {
+ public:
+  explicit restore_on_exit(T& ref) : ref_(ref), saved_(ref) {}
+  ~restore_on_exit() { ref_ = std::move(saved_); }
+  restore_on_exit(const restore_on_exit&) = delete;
+  restore_on_exit& operator=(const restore_on_exit&) = delete;
+
+ private:
+  T& ref_;
+  T saved_;
+};
+
+}  // namespace kemu

@@ -1,0 +1,146 @@
+#include "model/iop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/component_spectra.h"
+#include "core/optics.h"
+#include "core/state.h"
+#include "model/atmosphere.h"
+#include "model/attenuation.h"
+#include "model/constants.h"
+#include "model/guards.h"
+
+namespace kemu {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+void finish(Attr_spec* r, const char* caption) {
+  r->ParText = caption;
+  r->sim = true;
+}
+
+// Concentration of suspended particles of type I.
+double type_I_concentration() {
+  return flag_CLisCP ? C[0].fw : C_X.fw;
+}
+
+}  // namespace
+
+void calc_a_constituents() {
+  const double cD = C_D.fw * aD_star;
+  const double cY = C_Y.fw;
+  for (int i = 1; i <= Nchannels; ++i) {
+    double s = 0;
+    for (int k = 0; k <= 5; ++k) s += C[k].fw * aP[k]->y[i];
+    aPhcalc->y[i] = s;
+    a->y[i] = s + cD * aD->y[i] + cY * aY->y[i];
+  }
+  finish(aPhcalc, "Phytoplankton absorption (m^-1)");
+  finish(a, "Absorption of water constituents (m^-1)");
+}
+
+void calc_a() {
+  calc_a_constituents();
+  if (spec_type == 5 && !flag_aW) return;
+  const double dT = T_W.fw - T_W0;
+  for (int i = 1; i <= Nchannels; ++i) a->y[i] += aW->y[i] + dT * dawdT->y[i];
+  a->ParText = "Absorption coefficient (m^-1)";
+}
+
+void calc_bb() {
+  const double X = type_I_concentration();
+  double b_X;
+  if (flag_bX_linear)
+    b_X = bbX;
+  else if (X > tiny_value)
+    b_X = bbL_A * std::exp(bbL_B * std::log(X));
+  else
+    b_X = bbL_A;
+  const double cM = C_Mie.fw;
+  for (int i = 1; i <= Nchannels; ++i) bb->y[i] = bbW->y[i] + X * b_X * bbL->y[i] + cM * bbS->y[i];
+  finish(bb, "Backscattering coefficient (m^-1)");
+}
+
+void calc_b() {
+  const double X = type_I_concentration();
+  const double cM = C_Mie.fw;
+  for (int i = 1; i <= Nchannels; ++i)
+    b->y[i] = 2 * bbW->y[i] + X * bX * bbL->y[i] + cM * bMie_spectrum->y[i];
+  finish(b, "Scattering coefficient (m^-1)");
+}
+
+void calc_omega_b() {
+  calc_a();
+  calc_bb();
+  const bool with_bb = Model_R == 0;
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double d = with_bb ? a->y[i] + bb->y[i] : a->y[i];
+    // Without water or constituents the divisor vanishes; guarded like the model's other divisors.
+    omegab->y[i] = bb->y[i] / clamp_divisor(d);
+  }
+  finish(omegab, "omega_b = bb / (a+bb)");
+}
+
+void calc_f_Q() {
+  calc_omega_b();
+  const double s = sun.fw;
+  for (int i = 1; i <= Nchannels; ++i)
+    f_spectrum->y[i] = f_factor(omegab->y[i], bbW->y[i] / bb->y[i], s);
+  finish(f_spectrum, "f factor");
+  if (frs->sim) {
+    for (int i = 1; i <= Nchannels; ++i) Q_spectrum->y[i] = safe_ratio(frs->y[i], f_spectrum->y[i]);
+    finish(Q_spectrum, "Q factor (sr)");
+  }
+}
+
+void calc_Ed0(double d) {
+  restore_on_exit<bool> keep_above(flag_above);
+  restore_on_exit<double> keep_z(z.fw);
+  flag_above = false;
+  z.fw = 0;
+  calc_downwelling();
+  *Ed0 = *Ed;
+  finish(Ed0, "Downwelling irradiance just beneath water surface (mW m^-2 nm^-1)");
+  z.fw = d;
+  calc_downwelling();
+}
+
+double fluorescence_term(int i, int j, double q) {
+  const double li = x_axis->y[i];
+  const double lj = x_axis->y[j];
+  double g = 0;
+  if (q > 0 && PAR_min <= li && li <= PAR_max) g = gauss(lj - chl_0, chl_sig, q);
+  const double D = clamp_divisor(4 * pi * lj * (Kd->y[i] + kLuW->y[j]));
+  return g * fluo_pair_factor * Ed0->y[i] * li / D;
+}
+
+void calc_Lf(double zs, double phi) {
+  calc_Ed0(zs);
+  if (!kLuW->sim) calc_kLuW();
+  if (!Kd->sim) calc_Kd();
+  const double w = phi * fluo_factor;
+  for (int j = 1; j <= Nchannels; ++j) {
+    double s = 0;
+    for (int i = 1; i <= j - 1; ++i)
+      s += fluorescence_term(i, j, w * aPhcalc->y[i]) * (x_axis->y[i + 1] - x_axis->y[i]);
+    Lf->y[j] = s;
+  }
+  finish(Lf, "Fluorescence component of upwelling radiance (mW m^-2 nm^-1 sr^-1)");
+}
+
+void calc_Rrsf(double zs, double phi) {
+  zero_spectrum(*Rrsf);
+  if (flag_fluo) {
+    if (spec_type >= 1 && spec_type <= 3) calc_Lf(zs, phi);
+    for (int i = 1; i <= Nchannels; ++i)
+      Rrsf->y[i] = std::min(Lf->y[i] / clamp_divisor(Ed->y[i]), 10.0);
+    Rrsf->ParText = "Fluorescence component of remote sensing reflectance (1/sr)";
+  }
+  Rrsf->sim = true;
+}
+
+}  // namespace kemu

@@ -1,0 +1,29 @@
+// Inherent optical properties from the constituent concentrations (forward values): absorption
+// a and its phytoplankton part aPhcalc, backscattering bb, scattering b (all 1/m), omega_b, the f
+// and Q factors, the irradiance Ed0 just beneath the surface and the chlorophyll fluorescence Lf
+// (mW m^-2 nm^-1 sr^-1) with its part Rrsf (1/sr) of the remote sensing reflectance.
+#pragma once
+
+namespace kemu {
+
+void calc_a_constituents();  // aPhcalc, a without pure water
+// a with pure water (left out only for spectrum type 5 with flag_aW off); entry of type 5.
+void calc_a();
+void calc_bb();  // bb
+void calc_b();   // b
+// calc_a, calc_bb, then omegab = bb/(a+bb) (Model_R 0) or bb/a; a vanishing divisor is guarded.
+void calc_omega_b();
+// calc_omega_b, f_spectrum, and Q_spectrum = f/f_rs once frs has been computed.
+void calc_f_Q();
+
+// Ed0 just beneath the surface, then Ed at depth d below it; flag_above and z are restored.
+void calc_Ed0(double d);
+// Contribution of excitation channel i to emission channel j with excitation weight q.
+double fluorescence_term(int i, int j, double q);
+// Lf for sensor depth zs and quantum yield phi (excitation at shorter wavelengths only).
+void calc_Lf(double zs, double phi);
+// Rrsf = Lf/Ed (capped at 10) when flag_fluo is set, else zeros with an empty caption. Lf is
+// recomputed only for spectrum types 1 to 3.
+void calc_Rrsf(double zs, double phi);
+
+}  // namespace kemu

@@ -1,0 +1,166 @@
+// Side effects of the forward routines: the radiance-sensor switch flag_L left by the shallow-water
+// reflectances, the sensor depth z restored after above-water calls, flag_fluo and Rrsf kept by
+// the irradiance chain, and the first channel of the fluorescence.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/forward.h"
+#include "tests/model/forward_fixture.h"
+
+namespace kemu::testing {
+namespace {
+
+struct flag_L_case {
+  const char* what;
+  forward_fn routine;
+  bool above, shallow, use_R, fluo;
+  bool before, after;
+};
+
+// After R of shallow water flag_L is off, after Rrs (or Lu) below the surface it is on; deep water
+// leaves it alone. Above the surface Rsurf recomputes the irradiance, whose chain runs R (unless a
+// measured R is used) and so switches flag_L off again.
+const flag_L_case flag_L_cases[] = {
+    {"R shallow below", calc_R, false, true, false, false, true, false},
+    {"R shallow above", calc_R, true, true, false, false, true, false},
+    {"R deep", calc_R, false, false, false, false, true, true},
+    {"R shallow with fluorescence", calc_R, false, true, false, true, true, false},
+    {"Rrs shallow below", calc_Rrs, false, true, false, false, false, true},
+    {"Rrs shallow below, measured R", calc_Rrs, false, true, true, false, false, true},
+    {"Rrs shallow below with fluorescence", calc_Rrs, false, true, false, true, false, true},
+    {"Rrs shallow above", calc_Rrs, true, true, false, false, true, false},
+    {"Rrs shallow above, measured R", calc_Rrs, true, true, true, false, false, true},
+    {"Rrs deep below", calc_Rrs, false, false, false, false, false, false},
+    {"Lu shallow below", calc_Lu, false, true, false, false, false, true},
+    {"Ed shallow below", calc_downwelling, false, true, false, false, true, false},
+    {"Ed shallow, measured R", calc_downwelling, false, true, true, false, true, true},
+    {"Kd shallow", calc_Kd, false, true, false, false, false, false},
+    {"bottom", calc_bottom, false, true, false, false, true, true},
+    {"a", calc_a, false, true, false, false, true, true},
+};
+
+using SideEffects = forward_test;
+
+TEST_F(SideEffects, FlagLAfterEachRoutine) {
+  for (const flag_L_case& c : flag_L_cases) {
+    SCOPED_TRACE(c.what);
+    reset_state();
+    ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+    flag_above = c.above;
+    flag_shallow = c.shallow;
+    flag_use_R = c.use_R;
+    flag_fluo = c.fluo;
+    spec_type = 2;
+    flag_L = c.before;
+    c.routine();
+    EXPECT_EQ(flag_L, c.after);
+  }
+}
+
+TEST_F(SideEffects, BottomCaptionFollowsFlagL) {
+  flag_L = true;
+  calc_bottom();
+  EXPECT_EQ(bottom->ParText, "Bottom remote sensing reflectance (1/sr)");
+  flag_L = false;
+  calc_bottom();
+  EXPECT_EQ(bottom->ParText, "Bottom albedo");
+}
+
+// Above the surface R, Rrs and Lu are computed at z = 0 (which matters in shallow water and for
+// fluorescence) and the user's z is back afterwards.
+TEST_F(SideEffects, DepthRestoredAfterAboveWaterCalls) {
+  struct entry {
+    const char* what;
+    forward_fn routine;
+    Attr_spec* (*record)();
+  } entries[] = {{"R", calc_R, [] { return R; }},
+                 {"Rrs", calc_Rrs, [] { return Rrs; }},
+                 {"Lu", calc_Lu, [] { return Lu; }}};
+  for (const entry& e : entries) {
+    for (bool fluorescence : {false, true}) {
+      SCOPED_TRACE(std::string(e.what) + (fluorescence ? " with fluorescence" : ""));
+      reset_state();
+      ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+      flag_above = true;
+      flag_shallow = true;
+      flag_fluo = fluorescence;
+      spec_type = 2;
+      z.fw = 0;
+      e.routine();
+      const spektrum at_surface = e.record()->y;
+      z.fw = 1.2;
+      e.routine();
+      EXPECT_EQ(z.fw, 1.2);
+      EXPECT_TRUE(flag_above);
+      EXPECT_EQ(e.record()->y, at_surface);
+    }
+  }
+}
+
+TEST_F(SideEffects, DepthUsedBelowTheSurface) {
+  flag_above = false;
+  flag_shallow = true;
+  z.fw = 0;
+  calc_Rrs();
+  const spektrum at_surface = Rrs->y;
+  z.fw = 1.2;
+  calc_Rrs();
+  EXPECT_EQ(z.fw, 1.2);
+  EXPECT_NE(Rrs->y, at_surface);
+}
+
+TEST_F(SideEffects, IrradianceChainKeepsFluorescenceState) {
+  flag_fluo = true;
+  spec_type = 2;
+  for (int i = 1; i <= Nchannels; ++i) Rrsf->y[i] = 0.001 * i;
+  Rrsf->ParText = "kept";
+  Rrsf->sim = false;
+  const Attr_spec before = *Rrsf;
+  for (bool above : {true, false}) {
+    flag_above = above;
+    calc_downwelling();
+    EXPECT_TRUE(flag_fluo);
+    EXPECT_EQ(Rrsf->y, before.y);
+    EXPECT_EQ(Rrsf->ParText, "kept");
+    EXPECT_FALSE(Rrsf->sim);
+  }
+  // R inside the chain carried no fluorescence term.
+  flag_fluo = false;
+  const spektrum inside = R->y;
+  calc_R();
+  EXPECT_EQ(R->y, inside);
+}
+
+TEST_F(SideEffects, FluorescenceStartsAtZeroInChannelOne) {
+  flag_fluo = true;
+  spec_type = 1;
+  Lf->y.fill(7);
+  calc_Lf(1.0, 0.01);
+  EXPECT_EQ(Lf->y[1], 0);
+  EXPECT_GT(Lf->y[7], 0);
+  EXPECT_EQ(Lf->ParText, "Fluorescence component of upwelling radiance (mW m^-2 nm^-1 sr^-1)");
+  EXPECT_TRUE(Lf->sim);
+}
+
+TEST_F(SideEffects, FluorescenceRecomputedOnlyForRadianceAndReflectanceTypes) {
+  flag_fluo = true;
+  for (int t : {0, 4, 5, 6, 7}) {
+    spec_type = t;
+    Lf->y.fill(0);
+    Lf->sim = false;
+    calc_Rrsf(1.0, 0.01);
+    EXPECT_FALSE(Lf->sim) << t;
+  }
+  for (int t : {1, 2, 3}) {
+    spec_type = t;
+    Lf->sim = false;
+    calc_Rrsf(1.0, 0.01);
+    EXPECT_TRUE(Lf->sim) << t;
+    EXPECT_GT(Rrsf->y[7], 0) << t;
+  }
+}
+
+}  // namespace
+}  // namespace kemu::testing
