@@ -13,7 +13,8 @@ namespace kemu {
 namespace {
 
 int to_pixel(double offset, double fraction, int span) {
-  if (!std::isfinite(fraction)) throw run_error("Invalid floating point operation: empty plot range");
+  if (!std::isfinite(fraction))
+    throw run_error("Invalid floating point operation: empty plot range");
   const double p = offset + round_half_even(fraction * span);
   if (!(p >= 0 && p <= 65535))
     throw range_error("Range check error: pixel " + format_number(p, 6) + " outside 0..65535");

@@ -9,16 +9,17 @@
 
 namespace kemu {
 
-// The pixel column of x (clamped to the plot range) in a drawing area `width` pixels wide. Halves go
-// to the even pixel; a result outside 0..65535 is a kemu::range_error, a plot range with equal ends
-// a kemu::run_error.
+// The pixel column of x (clamped to the plot range) in a drawing area `width` pixels wide. Halves
+// go to the even pixel; a result outside 0..65535 is a kemu::range_error, a plot range with equal
+// ends a kemu::run_error.
 int x_to_pixel(double x, int width);
 // The pixel row of y (clamped to the plot range) in a drawing area `height` pixels high; larger
 // values lie higher.
 int y_to_pixel(double y, int height);
 
-// Ticks of an axis from lo to hi: a step of 1, 2 or 5 times a power of ten near a third of the range,
-// the first multiple of the step not below lo, and the number of ticks up to hi (at least 1).
+// Ticks of an axis from lo to hi: a step of 1, 2 or 5 times a power of ten near a third of the
+// range, the first multiple of the step not below lo, and the number of ticks up to hi (at least
+// 1).
 void tick_spacing(double lo, double hi, double& first, double& step, int& count);
 
 // plot_ymin, plot_ymax := the range of curves 1..nspectra over the channels within the x range,

@@ -46,15 +46,20 @@ std::vector<settings_row> build_layout() {
   layout_builder L;
   L.set(4, row_kind::comment, nullptr, write_form::program_line);
 
-  // Input spectrum blocks. Only the first four and Rnw onwards are written; the files of E0 to
-  // albedo 5 stay as the template has them.
+  // Input spectrum blocks. Only the first four, the files that the model options dialog sets (aD,
+  // aY, bbL) and Rnw onwards are written; the other files of E0 to albedo 5 stay as the template
+  // has them.
   Attr_spec* const early[] = {x_axis, offset, scale, noise};
   for (int k = 0; k < 4; ++k) L.block(7 + 6 * k, early[k], write_form::text, 5);
-  Attr_spec* const middle[] = {E0,     aO2,    aO3,    aWV,    aW,     dawdT,  aP[0],
-                               aP[1],  aP[2],  aP[3],  aP[4],  aP[5],  aD,     aY,
-                               bbL,    albedo[0], albedo[1], albedo[2], albedo[3], albedo[4],
-                               albedo[5]};
-  for (int k = 0; k < 21; ++k) L.block(31 + 6 * k, middle[k], write_form::copy, 0);
+  Attr_spec* const middle[] = {
+      E0,    aO2, aO3, aWV, aW,        dawdT,     aP[0],     aP[1],     aP[2],     aP[3],    aP[4],
+      aP[5], aD,  aY,  bbL, albedo[0], albedo[1], albedo[2], albedo[3], albedo[4], albedo[5]};
+  for (int k = 0; k < 21; ++k) {
+    const Attr_spec* r = middle[k];
+    const bool dialog_file = r == aD || r == aY || r == bbL;
+    L.block(31 + 6 * k, middle[k], dialog_file ? write_form::text : write_form::copy,
+            dialog_file ? 8 : 0);
+  }
   L.block(157, Rnw, write_form::text_points, 5);
   L.block(163, measurement, write_form::text_points, 8);
   L.integer(167, &Xsun);
@@ -94,26 +99,33 @@ std::vector<settings_row> build_layout() {
   L.real_g(237, &mult_Ed, 5);
   L.real_g(238, &mult_E0, 5);
   L.real_g(239, &mult_Rrs, 5);
-  std::uint8_t* const models[] = {&spec_type, &Model_Ed,  &Model_R,    &Model_R_rsA,
-                                  &Model_R_rsB, &Model_f, &Model_f_rs, &Model_Kdd};
+  std::uint8_t* const models[] = {&spec_type,   &Model_Ed, &Model_R,    &Model_R_rsA,
+                                  &Model_R_rsB, &Model_f,  &Model_f_rs, &Model_Kdd};
   for (int k = 0; k < 8; ++k) L.byte(240 + k, models[k]);
   L.set(248, row_kind::signed_byte, &tbottom_fill, write_form::value_int, 8);
   L.set(249, row_kind::colour_value, &color_bk, write_form::overlay);
   L.set(250, row_kind::colour_value, &color_mask, write_form::overlay);
 
-  bool* const switches[] = {
-      &fl_subgrid,   &fl_grid,       &fl_dots,       &fl_autoscale,  &fl_ShowFilename,
-      &fl_path,      &fl_ini,        &fl_sv_table,   &fl_log_time,   &fl_Ed,
-      &fl_E0,        &fl_Rrs,        &fl_x_file,     &fl_fwhm,       &fl_read_day,
-      &fl_read_sun,  &fl_sun_unit,   &batch_log1,    &batch_log2,    &batch_log3,
-      &flag_batch,   &fl_b_SaveFwd,  &fl_b_SaveInv,  &flag_readfile, &fl_b_Reset,
-      &flag_invert,  &fl_fit_statistics, &fl_multi,  &residual_log,  &flag_Y_exp,
-      &flag_surf_inv, &fl_surf,      &flag_fluo,     &flag_use_Ed,   &flag_use_sky,
-      &flag_use_R,   &fl_radiom,     &fl_offset,     &fl_offset_c,   &fl_scale,
-      &fl_scale_c,   &fl_noise,      &fl_noise_c,    &fl_tab,        &flag_aW,
-      &flag_above,   &flag_shallow,  &flag_L,        &flag_anX_R,    &flag_anX_Rsh,
-      &flag_anCY_R,  &flag_anzB,     &flag_Fresnel,  &flag_bX_file,  &flag_bX_linear,
-      &flag_CLisCP,  &flag_norm_D,   &flag_norm_Y};
+  bool* const switches[] = {&fl_subgrid,     &fl_grid,         &fl_dots,
+                            &fl_autoscale,   &fl_ShowFilename, &fl_path,
+                            &fl_ini,         &fl_sv_table,     &fl_log_time,
+                            &fl_Ed,          &fl_E0,           &fl_Rrs,
+                            &fl_x_file,      &fl_fwhm,         &fl_read_day,
+                            &fl_read_sun,    &fl_sun_unit,     &batch_log1,
+                            &batch_log2,     &batch_log3,      &flag_batch,
+                            &fl_b_SaveFwd,   &fl_b_SaveInv,    &flag_readfile,
+                            &fl_b_Reset,     &flag_invert,     &fl_fit_statistics,
+                            &fl_multi,       &residual_log,    &flag_Y_exp,
+                            &flag_surf_inv,  &fl_surf,         &flag_fluo,
+                            &flag_use_Ed,    &flag_use_sky,    &flag_use_R,
+                            &fl_radiom,      &fl_offset,       &fl_offset_c,
+                            &fl_scale,       &fl_scale_c,      &fl_noise,
+                            &fl_noise_c,     &fl_tab,          &flag_aW,
+                            &flag_above,     &flag_shallow,    &flag_L,
+                            &flag_anX_R,     &flag_anX_Rsh,    &flag_anCY_R,
+                            &flag_anzB,      &flag_Fresnel,    &flag_bX_file,
+                            &flag_bX_linear, &flag_CLisCP,     &flag_norm_D,
+                            &flag_norm_Y};
   static_assert(std::size(switches) == 58);
   for (int k = 0; k < 58; ++k) L.boolean(253 + k, switches[k]);
 
@@ -147,8 +159,8 @@ std::vector<settings_row> build_layout() {
   L.at(346).index = 3;
   L.real_f(347, &LambdazB, 3, 0);
   L.real_f(348, &dLambdazB, 3, 0);
-  double* const estimates[] = {&zB_an_min,  &C_X_an_min, &C0_an_min,    &C_Y_an_min, &ni_a_start,
-                               &ni_a_step,  &ni_tolerance, &SfA_min,    &SfA_max,    &res_max};
+  double* const estimates[] = {&zB_an_min, &C_X_an_min,   &C0_an_min, &C_Y_an_min, &ni_a_start,
+                               &ni_a_step, &ni_tolerance, &SfA_min,   &SfA_max,    &res_max};
   for (int k = 0; k < 10; ++k) L.real_g(349 + k, estimates[k], 2);
   L.byte(359, &res_mode);
 
@@ -165,10 +177,10 @@ std::vector<settings_row> build_layout() {
   L.integer(372, &PAR_max);
   L.integer(373, &E_min);
   L.integer(374, &E_max);
-  double* const constants5[] = {&bbW500,    &bbL_A,     &bbL_B,     &bbX,       &bbMie,
-                                &bX,        &bMie,      &rho_ds_p0, &rho_ds_p1, &rho_ds_p2,
-                                &rho_u,     &rho_Ed,    &rho_Lu,    &dynamics,  &ofs_value,
-                                &scale_value, &noise_value, &ldd,   &ldda,      &lddb};
+  double* const constants5[] = {&bbW500,      &bbL_A,       &bbL_B,     &bbX,       &bbMie,
+                                &bX,          &bMie,        &rho_ds_p0, &rho_ds_p1, &rho_ds_p2,
+                                &rho_u,       &rho_Ed,      &rho_Lu,    &dynamics,  &ofs_value,
+                                &scale_value, &noise_value, &ldd,       &ldda,      &lddb};
   for (int k = 0; k < 20; ++k) L.real_f(375 + k, constants5[k], 7, 5);
   double* const constants6[] = {&lds0, &lds1, &lds_reserved, &ld};
   for (int k = 0; k < 4; ++k) L.real_f(395 + k, constants6[k], 7, 6);
@@ -176,7 +188,7 @@ std::vector<settings_row> build_layout() {
 
   bool* const image_switches[] = {&enable_2D, &fl_join_bands, &hsi_RGB_mode, &fl_LUT, &fl_ENVI};
   for (int k = 0; k < 5; ++k) L.boolean(407 + k, image_switches[k]);
-  int* const image_ints[] = {&hsi_samples, &hsi_lines, &hsi_bands, &hsi_bands_out,
+  int* const image_ints[] = {&hsi_samples,       &hsi_lines,  &hsi_bands,  &hsi_bands_out,
                              &hsi_header_offset, &hsi_band_R, &hsi_band_G, &hsi_band_B};
   for (int k = 0; k < 8; ++k) L.integer(412 + k, image_ints[k]);
   L.byte(420, &hsi_interleave);
@@ -195,12 +207,13 @@ std::vector<settings_row> build_layout() {
   L.integer(433, &avg_window_2D);
 
   Fitparameters* const stored[] = {
-      &C[0],  &C[1],  &C[2],   &C[3],  &C[4],  &C[5],  &C_X,   &C_Mie, &C_D,   &C_Y,  &S,
-      &n,     &T_W,   &Q,      &rho_dd, &rho_L, &rho_ds, &beta, &alpha, &f_dd,  &f_ds, &H_oz,
-      &WV,    &f,     &z,      &zB,    &sun,   &view,  &dphi,  &f_nw,  &fA[0], &fA[1], &fA[2],
-      &fA[3], &fA[4], &fA[5],  &fluo,  &g_dd,  &g_dsr, &g_dsa, &dummy};
+      &C[0],  &C[1],  &C[2],  &C[3],   &C[4],  &C[5],   &C_X,   &C_Mie, &C_D,   &C_Y,   &S,
+      &n,     &T_W,   &Q,     &rho_dd, &rho_L, &rho_ds, &beta,  &alpha, &f_dd,  &f_ds,  &H_oz,
+      &WV,    &f,     &z,     &zB,     &sun,   &view,   &dphi,  &f_nw,  &fA[0], &fA[1], &fA[2],
+      &fA[3], &fA[4], &fA[5], &fluo,   &g_dd,  &g_dsr,  &g_dsa, &dummy};
   static_assert(std::size(stored) == 41);
-  for (int k = 0; k < 41; ++k) L.set(437 + k, row_kind::parameter, stored[k], write_form::parameter);
+  for (int k = 0; k < 41; ++k)
+    L.set(437 + k, row_kind::parameter, stored[k], write_form::parameter);
   return L.take();
 }
 

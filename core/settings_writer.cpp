@@ -1,0 +1,389 @@
+#include "core/settings_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/colour_names.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/text_file.h"
+
+namespace kemu {
+
+namespace {
+
+constexpr std::size_t value_columns = 7;           // the value field of a value row
+constexpr std::size_t parameter_comment = 54;      // 0-based column 55 of a parameter row
+constexpr std::size_t parameter_numbers_end = 51;  // the seven numbers fill columns 1-51
+
+bool blank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string points(std::string s) {
+  for (char& c : s)
+    if (c == ',') c = '.';
+  return s;
+}
+
+std::string pad_left(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+// A right-aligned field that always keeps a blank before its text, so that a number wider than its
+// field does not join the number in front of it.
+std::string field(const std::string& s, std::size_t width) {
+  return s.size() >= width ? " " + s : pad_left(s, width);
+}
+
+// Characters left over from a longer old value directly behind the new one would read as part of
+// it; they are blanked.
+void separate(std::string& row, std::size_t end) {
+  for (std::size_t i = end; i < row.size() && !blank(row[i]); ++i) row[i] = ' ';
+}
+
+bool reads_back(double v, const std::string& text) {
+  const parsed_number p = parse_number(text);
+  return p.ok && to_single(p.value) == to_single(v);
+}
+
+// `part_text` when it is exact in single precision, else the shortest exact text.
+std::string exact_text(double v, const std::string& part_text) {
+  return reads_back(v, part_text) ? part_text : shortest_single_text(v);
+}
+
+// Significant digits and the decimal exponent of the first one, from a to_chars scientific text.
+void split_scientific(const char* first, const char* last, std::string& digits, int& exp10) {
+  digits.clear();
+  const char* p = first;
+  if (p < last && *p == '-') ++p;
+  for (; p < last && *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  exp10 = 0;
+  if (p < last) std::from_chars(p + (p[1] == '+' ? 2 : 1), last, exp10);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+// A whole number as the rounded integer text of v (no range limit).
+std::string rounded_text(double v) {
+  return exact_text(v, format_fixed(round_half_even(v), 0, 0));
+}
+
+long long integer_of(const settings_row& r) {
+  switch (r.kind) {
+    case row_kind::integer:
+      return *static_cast<const int*>(r.target);
+    case row_kind::byte:
+      return *static_cast<const std::uint8_t*>(r.target);
+    case row_kind::signed_byte:
+      return *static_cast<const std::int8_t*>(r.target);
+    case row_kind::word:
+      return *static_cast<const std::uint16_t*>(r.target);
+    case row_kind::boolean:
+      return *static_cast<const bool*>(r.target) ? 1 : 0;
+    default:
+      throw range_error("Settings row " + std::to_string(r.row) + " holds no integer");
+  }
+}
+
+double real_of(const settings_row& r) {
+  if (r.kind == row_kind::single) return *static_cast<const float*>(r.target);
+  if (r.kind == row_kind::real) return *static_cast<const double*>(r.target);
+  throw range_error("Settings row " + std::to_string(r.row) + " holds no number");
+}
+
+std::string colour_text(colour c) {
+  std::string s = colour_to_text(c);
+  // The reader takes nine characters: a longer name would not read back.
+  if (s.size() > 9) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(c));
+    s = buf;
+  }
+  return pad_left(s, 9);
+}
+
+std::string fit_range_text(const settings_row& r) {
+  const bool shallow = r.target == static_cast<const void*>(&fitsh_min);
+  const int k = r.index;
+  const double lo = (shallow ? fitsh_min : fit_min)[k];
+  const double hi = (shallow ? fitsh_max : fit_max)[k];
+  const int dl = (shallow ? fitsh_dL : fit_dL)[k];
+  const int iterations = (shallow ? MaxItersh : MaxIter)[k];
+  return rounded_text(lo) + field(rounded_text(hi), 7) + field(format_int(dl), 6) +
+         field(format_int(iterations), 6);
+}
+
+std::string reals_text(const settings_row& r) {
+  const double* v = static_cast<const double*>(r.target);
+  std::string s = rounded_text(v[0]);
+  for (int k = 1; k < r.index; ++k) s += field(rounded_text(v[k]), 7);
+  return s;
+}
+
+std::string overlay_text(const settings_row& r) {
+  switch (r.kind) {
+    case row_kind::colour_value:
+      return colour_text(*static_cast<const colour*>(r.target));
+    case row_kind::fit_range:
+      return fit_range_text(r);
+    case row_kind::reals:
+      return reals_text(r);
+    default:
+      throw range_error("Settings row " + std::to_string(r.row) + " is no overlay row");
+  }
+}
+
+// End of the n-th blank-separated token of a row (npos when the row has fewer).
+std::size_t token_end(const std::string& row, int n) {
+  std::size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < row.size() && blank(row[i])) ++i;
+    if (i == row.size()) return std::string::npos;
+    while (i < row.size() && !blank(row[i])) ++i;
+  }
+  return i;
+}
+
+std::string read_bytes(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  if (!ok) return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  ok = !in.bad();
+  return s.str();
+}
+
+std::vector<std::string> read_template(const std::string& name) {
+  std::vector<std::string> rows;
+  if (!read_all_lines(name, rows))
+    throw io_error("Cannot open the settings template " + name +
+                   "; the settings file was not written.");
+  if (rows.size() < static_cast<std::size_t>(settings_rows))
+    throw io_error("Settings template " + name + " ends after row " + std::to_string(rows.size()) +
+                   "; " + std::to_string(settings_rows) +
+                   " rows are expected. The settings file was not written.");
+  return rows;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string s;
+  for (const std::string& r : rows) s.append(r).append("\r\n");
+  return s;
+}
+
+}  // namespace
+
+// ---- value texts ----
+
+std::string shortest_single_text(double v) {
+  const double target = to_single(v);
+  if (!std::isfinite(v) || !std::isfinite(target)) return format_number(v, 7);
+  if (target == 0) return "0";
+  char buf[64];
+  // The single's shortest digits; the same number of digits taken from v itself is preferred when
+  // it reads back alike, as it stays nearer to the value held.
+  auto res = std::to_chars(buf, buf + sizeof buf, static_cast<float>(target),
+                           std::chars_format::scientific);
+  std::string digits;
+  int exp10 = 0;
+  split_scientific(buf, res.ptr, digits, exp10);
+  const int n = static_cast<int>(digits.size());
+  res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, n - 1);
+  double back = 0;
+  std::from_chars(buf, res.ptr, back);
+  if (to_single(back) == target) split_scientific(buf, res.ptr, digits, exp10);
+
+  const int count = static_cast<int>(digits.size());
+  std::string fixed;
+  if (exp10 >= count - 1) {
+    fixed = digits + std::string(static_cast<std::size_t>(exp10 - count + 1), '0');
+  } else if (exp10 >= 0) {
+    fixed = digits.substr(0, exp10 + 1) + "." + digits.substr(exp10 + 1);
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exp10 - 1), '0') + digits;
+  }
+  std::string exponent = digits.substr(0, 1);
+  if (count > 1) exponent += "." + digits.substr(1);
+  exponent += "E" + std::to_string(exp10);
+  std::string s = exponent.size() < fixed.size() ? exponent : fixed;
+  return v < 0 ? "-" + s : s;
+}
+
+std::string settings_value_text(double v, const std::string& part_text) {
+  return exact_text(v, points(part_text.substr(0, value_columns)));
+}
+
+std::string fixed_or_scientific(double v, int precision, int decimals) {
+  std::string s = format_fixed(v, 0, decimals);
+  const std::size_t start = (!s.empty() && s[0] == '-') ? 1 : 0;
+  const std::size_t point = s.find('.');
+  const std::size_t int_digits = (point == std::string::npos ? s.size() : point) - start;
+  if (!std::isfinite(v) || int_digits <= static_cast<std::size_t>(precision)) return s;
+  // " 1.23E+0004" -> "1.23E4"
+  std::string e = tidy_exponent(format_exponent(v, precision + 8));
+  const std::size_t at = e.find('E');
+  std::string mantissa = e.substr(0, at), exponent = e.substr(at + 1);
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  if (!exponent.empty() && exponent[0] == '+') exponent.erase(0, 1);
+  return mantissa + "E" + exponent;
+}
+
+// ---- row helpers ----
+
+std::string write_value_in_line(const std::string& template_row, const std::string& value,
+                                int width) {
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  const std::string v = points(value);
+  std::string out = template_row;
+  if (template_row.size() < value_columns) {
+    if (out.size() < w) out.resize(w, ' ');
+    for (std::size_t i = v.size(); i < w; ++i) out[i] = ' ';
+    return out;
+  }
+  if (v.size() <= value_columns) {
+    out.replace(0, v.size(), v);
+    if (out.size() < w) out.resize(w, ' ');
+    for (std::size_t i = v.size(); i < w; ++i) out[i] = ' ';
+    separate(out, v.size());
+    return out;
+  }
+  // Wider than the field: the comment of the row follows the value, in its column when there is
+  // room.
+  const std::size_t value_end = token_end(template_row, 1);
+  std::size_t comment = std::string::npos;
+  if (value_end != std::string::npos) {
+    comment = value_end;
+    while (comment < template_row.size() && blank(template_row[comment])) ++comment;
+    if (comment == template_row.size()) comment = std::string::npos;
+  }
+  out = v;
+  if (comment != std::string::npos) {
+    out.append(comment > v.size() ? comment - v.size() : 1, ' ');
+    out += template_row.substr(comment);
+  }
+  return out;
+}
+
+std::string write_string_in_line(const std::string& template_row, const std::string& text) {
+  const std::string t = points(text);
+  std::string out = template_row;
+  if (out.size() < t.size()) out.resize(t.size(), ' ');
+  out.replace(0, t.size(), t);
+  separate(out, t.size());
+  return out;
+}
+
+std::string write_string_line(const std::string& text, bool with_points) {
+  return with_points ? points(text) : text;
+}
+
+std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p) {
+  std::string s;
+  for (double v : {p.fw, p.default_, p.actual, p.min, p.max})
+    s += pad_left(exact_text(v, format_number(v, 3)), 8) + " ";
+  s += pad_left(format_int(p.fit), 3) + pad_left(format_int(p.sv), 3) + "   ";
+  // The comment stands from column 55. A template whose numbers do not have the standard widths
+  // (they end after column 51, or the comment starts before column 55) keeps its comment whole
+  // instead of passing on the tail of its numbers or losing the head of its comment.
+  const std::size_t numbers_end = token_end(template_row, 7);
+  std::size_t comment = numbers_end;
+  if (comment != std::string::npos)
+    while (comment < template_row.size() && blank(template_row[comment])) ++comment;
+  if (numbers_end == std::string::npos ||
+      (numbers_end <= parameter_numbers_end && comment >= parameter_comment)) {
+    if (template_row.size() > parameter_comment) s += template_row.substr(parameter_comment);
+  } else {
+    s += template_row.substr(comment);
+  }
+  return s;
+}
+
+// ---- rows and files ----
+
+std::string settings_row_text(const settings_row& r, const std::string& template_row) {
+  switch (r.form) {
+    case write_form::copy:
+      return template_row;
+    case write_form::program_line:
+      return "KEMU4.EXE " + version_text;
+    case write_form::text:
+      return write_string_line(*static_cast<const std::string*>(r.target), false);
+    case write_form::text_points:
+      return write_string_line(*static_cast<const std::string*>(r.target), true);
+    case write_form::value_int:
+      // Integers are never cut: the reader takes no exponent, and a cut integer is another number.
+      return write_value_in_line(template_row, format_int(integer_of(r)), r.width);
+    case write_form::value_g: {
+      const double v = real_of(r);
+      return write_value_in_line(template_row, settings_value_text(v, format_number(v, r.digits)),
+                                 r.width);
+    }
+    case write_form::value_f: {
+      const double v = real_of(r);
+      return write_value_in_line(
+          template_row, settings_value_text(v, fixed_or_scientific(v, r.digits, r.decimals)),
+          r.width);
+    }
+    case write_form::overlay:
+      return write_string_in_line(template_row, overlay_text(r));
+    case write_form::parameter:
+      return write_fitparameter_line(template_row, *static_cast<const Fitparameters*>(r.target));
+  }
+  return template_row;
+}
+
+std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,
+                                            const std::string& template_name) {
+  if (template_rows.size() < static_cast<std::size_t>(settings_rows))
+    throw io_error("Settings template " + template_name + " ends after row " +
+                   std::to_string(template_rows.size()) + "; " + std::to_string(settings_rows) +
+                   " rows are expected.");
+  std::vector<std::string> out;
+  out.reserve(settings_rows);
+  for (const settings_row& r : settings_layout())
+    out.push_back(settings_row_text(r, template_rows[static_cast<std::size_t>(r.row - 1)]));
+  return out;
+}
+
+void write_INI(const std::string& template_name, const std::string& output_name) {
+  // Everything is made in memory first: a bad template or value leaves the output untouched.
+  const std::string content =
+      joined(settings_rows_from(read_template(template_name), template_name));
+  text_writer out(output_name);
+  out.write(content);
+  out.commit();
+}
+
+void save_INI() {
+  const std::string file = join_path(program_folder, "KEMU4.INI");
+  const std::string backup = file + ".bak";
+  const std::string content = joined(settings_rows_from(read_template(file), file));
+  // The new file is complete in its temporary before the backup changes; the backup replaces the
+  // previous one only as a whole.
+  text_writer out(file);
+  out.write(content);
+  bool readable = false;
+  const std::string previous = read_bytes(file, readable);
+  if (readable) {
+    try {
+      text_writer bak(backup);
+      bak.write(previous);
+      bak.commit();
+    } catch (const io_error&) {
+      // A backup that cannot be made does not stop the save.
+    }
+  }
+  out.commit();
+}
+
+}  // namespace kemu

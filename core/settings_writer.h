@@ -1,0 +1,61 @@
+// Writer of the positional settings file: overlays the current settings and the 41 stored parameter
+// records on a previous settings file used as template, row by row as settings_layout() says, so
+// that comment rows and the comments behind values survive. Reads the global settings; writes files
+// only (never the template in place: the output goes to a temporary file that replaces it).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/settings_layout.h"
+#include "core/state.h"
+
+namespace kemu {
+
+// Writes `output_name` from the template `template_name`: rows 1 to 477 by the row table, CR LF.
+// The template is read whole before anything is written, so both names may denote the same file.
+// A template that cannot be opened or has fewer than 477 rows, and a failed write, are a
+// kemu::io_error naming the file; the output is then left as it was.
+void write_INI(const std::string& template_name, const std::string& output_name);
+
+// Rewrites KEMU4.INI in the program's folder with itself as template and keeps the previous file as
+// KEMU4.INI.bak (a backup that cannot be made is ignored). A failure leaves both files as they
+// were.
+void save_INI();
+
+// The 477 output rows made from the template rows (at least 477; later rows are ignored).
+// `template_name` only names the file in messages.
+std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,
+                                            const std::string& template_name);
+// One output row from its template row.
+std::string settings_row_text(const settings_row& row, const std::string& template_row);
+
+// ---- row helpers: each makes one output row from one template row ----
+
+// A value row: `value` over the first columns of the row, the columns after it up to `width` made
+// blank, the rest kept. A template row shorter than 7 characters gets no value. A value longer than
+// 7 characters (one that the 7-column field would cut into another number) keeps the row's comment
+// behind it; the value never runs into the characters that follow it.
+std::string write_value_in_line(const std::string& template_row, const std::string& value,
+                                int width);
+// `text` over the first characters of the row (commas become points); a shorter row is extended.
+std::string write_string_in_line(const std::string& template_row, const std::string& text);
+// A text row: the text alone; with `points` every comma becomes a point.
+std::string write_string_line(const std::string& text, bool points);
+// A parameter row: fw, default, actual, min, max right-aligned in 8 and a blank each, fit and sv
+// right-aligned in 3, three blanks, then the template's comment from column 55.
+std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p);
+
+// ---- value texts ----
+
+// `part_text` cut to 7 characters when it reads back to the single-precision value of v; otherwise
+// the shortest text that does, so that a value is never written as another number.
+std::string settings_value_text(double v, const std::string& part_text);
+// The shortest decimal text, fixed or with exponent, that reads back to the single-precision value
+// of v; among texts of that length the one nearest to v.
+std::string shortest_single_text(double v);
+// Fixed notation with `decimals` decimals; beyond `precision` integer digits the scientific form
+// with `precision` significant digits ("1.23E4").
+std::string fixed_or_scientific(double v, int precision, int decimals);
+
+}  // namespace kemu

@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/settings_layout.h"
+#include "core/settings_reader.h"
+#include "core/settings_writer.h"
+#include "core/state.h"
+#include "core/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+std::string bundled_ini() {
+  return std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI";
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(read_all_lines(path, lines)) << path;
+  return lines;
+}
+
+std::string real_text(double v, bool single) {
+  char buf[40];
+  if (single)
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<float>(v));
+  else
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string record_text(const Fitparameters& p, bool single) {
+  std::string s;
+  for (double v : {p.fw, p.default_, p.actual, p.min, p.max, p.merk, p.merkFw})
+    s += real_text(v, single) + " ";
+  return s + std::to_string(p.fit) + " " + std::to_string(p.sv) + " " + std::to_string(p.merkFit) +
+         " " + std::to_string(p.active);
+}
+
+// Every variable the settings file carries, row by row, and all 50 parameter records.
+std::vector<std::string> settings_state(bool single = false) {
+  std::vector<std::string> out;
+  for (const settings_row& r : settings_layout()) {
+    std::string v;
+    switch (r.kind) {
+      case row_kind::comment:
+        continue;
+      case row_kind::text:
+        v = *static_cast<const std::string*>(r.target);
+        break;
+      case row_kind::integer:
+        v = std::to_string(*static_cast<const int*>(r.target));
+        break;
+      case row_kind::byte:
+        v = std::to_string(*static_cast<const std::uint8_t*>(r.target));
+        break;
+      case row_kind::signed_byte:
+        v = std::to_string(*static_cast<const std::int8_t*>(r.target));
+        break;
+      case row_kind::word:
+        v = std::to_string(*static_cast<const std::uint16_t*>(r.target));
+        break;
+      case row_kind::boolean:
+        v = std::to_string(*static_cast<const bool*>(r.target));
+        break;
+      case row_kind::real:
+        v = real_text(*static_cast<const double*>(r.target), single);
+        break;
+      case row_kind::single:
+        v = real_text(*static_cast<const float*>(r.target), false);
+        break;
+      case row_kind::colour_value:
+        v = std::to_string(*static_cast<const colour*>(r.target));
+        break;
+      case row_kind::fit_range: {
+        const bool sh = r.target == static_cast<void*>(&fitsh_min);
+        const int k = r.index;
+        v = real_text((sh ? fitsh_min : fit_min)[k], single) + " " +
+            real_text((sh ? fitsh_max : fit_max)[k], single) + " " +
+            std::to_string((sh ? fitsh_dL : fit_dL)[k]) + " " +
+            std::to_string((sh ? MaxItersh : MaxIter)[k]);
+        break;
+      }
+      case row_kind::reals:
+        for (int k = 0; k < r.index; ++k)
+          v += real_text(static_cast<const double*>(r.target)[k], single) + " ";
+        break;
+      case row_kind::parameter:
+        v = record_text(*static_cast<const Fitparameters*>(r.target), single);
+        break;
+    }
+    out.push_back("row " + std::to_string(r.row) + ": " + v);
+  }
+  for (int no = 1; no <= n_parameters; ++no)
+    out.push_back("parameter " + std::to_string(no) + ": " + record_text(parameter(no), single));
+  return out;
+}
+
+void expect_same_state(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+}
+
+const settings_row& layout_row(int row) {
+  static std::vector<settings_row> layout;
+  layout = settings_layout();
+  return layout.at(static_cast<std::size_t>(row - 1));
+}
+
+// Works in a folder of its own that stands in for the program's folder.
+class SettingsWriterTest : public testing::state_test {
+ protected:
+  void SetUp() override {
+    testing::state_test::SetUp();
+    saved_folder_ = program_folder;
+    program_folder = dir_.path() + "/";
+  }
+  void TearDown() override { program_folder = saved_folder_; }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string copy_bundled(const std::string& name) const {
+    write_file(file(name), read_file(bundled_ini()));
+    return file(name);
+  }
+
+  testing::temp_folder dir_;
+  std::string saved_folder_;
+};
+
+TEST_F(SettingsWriterTest, BundledFileRoundTripsWithItsComments) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  ASSERT_TRUE(read_INI_file(ini, false));
+  const std::vector<std::string> before = settings_state();
+  // Values that the row forms alone would round (g(5), g(3), the integer wavelengths).
+  ASSERT_EQ(mult_Ed, 3.1415926);
+  ASSERT_EQ(alpha.fw, 1.317);
+  ASSERT_EQ(LambdaPY[1], 412.5);
+
+  const std::string out = file("out.ini");
+  write_INI(ini, out);
+  reset_state();
+  ASSERT_TRUE(read_INI_file(out, false));
+  expect_same_state(before, settings_state());
+
+  // Comment rows are copied; every other row keeps the template's comment in its own columns.
+  const std::vector<std::string> t = lines_of(ini), o = lines_of(out);
+  ASSERT_EQ(o.size(), 477u);
+  for (const settings_row& r : settings_layout()) {
+    const std::string& tr = t[r.row - 1];
+    const std::string& orow = o[r.row - 1];
+    int values = 0;
+    switch (r.kind) {
+      case row_kind::comment:
+        if (r.form == write_form::copy) {
+          EXPECT_EQ(orow, tr) << "row " << r.row;
+        }
+        continue;
+      case row_kind::text:
+        continue;
+      case row_kind::fit_range:
+        values = 4;
+        break;
+      case row_kind::reals:
+        values = r.index;
+        break;
+      case row_kind::parameter:
+        values = 7;
+        break;
+      case row_kind::colour_value:
+        values = 1;
+        break;
+      default:
+        values = 1;
+    }
+    if (r.form == write_form::copy) {
+      EXPECT_EQ(orow, tr) << "row " << r.row;
+      continue;
+    }
+    std::size_t c = 0;
+    for (int k = 0; k < values; ++k) {
+      c = tr.find_first_not_of(' ', c);
+      c = tr.find(' ', c);
+    }
+    c = tr.find_first_not_of(' ', c);
+    ASSERT_NE(c, std::string::npos) << "row " << r.row << " has a comment in the bundled file";
+    ASSERT_GE(orow.size(), c) << "row " << r.row;
+    EXPECT_EQ(orow.substr(c), tr.substr(c)) << "row " << r.row;
+  }
+  EXPECT_EQ(o[3], "KEMU4.EXE " + version_text);
+  EXPECT_EQ(read_file(out).substr(0, 2 + t[0].size()), t[0] + "\r\n");
+}
+
+TEST_F(SettingsWriterTest, AwkwardValuesReadBackAsTheSameSingles) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  ASSERT_TRUE(read_INI_file(ini, false));
+  // Values that the 7-column field or the row's rounding would turn into other numbers.
+  res_max = -9.0E-12;        // g(2) "-9.0E-12", cut to "-9.0E-1"
+  noise_value = 0.000001;    // f(7,5) "0.00000"
+  lds1 = 1e-7;               // f(7,6) "0.000000"
+  bbX = 123456789.0;         // f(7,5) "123456789.00000"
+  LambdazB = 1234.5;         // f(3,0) scientific
+  dx_min = 0.123456;         // g(2)
+  hsi_samples = 123456789;   // an integer of nine digits
+  x_axis->Header = 1234567;  // wider than its field of 5
+  fit_min[1] = 412.5;
+  fitsh_max[3] = 512.25;
+  MaxIter[2] = 123456;  // wider than its field of 6
+  dLambdaPY[2] = 0.5;
+  color_bk = 0xC0DCC0;  // clMoneyGreen: longer than the nine columns read back
+  C_Y.fw = 1.2345678e-9;
+  C_Y.max = 12345678.0;
+  n.min = -0.0001234;
+  const std::vector<std::string> before = settings_state(true);
+
+  const std::string out = file("out.ini");
+  write_INI(ini, out);
+  reset_state();
+  ASSERT_TRUE(read_INI_file(out, false));
+  expect_same_state(before, settings_state(true));
+  // Written a second time over its own output, the file stays as it is.
+  write_INI(out, file("again.ini"));
+  EXPECT_EQ(read_file(file("again.ini")), read_file(out));
+}
+
+TEST_F(SettingsWriterTest, RowKinds) {
+  version_text = "Version 4.1 (64bit) - Latest update: 21 Dez 2016";
+  x_axis->FName = "data\\a,b.txt";
+  Rnw->FName = "data\\a,b.txt";
+  mask_ldBatch = "res,1\\*.fwd";
+  aD->FName = "data\\my aD.txt";
+  aD->Header = 3;
+  aY->FName = "data\\aY,2.txt";
+  bbL->YColumn = 4;
+  E0->FName = "elsewhere.txt";
+  bbL_B = -0.37;
+  noise_value = 0.000001;
+  fl_grid = true;
+  tbottom_fill = -1;
+  mult_Ed = 3.1416;
+  color_mask = 0;
+  LambdaPY[1] = 410;
+  LambdaPY[2] = 442;
+  C_Y = {0.3, 0.3, 0.3, 0, 10, 1, 1};
+  struct row_case {
+    int row;
+    std::string template_row;
+    std::string expected;
+  };
+  const row_case cases[] = {
+      {1, "any comment, kept", "any comment, kept"},
+      {4, "KEMU4.EXE", "KEMU4.EXE Version 4.1 (64bit) - Latest update: 21 Dez 2016"},
+      // text rows: the text alone; commas become points only from row 157 on
+      {7, "old name", "data\\a,b.txt"},
+      {157, "old name", "data\\a.b.txt"},
+      {209, "old", "res,1\\*.fwd"},
+      // the files of aD, aY and bbL are written (the model options dialog sets them)
+      {103, "data\\aD.txt", "data\\my aD.txt"},
+      {104, "1        header lines", "3        header lines"},
+      {109, "data\\aY.txt", "data\\aY,2.txt"},
+      {118, "2        y column", "4        y column"},
+      {31, "data\\E0.txt", "data\\E0.txt"},
+      // value rows: only the first w columns change
+      {254, "0        plot grid (fl_grid)", "1        plot grid (fl_grid)"},
+      {248, "3        bottom type", "-1       bottom type"},
+      {8, "1234567890 header lines", "0    67890 header lines"},
+      {237, "3.1415926 factor on Ed", "3.1416  6 factor on Ed"},
+      // cut to 7 characters where the cut text is the same number
+      {377, "-0.37    exponent", "-0.3700  exponent"},
+      // a template row shorter than 7 characters receives no value
+      {377, "", "        "},
+      {377, "abcdef", "abcdef  "},
+      // a small value that the row's form would write as 0
+      {391, "0.0001   noise", "1E-6     noise"},
+      // overlays
+      {250, "clBlack   colour of masked image pixels", "  clBlack colour of masked image pixels"},
+      {333, "400    800     1   100     fit range 1 (deep water)",
+       "400    800     1   100     fit range 1 (deep water)"},
+      // the left-over "30" of the longer old text would join the third value
+      {345, "412.5  442.5    430     wavelengths", "410    442    430       wavelengths"},
+      {341, "8", "800    900"},
+      // parameter row: g(3) in 8 columns, flags in 3, the comment from column 55
+      {446, "     0.3      0.3      0.3        0       10   1  1   C_Y",
+       "   0.300    0.300    0.300        0     10.0   1  1   C_Y"},
+  };
+  for (const row_case& c : cases)
+    EXPECT_EQ(settings_row_text(layout_row(c.row), c.template_row), c.expected) << "row " << c.row;
+}
+
+TEST(SettingsValueText, KeepsTheRowsFormWhereExact) {
+  struct value_case {
+    double v;
+    std::string part;
+    std::string expected;
+  };
+  const value_case cases[] = {
+      {-0.37, "-0.37000", "-0.3700"},
+      {0.5715, "0.571500", "0.57150"},
+      {9e-5, "9.0E-5", "9.0E-5"},
+      {-9e-12, "-9.0E-12", "-9E-12"},
+      {0.000001, "0.00000", "1E-6"},
+      {3.1415926, "3.1416", "3.1415926"},
+      {123456789.0, "123456789.00000", "123456790"},
+      {0.30000000000000004, "0.30", "0.30"},
+      {1e30, "1.0E+30", "1.0E+30"},
+      {1.5e30, "1.0E+30", "1.5E30"},
+  };
+  for (const value_case& c : cases)
+    EXPECT_EQ(settings_value_text(c.v, c.part), c.expected) << c.part;
+  EXPECT_EQ(fixed_or_scientific(440, 3, 0), "440");
+  EXPECT_EQ(fixed_or_scientific(1234.5, 3, 0), "1.23E3");
+  EXPECT_EQ(fixed_or_scientific(0.00111, 7, 5), "0.00111");
+}
+
+TEST_F(SettingsWriterTest, SameFileAsTemplateAndOutput) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  ASSERT_TRUE(read_INI_file(ini, false));
+  spec_type = 3;
+  write_INI(ini, ini);
+  const std::vector<std::string> o = lines_of(ini);
+  ASSERT_EQ(o.size(), 477u);
+  EXPECT_EQ(o[239], "3        spectrum type");
+  EXPECT_EQ(o[436], "       1        1        1        0      100   1  1   C[0]");
+}
+
+TEST_F(SettingsWriterTest, BadTemplateLeavesTheOutputAlone) {
+  const std::string out = file("out.ini");
+  write_file(out, "previous settings\r\n");
+  const std::string short_ini = file("short.ini");
+  std::string text = read_file(bundled_ini());
+  text.resize(text.find("Image settings"));
+  write_file(short_ini, text);
+  try {
+    write_INI(short_ini, out);
+    FAIL() << "a short template was accepted";
+  } catch (const io_error& e) {
+    EXPECT_NE(std::string(e.what()).find(short_ini), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("ends after row 405"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(write_INI(file("missing.ini"), out), io_error);
+  EXPECT_EQ(read_file(out), "previous settings\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 2);
+}
+
+TEST_F(SettingsWriterTest, SaveKeepsTheBackup) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  const std::string bak = ini + ".bak";
+  ASSERT_TRUE(read_INI_file(ini, false));
+  const std::string original = read_file(ini);
+  spec_type = 3;
+  save_INI();
+  EXPECT_EQ(read_file(bak), original);
+  const std::string first = read_file(ini);
+  EXPECT_NE(first, original);
+  EXPECT_EQ(lines_of(ini)[239], "3        spectrum type");
+
+  spec_type = 5;
+  save_INI();  // a second save replaces the backup
+  EXPECT_EQ(read_file(bak), first);
+  EXPECT_EQ(lines_of(ini)[239], "5        spectrum type");
+}
+
+TEST_F(SettingsWriterTest, FailedSaveLeavesFileAndBackup) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  const std::string bak = ini + ".bak";
+  write_file(bak, "older backup\r\n");
+  ASSERT_TRUE(read_INI_file(ini, false));
+  const std::string original = read_file(ini);
+  spec_type = 3;
+  // No temporary file can be created beside KEMU4.INI.
+  fs::create_directory(ini + ".tmp");
+  for (int k = 1; k < 100; ++k) fs::create_directory(ini + ".tmp" + std::to_string(k));
+  EXPECT_THROW(save_INI(), io_error);
+  EXPECT_EQ(read_file(ini), original);
+  EXPECT_EQ(read_file(bak), "older backup\r\n");
+
+  // A template cut short fails before anything is replaced as well.
+  fs::remove(ini + ".tmp");
+  write_file(ini, original.substr(0, original.size() / 2));
+  EXPECT_THROW(save_INI(), io_error);
+  EXPECT_EQ(read_file(ini), original.substr(0, original.size() / 2));
+  EXPECT_EQ(read_file(bak), "older backup\r\n");
+}
+
+}  // namespace
+}  // namespace kemu
