@@ -1,2 +1,111 @@
-// Entry of the program (filled by the start-up work).
-int main() { return 0; }
+// The program: preparation of the model state, the application with its main window, the message
+// loop of an interactive run, and the shut-down. A settings file as first argument makes the run
+// unattended: no window is shown, nothing waits for the user, messages go to standard error, and
+// the exit status tells whether the run succeeded.
+#include <QApplication>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "core/errors.h"
+#include "core/platform.h"
+#include "core/settings_reader.h"
+#include "core/state.h"
+#include "main/event_guard_qt.h"
+#include "main/main_window.h"
+#include "main/platform_qt.h"
+#include "main/startup.h"
+
+namespace {
+
+// The console platform that also remembers whether an error was reported.
+class unattended_platform : public kemu::console_platform {
+ public:
+  void show_message(kemu::message_kind kind, const std::string& caption,
+                    const std::string& text) override {
+    if (kind == kemu::message_kind::error) ++errors;
+    console_platform::show_message(kind, caption, text);
+  }
+  int errors = 0;
+};
+
+bool has_env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+void quit_loop(int exit_code) {
+  QCoreApplication::exit(exit_code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kemu;
+  for (int i = 1; i < argc; ++i) program_arguments.emplace_back(argv[i]);
+  const bool unattended = !program_arguments.empty();
+  // An unattended run needs no screen.
+  if (unattended && !has_env("QT_QPA_PLATFORM") && !has_env("DISPLAY") &&
+      !has_env("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  // Qt sees only the program name, so that the settings file argument stays exactly as typed.
+  // The application exists before the preparation because its failures are shown in message
+  // boxes.
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication app(qt_argc, qt_argv);
+
+  unattended_platform quiet;
+  std::unique_ptr<qt_platform> gui;
+  if (unattended) {
+    set_platform(&quiet);
+  } else {
+    gui = std::make_unique<qt_platform>();
+    set_platform(gui.get());
+  }
+  set_termination_handler(quit_loop);
+
+  int exit_code = 0;
+  bool prepared = false;
+  try {
+    prepare_model_state(program_file_path(argv[0]));
+    prepared = true;
+  } catch (const program_end& e) {
+    show_program_end(e);
+    exit_code = e.exit_code;
+  } catch (const std::exception& e) {
+    report_error(e);
+    exit_code = 1;
+  }
+
+  if (prepared) {
+    // The hint hide pause of the original toolkit has no Qt counterpart.
+    QApplication::setApplicationName(QStringLiteral("KEMU4"));
+    {
+      TForm1 form;  // its creation handler runs the whole unattended calculation
+      if (termination_requested()) {
+        exit_code = requested_exit_code();
+      } else if (no_run != 0) {
+        exit_code = 1;  // the settings file reported an error: end without a message
+      } else if (!hide_main_form) {
+        form.show();
+        exit_code = QApplication::exec();
+      }
+    }
+  }
+
+  set_termination_handler(nullptr);
+  try {
+    shut_down();
+  } catch (const program_end& e) {
+    show_program_end(e);
+    if (exit_code == 0) exit_code = e.exit_code;
+  } catch (const std::exception& e) {
+    report_error(e);
+    if (exit_code == 0) exit_code = 1;
+  }
+  set_platform(nullptr);
+  if (unattended && quiet.errors > 0 && exit_code == 0) exit_code = 1;
+  return exit_code;
+}

@@ -1,0 +1,11 @@
+// Stand-ins for routines of modules not built yet; the lead replaces each body by the real call.
+#include "main/pending_stubs.h"
+
+namespace kemu::pending {
+
+void select_model_function() {}   // replaced when the fit set-up lands
+void resample_input_spectra() {}  // replaced when the resampling of input spectra lands
+void set_fit_ranges() {}          // replaced when the fit engine lands
+void fitpars_to_par() {}          // replaced when the fit engine lands
+
+}  // namespace kemu::pending

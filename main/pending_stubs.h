@@ -1,0 +1,12 @@
+// Start-up calls into modules that are still being written. Each stub is replaced by a call of the
+// real routine when its module lands; until then it does nothing.
+#pragma once
+
+namespace kemu::pending {
+
+void select_model_function();   // replaced when the fit set-up lands
+void resample_input_spectra();  // replaced when the resampling of input spectra lands
+void set_fit_ranges();          // replaced when the fit engine lands
+void fitpars_to_par();          // replaced when the fit engine lands
+
+}  // namespace kemu::pending

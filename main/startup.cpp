@@ -1,0 +1,138 @@
+#include "main/startup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/colour_table.h"
+#include "core/settings_reader.h"
+#include "core/settings_writer.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
+#include "main/pending_stubs.h"
+
+namespace kemu {
+
+namespace {
+
+bool began = false;
+bool settings_complete = false;
+bool shut = false;
+
+bool end_requested = false;
+int end_code = 0;
+void (*termination_handler)(int) = nullptr;
+
+void reset_startup() {
+  began = settings_complete = shut = false;
+  end_requested = false;
+  end_code = 0;
+}
+const bool registered = add_reset_hook(reset_startup);
+
+int scaled(int size) {
+  return static_cast<int>(round_half_even(size * dpi_factor));
+}
+
+}  // namespace
+
+std::string program_file_path(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !self.empty()) return self.string();
+  if (argv0 == nullptr || *argv0 == '\0') return {};
+  const fs::path p = fs::absolute(argv0, ec);
+  return ec ? std::string(argv0) : p.lexically_normal().string();
+}
+
+void prepare_model_state(const std::string& program_file) {
+  began = true;
+  settings_complete = false;
+  shut = false;
+  program_folder = folder_of(program_file);
+  if (!program_folder.empty()) program_folder += path_separator;
+
+  allocate_spectra();
+  add_bitness_to_version();
+  // The reader's result only guards the automatic save: a file not read to its end is never saved
+  // over the previous one.
+  settings_complete = read_INI();
+  clear_spectra();
+  pending::select_model_function();
+  load_input_spectra();
+  if (!load_error_text.empty()) throw program_end("Error", load_error_text);
+  if (fl_fwhm) pending::resample_input_spectra();
+  pending::set_fit_ranges();
+  // A missing colour table is reported by the reader; the start goes on with the built-in table.
+  read_LUT();
+  pending::fitpars_to_par();
+}
+
+bool preparation_began() {
+  return began;
+}
+
+bool settings_read_completely() {
+  return settings_complete;
+}
+
+bool settings_save_due() {
+  return fl_ini && settings_complete;
+}
+
+void shut_down() {
+  if (!began || shut) return;
+  shut = true;
+  struct free_at_end {
+    ~free_at_end() { free_spectra(); }
+  } release;
+  if (settings_save_due()) save_INI();
+}
+
+window_geometry scale_window_layout(int pixels_per_inch, int screen_height) {
+  dpi_factor = pixels_per_inch / 96.0;
+  window_geometry g;
+  g.height = window_height;
+  g.width = window_width;
+  if (screen_height - 28 < window_height) {
+    g.align_top = true;
+    g.height = screen_height - 28;
+  }
+  g.min_width = window_width;
+  g.min_height = 512;
+  if (dpi_factor > 1) {
+    g.height = scaled(g.height);
+    g.width = scaled(g.width);
+    for (int* size : {&panel_width, &private_rows_height, &param_frame_height, &plot_margin_left,
+                      &plot_margin_bottom, &plot_margin_right, &plot_margin_top, &control_gap,
+                      &bottom_panel_height, &batch_frame_height, &x_caption_offset,
+                      &y_caption_raise, &y_caption_shift})
+      *size = scaled(*size);
+  }
+  return g;
+}
+
+void request_termination(int exit_code) {
+  if (!end_requested) {
+    end_requested = true;
+    end_code = exit_code;
+  }
+  if (termination_handler) termination_handler(end_code);
+}
+
+bool termination_requested() {
+  return end_requested;
+}
+
+int requested_exit_code() {
+  return end_code;
+}
+
+void set_termination_handler(void (*handler)(int)) {
+  termination_handler = handler;
+}
+
+}  // namespace kemu

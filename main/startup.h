@@ -1,0 +1,52 @@
+// The program's entry and exit around the windows: the preparation of the model state before any
+// window exists, the shut-down, the main window's scaling to the screen, and the request to end
+// the program. Reads and writes the global state (core/state.h) and program_folder.
+#pragma once
+
+#include <string>
+
+namespace kemu {
+
+// The full path of the running program file (argv0 made absolute where the system cannot tell).
+std::string program_file_path(const char* argv0);
+
+// Preparation, before any window: program_folder from program_file, the records allocated, the
+// bitness tag, the settings file (program_arguments), the model function, the input spectra
+// (resampled when fl_fwhm), the fit ranges, the colour table and the parameter table. Throws
+// program_end where the program ends (settings file missing, folder not creatable, an input
+// spectrum not read) and run_error where the settings or the colour table cannot be read.
+void prepare_model_state(const std::string& program_file);
+// True once prepare_model_state began; shut_down is due from then on.
+bool preparation_began();
+// True when the settings file of this run was read to its end.
+bool settings_read_completely();
+// True when shut_down writes KEMU4.INI: fl_ini is set and the settings file was read completely,
+// so that a half-read file never replaces the previous one.
+bool settings_save_due();
+// The automatic save of the settings when due, then the records freed. Runs once; errors of the
+// save propagate after the records are freed.
+void shut_down();
+
+// The main window's size on the screen, in pixels.
+struct window_geometry {
+  int height = 0;
+  int width = 0;
+  int min_height = 0;
+  int min_width = 0;
+  bool align_top = false;  // the window is moved to the top edge of the screen
+};
+// Sets dpi_factor := pixels_per_inch / 96; the window takes window_height x window_width, fitted
+// to the screen height less 28 (aligned to the top then); the smallest size is window_width x 512;
+// when dpi_factor exceeds 1, the window size and the thirteen layout sizes (panel_width ...
+// y_caption_shift) are multiplied by it and rounded, halves to even.
+window_geometry scale_window_layout(int pixels_per_inch, int screen_height);
+
+// Asks the program to end with exit_code once the current handler returns (the unattended Start,
+// "the program ends" inside a handler). The first request's code is kept.
+void request_termination(int exit_code = 0);
+bool termination_requested();
+int requested_exit_code();
+// Called by request_termination, e.g. to leave a running message loop; nullptr for none.
+void set_termination_handler(void (*handler)(int exit_code));
+
+}  // namespace kemu
