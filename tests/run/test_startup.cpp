@@ -107,15 +107,18 @@ class preparation : public state_test {
   }
   void prepare(const std::string& settings) {
     program_arguments = {settings};
-    prepare_model_state(testing::bin_dir() + "/kemu4");
+    // A program folder of its own: the automatic save at the end writes KEMU4.INI there.
+    prepare_model_state(tmp.file("kemu4"));
   }
   temp_folder tmp;
 };
 
 TEST_F(preparation, reads_the_settings_of_the_argument_and_frees_the_records_at_the_end) {
   const std::string ini = settings_file(tmp, {{259, "1        fl_ini"}, {364, "1.5  n_W"}});
+  // The automatic save overlays KEMU4.INI of the program's folder, which becomes the backup.
+  std::filesystem::copy_file(ini, tmp.file("KEMU4.INI"));
   prepare(ini);
-  EXPECT_EQ(program_folder, testing::bin_dir() + "/");
+  EXPECT_EQ(program_folder, tmp.path() + "/");
   EXPECT_TRUE(hide_main_form);
   EXPECT_DOUBLE_EQ(n_W, 1.5);
   EXPECT_TRUE(std::filesystem::is_directory(tmp.file("results_images")));
@@ -129,6 +132,9 @@ TEST_F(preparation, reads_the_settings_of_the_argument_and_frees_the_records_at_
   shut_down();
   EXPECT_EQ(x_axis, nullptr);
   EXPECT_EQ(spec[1], nullptr);
+  // fl_ini: the settings of the run went to KEMU4.INI in the program's folder.
+  EXPECT_TRUE(std::filesystem::is_regular_file(tmp.file("KEMU4.INI")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(tmp.file("KEMU4.INI.bak")));
   shut_down();  // a second end changes nothing
 }
 
