@@ -6,7 +6,5 @@ namespace kemu::pending {
 
 void select_model_function();   // replaced when the fit set-up lands
 void resample_input_spectra();  // replaced when the resampling of input spectra lands
-void set_fit_ranges();          // replaced when the fit engine lands
-void fitpars_to_par();          // replaced when the fit engine lands
 
 }  // namespace kemu::pending

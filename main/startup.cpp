@@ -12,6 +12,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "main/pending_stubs.h"
+#include "model/fit_engine.h"
 
 namespace kemu {
 
@@ -65,10 +66,10 @@ void prepare_model_state(const std::string& program_file) {
   load_input_spectra();
   if (!load_error_text.empty()) throw program_end("Error", load_error_text);
   if (fl_fwhm) pending::resample_input_spectra();
-  pending::set_fit_ranges();
+  set_fit_ranges();
   // A missing colour table is reported by the reader; the start goes on with the built-in table.
   read_LUT();
-  pending::fitpars_to_par();
+  fitpars_to_par();
 }
 
 bool preparation_began() {
