@@ -32,24 +32,6 @@ BBL_EXPONENT = -1.0
 BRICAUD_CHL = (0.1, 1.0, 10.0)  # mg/m^3
 APH_RAMP_END = 750.0  # phytoplankton absorption reaches 0 here
 
-# Parameters of the example spectra (R, Ed, Ls, Kd).
-EX_SUN = 30.0  # sun zenith angle, degrees
-EX_ALPHA = 1.0  # Angstrom exponent
-EX_BETA = 0.2  # aerosol optical thickness at 550 nm
-EX_LAMBDA_A = 550.0
-EX_H_OZ = 0.3  # cm
-EX_WV = 2.5  # cm
-EX_PRESSURE = 1013.25  # mbar
-EX_AIRMASS_TYPE = 1
-EX_REL_HUMIDITY = 60.0  # %
-EX_CHL = 1.0  # mg/m^3, Bricaud aph* at this concentration
-EX_C_Y = 0.1  # 1/m at 440 nm
-EX_X = 0.5  # mg/l, type I particles
-EX_BBX = 0.0086  # m^2/g
-EX_BBW500 = 0.00111  # 1/m
-EX_F = 0.33
-EX_KD_OFFSET = 0.05  # 1/m
-
 
 UMASK = os.umask(0)
 os.umask(UMASK)
@@ -159,42 +141,6 @@ def write_spectrum(folder, name, caption, values):
         if os.path.exists(tmp):
             os.unlink(tmp)
         raise
-
-
-# ----------------------------------------------------------- example spectra
-
-
-def example_irradiance(e0, ao2, ao3, awv):
-    """Clear-sky direct and diffuse irradiance above the surface (Bird & Riordan 1984)."""
-    theta = EX_SUN * math.pi / 180.0
-    ct = math.cos(theta)
-    omega_a = (-0.0032 * EX_AIRMASS_TYPE + 0.972) * math.exp(3.06e-4 * EX_REL_HUMIDITY)
-    b = 0.1417 * EX_ALPHA + 0.18
-    ln_b = math.log(b)
-    b1 = ln_b * (1.459 + ln_b * (0.1595 + 0.4129 * ln_b))
-    b2 = ln_b * (0.0783 + ln_b * (-0.3824 - 0.5874 * ln_b))
-    f_a = 1.0 - 0.5 * math.exp((b1 + b2 * ct) * ct)
-    m = 1.0 / (ct + 0.50572 * (96.07995 - EX_SUN) ** -1.6364)
-    m_p = m * EX_PRESSURE / 1013.25
-    m_oz = 1.0035 / math.sqrt(ct * ct + 0.007)
-    edd, eds = [], []
-    for k, w in enumerate(GRID):
-        l = w / 1000.0
-        t_r = math.exp(-m_p / (115.6406 * l**4 - 1.335 * l**2))
-        taua = EX_BETA * (w / EX_LAMBDA_A) ** -EX_ALPHA
-        t_as = math.exp(-omega_a * taua * m)
-        t_aa = math.exp(-(1.0 - omega_a) * taua * m)
-        t_o2 = math.exp(-1.41 * ao2[k] * m_p / (1.0 + 118.3 * ao2[k] * m_p) ** 0.45)
-        t_o3 = math.exp(-ao3[k] * m_oz * EX_H_OZ)
-        u = awv[k] * EX_WV * m
-        t_wv = math.exp(-0.2385 * u / (1.0 + 20.07 * u) ** 0.45)
-        t = t_aa * t_o2 * t_o3 * t_wv
-        g = e0[k] * ct
-        edd.append(g * t_r * t * t_as)
-        edsr = 0.5 * g * t * (1.0 - t_r**0.95)
-        edsa = g * t * t_r**1.5 * (1.0 - t_as) * f_a
-        eds.append(edsr + edsa)
-    return edd, eds
 
 
 # ---------------------------------------------------------------- main
@@ -315,34 +261,7 @@ def build(src, out):
     add("noise.txt", "Noise standard deviation (units of the spectrum): constant 0.0001", [0.0001] * len(GRID))
     add("gew.txt", "Fit weights: constant 1", [1.0] * len(GRID))
 
-    # Example spectra.
-    edd, eds = example_irradiance(e0, ao2, ao3, awv)
-    add(
-        "Ed.txt",
-        "Example downwelling irradiance above water (mW m^-2 nm^-1), clear sky, sun 30 deg, computed from E0",
-        [a + b for a, b in zip(edd, eds)],
-    )
-    add(
-        "Ls.txt",
-        "Example sky radiance (mW m^-2 nm^-1 sr^-1), isotropic sky: diffuse Ed / pi",
-        [v / math.pi for v in eds],
-    )
-    aph1 = files[[f[0] for f in files].index("aP1.txt")][2]
-    r = []
-    for k, w in enumerate(GRID):
-        a = aw[k] + EX_CHL * aph1[k] + EX_C_Y * math.exp(-S_GELBSTOFF * (w - LAMBDA_0))
-        bb = EX_BBW500 * (w / 500.0) ** -4.32 + EX_X * EX_BBX * (w / LAMBDA_L) ** BBL_EXPONENT
-        r.append(EX_F * bb / (a + bb))
-    add(
-        "R.txt",
-        "Example irradiance reflectance, deep water: Chl 1 mg/m^3, Gelbstoff 0.1 1/m, particles 0.5 mg/l",
-        r,
-    )
-    add(
-        "Kd.txt",
-        "Example diffuse attenuation coefficient (1/m): pure water absorption + 0.05",
-        [v + EX_KD_OFFSET for v in aw],
-    )
+    # R, Ed, Ls and Kd are computed by the program itself (data/tools/make_example_spectra.cpp).
 
     for name, caption, values in files:
         write_spectrum(out, name, caption, values)

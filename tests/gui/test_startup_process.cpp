@@ -44,7 +44,10 @@ outcome run(const std::string& program, const std::vector<std::string>& args,
   std::vector<char*> envp, argv;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
+  // Where the kernel runs no 32-bit code, the 32-bit program runs under the build's emulator.
+  const std::string emulator = KEMU_TEST_EMULATOR;
   std::vector<std::string> all = {program};
+  if (!emulator.empty()) all.insert(all.begin(), emulator);
   all.insert(all.end(), args.begin(), args.end());
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -58,7 +61,8 @@ outcome run(const std::string& program, const std::vector<std::string>& args,
                                    0644);
   pid_t pid = 0;
   outcome o;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc =
+      posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program;
