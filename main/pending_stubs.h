@@ -4,7 +4,6 @@
 
 namespace kemu::pending {
 
-void select_model_function();   // replaced when the fit set-up lands
 void resample_input_spectra();  // replaced when the resampling of input spectra lands
 
 }  // namespace kemu::pending

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "main/pending_stubs.h"
 #include "model/fit_engine.h"
+#include "model/fit_steps.h"
 
 namespace kemu {
 
@@ -62,7 +63,7 @@ void prepare_model_state(const std::string& program_file) {
   // over the previous one.
   settings_complete = read_INI();
   clear_spectra();
-  pending::select_model_function();
+  select_model_function();
   load_input_spectra();
   if (!load_error_text.empty()) throw program_end("Error", load_error_text);
   if (fl_fwhm) pending::resample_input_spectra();

@@ -1,0 +1,342 @@
+#include "model/fit_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+
+#include "core/component_spectra.h"
+#include "core/errors.h"
+#include "core/spectrum_files.h"
+#include "model/fit_functions.h"
+#include "model/forward.h"
+#include "model/guards.h"
+#include "model/sensitivity.h"
+
+namespace kemu {
+
+private_model_functions private_functions;
+
+namespace {
+
+using W = fit_condition;
+
+struct fit_step_table {
+  std::uint8_t step;
+  std::span<const fit_rule> rules;
+};
+
+// ---- free parameters of each step (parameter numbers as in the parameter table) ----
+
+// Downwelling irradiance.
+constexpr fit_rule Ed_2[] = {{20, 20}};
+constexpr fit_rule Ed_4[] = {{27, 27},
+                             {18, 23, W::above},
+                             {18, 19, W::below_no_Ed},
+                             {20, 21, W::below_no_Ed_model1},
+                             {22, 23, W::below_no_Ed},
+                             {1, 17, W::below},
+                             {24, 25, W::below},
+                             {36, 36, W::below},
+                             {46, 46, W::below}};
+constexpr fit_step_table Ed_steps[] = {{2, Ed_2}, {4, Ed_4}};
+
+// Upwelling radiance.
+constexpr fit_rule Lu_2[] = {{7, 7}, {13, 13}, {15, 17}, {37, 39, W::surf_inv}};
+constexpr fit_rule Lu_3[] = {{1, 1}, {9, 10}, {13, 13}, {37, 39, W::surf_inv}};
+constexpr fit_rule Lu_4[] = {{1, 50}, {37, 39, W::no_surf_inv, true}};
+constexpr fit_step_table Lu_steps[] = {{2, Lu_2}, {3, Lu_3}, {4, Lu_4}};
+
+// Remote sensing reflectance, surface reflection not wavelength dependent.
+constexpr fit_rule Rrs_2[] = {{7, 7}, {15, 15}, {26, 26, W::shallow}};
+constexpr fit_rule Rrs_3[] = {{1, 1}, {9, 10}, {13, 13}, {26, 26, W::shallow}};
+constexpr fit_rule Rrs_4[] = {{1, 50}, {19, 19, W::always, true}, {37, 44, W::always, true}};
+constexpr fit_step_table Rrs_steps[] = {{2, Rrs_2}, {3, Rrs_3}, {4, Rrs_4}};
+
+// Remote sensing reflectance, wavelength-dependent surface reflections.
+constexpr fit_rule Rrs_surf_2[] = {{7, 8}, {13, 13}, {15, 15}, {26, 26, W::shallow}};
+constexpr fit_rule Rrs_surf_3[] = {{1, 6}, {9, 9}, {13, 13}, {26, 26, W::shallow}};
+constexpr fit_rule Rrs_surf_4[] = {{1, 50}};
+constexpr fit_step_table Rrs_surf_steps[] = {{2, Rrs_surf_2}, {3, Rrs_surf_3}, {4, Rrs_surf_4}};
+
+// Irradiance reflectance, shallow water.
+constexpr fit_rule R_sh_2[] = {{7, 9}, {26, 26}};
+constexpr fit_rule R_sh_3[] = {{1, 1}, {9, 10}, {26, 26}};
+constexpr fit_rule R_sh_4[] = {{1, 50}, {13, 23, W::always, true}, {29, 29, W::always, true}};
+constexpr fit_step_table R_sh_steps[] = {{2, R_sh_2}, {3, R_sh_3}, {4, R_sh_4}};
+
+// Irradiance reflectance, deep water.
+constexpr fit_rule R_deep_2[] = {{7, 9}};
+constexpr fit_rule R_deep_3[] = {{1, 1}, {9, 10}};
+constexpr fit_rule R_deep_4[] = {
+    {1, 50}, {13, 23, W::always, true}, {25, 26, W::always, true}, {28, 35, W::always, true}};
+constexpr fit_step_table R_deep_steps[] = {{2, R_deep_2}, {3, R_deep_3}, {4, R_deep_4}};
+
+// Final single fits.
+constexpr fit_rule specular_rules[] = {{15, 23}, {37, 39}, {50, 50}};
+constexpr fit_rule absorption_rules[] = {{1, 6}, {9, 10}, {12, 12, W::with_water}};
+constexpr fit_rule attenuation_rules[] = {{1, 12}, {27, 27}};
+constexpr fit_rule bottom_rules[] = {{30, 35}};
+
+bool holds(fit_condition w) {
+  switch (w) {
+    case W::always:
+      return true;
+    case W::shallow:
+      return flag_shallow;
+    case W::surf_inv:
+      return flag_surf_inv;
+    case W::no_surf_inv:
+      return !flag_surf_inv;
+    case W::above:
+      return flag_above;
+    case W::below:
+      return !flag_above;
+    case W::below_no_Ed:
+      return !flag_above && !flag_use_Ed;
+    case W::below_no_Ed_model1:
+      return !flag_above && !flag_use_Ed && Model_Ed == 1;
+    case W::with_water:
+      return flag_aW;
+  }
+  return false;
+}
+
+void select_step(std::span<const fit_step_table> tables, std::uint8_t k) {
+  for (const fit_step_table& t : tables)
+    if (t.step == k) {
+      apply_fit_rules(t.rules);
+      return;
+    }
+  apply_fit_rules({});
+}
+
+// Keeps a measured Ed (flag_use_Ed) for the time of a fit: forward routines that a fit reaches
+// (the fluorescence term) compute Ed into the same record.
+class measured_Ed_guard {
+ public:
+  measured_Ed_guard() {
+    if (flag_use_Ed) kept_.emplace(*Ed);
+  }
+  ~measured_Ed_guard() {
+    if (kept_) *Ed = *kept_;
+  }
+  measured_Ed_guard(const measured_Ed_guard&) = delete;
+  measured_Ed_guard& operator=(const measured_Ed_guard&) = delete;
+
+ private:
+  std::optional<Attr_spec> kept_;
+};
+
+using selector = void (*)(std::uint8_t);
+
+// One fit step k with the free parameters of `select`.
+void run_step(std::uint8_t k, selector select, bool refresh_bbS) {
+  measured_Ed_guard keep_Ed;
+  fit_mode = k;
+  const int step = std::abs(nearest_channel(fit_min[k] + fit_dL[k]) - nearest_channel(fit_min[k]));
+  fit_channel_step = step == 0 ? 1 : step;
+  fitpars_to_par();
+  for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured = spec[1]->y[ch];
+  if (refresh_bbS) {
+    const double n_now = par.c[11];
+    for (int ch = 1; ch <= Nchannels; ++ch) fit_bbS(n_now, ch);
+  }
+  select(k);
+  set_fit_steps();
+  par_to_simplex();
+  simplex();
+  par_to_fitpars();
+}
+
+void select_specular(std::uint8_t) {
+  apply_fit_rules(specular_rules);
+}
+void select_absorption(std::uint8_t) {
+  apply_fit_rules(absorption_rules);
+}
+void select_attenuation(std::uint8_t) {
+  apply_fit_rules(attenuation_rules);
+}
+void select_bottom(std::uint8_t) {
+  apply_fit_rules(bottom_rules);
+}
+
+// Largest weight magnitude over the final-fit range, and whether every weight is a number.
+bool weights_usable(const spektrum& w) {
+  for (int ch = 1; ch <= Nchannels; ++ch)
+    if (!std::isfinite(w[ch])) return false;
+  int c1 = nearest_channel(fit_min[4]);
+  int c2 = std::min(nearest_channel(fit_max[4]), Nchannels);
+  for (int ch = c1; ch <= c2; ++ch)
+    if (w[ch] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- model function and fitted spectrum ----
+
+void select_model_function() {
+  struct model_choice {
+    const bool* when;  // switch that picks `on`; nullptr: always `on`
+    fit_model_function on, off;
+  };
+  const model_choice choices[] = {
+      {nullptr, fit_Ed, fit_Ed},
+      {&flag_above, fit_Lu_above, fit_Lu_below},
+      {&flag_above, fit_Rrs_above, fit_Rrs_below},
+      {nullptr, fit_R, fit_R},
+      {nullptr, fit_Rsurf, fit_Rsurf},
+      {nullptr, fit_a, fit_a},
+      {nullptr, fit_Kd, fit_Kd},
+      {&flag_L, fit_bottom_Rrs, fit_bottom_albedo},
+      {&flag_above, private_functions.above, private_functions.below},
+      {nullptr, private_functions.sky_ratio, private_functions.sky_ratio},
+  };
+  if (spec_type >= std::size(choices)) return;
+  const model_choice& c = choices[spec_type];
+  const fit_model_function chosen = c.when != nullptr && !*c.when ? c.off : c.on;
+  if (chosen != nullptr) model_function = chosen;
+}
+
+void calc_model_spectrum() {
+  const fit_model_function mf = model_function;
+  if (mf == nullptr) throw run_error("No model function has been selected for the fit.");
+  Attr_spec& fit = *spec[2];
+  {
+    fit_channel_loop loop;
+    for (int ch = 1; ch <= Nchannels; ++ch) fit.y[ch] = mf(ch);
+  }
+  if (dsmpl > 0) smooth_spectrum(fit);
+  average_range(fit);
+}
+
+// ---- selectors ----
+
+void apply_fit_rules(std::span<const fit_rule> rules) {
+  for (int i = 1; i <= n_parameters; ++i) par.map[i] = 0;
+  for (const fit_rule& r : rules) {
+    if (!holds(r.when)) continue;
+    for (int i = r.first; i <= r.last; ++i) {
+      if (r.exclude)
+        par.map[i] = 0;
+      else if (par.fit[i] == 1)
+        par.map[i] = static_cast<std::uint8_t>(i);
+    }
+  }
+}
+
+void select_fitpars_Ed(std::uint8_t k) {
+  select_step(Ed_steps, k);
+}
+void select_fitpars_Lu(std::uint8_t k) {
+  select_step(Lu_steps, k);
+}
+void select_fitpars_Rrs(std::uint8_t k) {
+  select_step(Rrs_steps, k);
+}
+void select_fitpars_Rrs_surf(std::uint8_t k) {
+  select_step(Rrs_surf_steps, k);
+}
+void select_fitpars_R_sh(std::uint8_t k) {
+  select_step(R_sh_steps, k);
+}
+void select_fitpars_R_deep(std::uint8_t k) {
+  select_step(R_deep_steps, k);
+  if (k == 2) set_sensitivity_weights(k);
+}
+void select_fitpars_R(std::uint8_t k) {
+  if (flag_shallow)
+    select_fitpars_R_sh(k);
+  else
+    select_fitpars_R_deep(k);
+}
+
+void set_sensitivity_weights(std::uint8_t k) {
+  const forward_fn forward = forward_routine(spec_type);
+  Attr_spec* model = forward_spectrum(spec_type);
+  spektrum w{};
+  if (forward != nullptr && model != nullptr) {
+    // The forward model runs here in the middle of a fit: what the fit reads besides the
+    // parameters stays as it was.
+    measured_Ed_guard keep_Ed;
+    restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
+    restore_on_exit<Attr_spec> keep_Lf(*Lf);
+    const double lo = fit_min[k], hi = fit_max[k];
+    const std::uint8_t numbers[] = {7, 8, 9};
+    for (std::uint8_t no : numbers) {
+      const Fitparameters& p = parameter(no);
+      if (p.fit != 1) continue;
+      spektrum s{};
+      sensitivity_spectrum(s, no, p.actual, 2 * p.actual, lo, hi, forward, *model);
+      for (int ch = 1; ch <= Nchannels; ++ch) w[ch] += s[ch];
+    }
+  }
+  normalise_to_max(w, fit_min[4], fit_max[4]);
+  // Weights of 0 over the whole final range would leave this and every later fit without a
+  // residual: the previous weights stay then.
+  if (!weights_usable(w)) return;
+  for (int ch = 1; ch <= Nchannels; ++ch) gew->y[ch] = w[ch];
+}
+
+// ---- step drivers ----
+
+void invert_Ed(std::uint8_t k) {
+  if (spec_type == 0) {
+    model_function = fit_Ed;
+    run_step(k, select_fitpars_Ed, false);
+    return;
+  }
+  // Pre-fit of another type: fit the modelled irradiance (not the measured one echoed back) and
+  // leave the measured Ed and the type's model function as they were.
+  restore_on_exit<fit_model_function> keep_model(model_function);
+  measured_Ed_guard keep_Ed;
+  restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
+  flag_use_Ed = false;
+  model_function = fit_Ed;
+  run_step(k, select_fitpars_Ed, false);
+}
+
+void invert_Lu(std::uint8_t k) {
+  run_step(k, select_fitpars_Lu, false);
+  if (flag_above) Lr->ParText = "Radiance reflected at the water surface (mW m^-2 nm^-1 sr^-1)";
+}
+
+void invert_Rrs(std::uint8_t k) {
+  run_step(k, select_fitpars_Rrs, true);
+}
+
+void invert_Rrs_surf(std::uint8_t k) {
+  run_step(k, select_fitpars_Rrs_surf, true);
+}
+
+void invert_R(std::uint8_t k) {
+  run_step(k, select_fitpars_R, true);
+}
+
+void prefit_Ed() {
+  restore_on_exit<Attr_spec> keep_slot(*spec[1]);
+  *spec[1] = *Ed;
+  if (MaxIter[2] > 1) invert_Ed(2);
+  if (MaxIter[4] > 1) invert_Ed(4);
+}
+
+void invert_specular() {
+  run_step(4, select_specular, false);
+}
+
+void invert_absorption() {
+  run_step(4, select_absorption, false);
+}
+
+void invert_attenuation() {
+  run_step(4, select_attenuation, false);
+}
+
+void invert_bottom() {
+  run_step(4, select_bottom, false);
+}
+
+}  // namespace kemu

@@ -1,0 +1,100 @@
+// Fit steps of every spectrum type: the choice of the per-channel model function, the step drivers
+// (step k = 2, 3, 4 uses fit range, channel interval fit_dL and iteration limit MaxIter of fit mode
+// k), the final single fits (fit mode 4), the tables of the parameters each step frees, the
+// sensitivity weights of the deep-water R fit and the fitted spectrum of curve slot 2.
+// Reads spec_type, the switches, fit_min/fit_max/fit_dL/MaxIter and curve slot 1 (the measurement);
+// writes fit_mode, fit_channel_step, fit_data, par (values and map of the last step), the records'
+// actual values, model_function, gew (deep-water R fit) and slot 2.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/state.h"
+#include "model/fit_engine.h"
+
+namespace kemu {
+
+// Model functions of the private types 8 (above water, below water) and 9 (sky-radiance ratio).
+// The private model variants fill them in when they are built into the program (reset_state does
+// not clear them: they are code, not state); a type whose function is missing leaves
+// model_function unchanged.
+struct private_model_functions {
+  fit_model_function above = nullptr;      // private_fit_function
+  fit_model_function below = nullptr;      // private_fit_function_2
+  fit_model_function sky_ratio = nullptr;  // private_fit_function_3
+};
+extern private_model_functions private_functions;
+
+// model_function for spec_type and the switches flag_above (types 1, 2, 8) and flag_L (type 7);
+// any other type leaves it unchanged.
+void select_model_function();
+
+// Slot 2 := model_function over the whole grid from the values in par, smoothed over +-dsmpl
+// channels when dsmpl > 0, and its average over E_min..E_max.
+void calc_model_spectrum();
+
+// ---- tables of the free parameters ----
+
+// When a row of a step table applies.
+enum class fit_condition : std::uint8_t {
+  always,
+  shallow,             // flag_shallow
+  surf_inv,            // flag_surf_inv
+  no_surf_inv,         // not flag_surf_inv
+  above,               // flag_above
+  below,               // not flag_above
+  below_no_Ed,         // below water and flag_use_Ed off
+  below_no_Ed_model1,  // as below_no_Ed, and Model_Ed = 1
+  with_water,          // flag_aW (absorption includes pure water)
+};
+
+// Parameters first..last are freed (if fitted) or, for an exclusion, taken out again when the
+// condition holds. Rows apply in order.
+struct fit_rule {
+  std::uint8_t first, last;
+  fit_condition when = fit_condition::always;
+  bool exclude = false;
+};
+
+// par.map := 0, then the rules in order; a parameter is freed only where par.fit is 1.
+void apply_fit_rules(std::span<const fit_rule> rules);
+
+// The selectors: par.map for step k of each spectrum type.
+void select_fitpars_Ed(std::uint8_t k);
+void select_fitpars_Lu(std::uint8_t k);
+void select_fitpars_Rrs(std::uint8_t k);
+void select_fitpars_Rrs_surf(std::uint8_t k);
+void select_fitpars_R_sh(std::uint8_t k);
+// Step 2 also replaces the weights gew by the sensitivity of the model to C_X, C_Mie and C_Y.
+void select_fitpars_R_deep(std::uint8_t k);
+void select_fitpars_R(std::uint8_t k);  // _R_sh when flag_shallow, else _R_deep
+
+// gew := the normalised sum of the sensitivity spectra of the fitted ones of C_X, C_Mie and C_Y
+// between actual and 2 actual over the wavelengths of step k. Weights that would be 0 (or not a
+// number) over the whole final-fit range are not taken: gew keeps its values then. The measured
+// Ed, the fluorescence spectra Lf and Rrsf and the other fit inputs are left as they were.
+void set_sensitivity_weights(std::uint8_t k);
+
+// ---- step drivers (k = 2, 3, 4) ----
+
+// Downwelling irradiance with fit_Ed. For types 1 and 2 it is the Ed pre-fit: the modelled
+// irradiance is fitted to the measurement in slot 1 (not the measured Ed echoed back), the measured
+// Ed record is kept, and model_function is the type's own again afterwards.
+void invert_Ed(std::uint8_t k);
+void invert_Lu(std::uint8_t k);
+void invert_Rrs(std::uint8_t k);
+void invert_Rrs_surf(std::uint8_t k);
+void invert_R(std::uint8_t k);
+
+// The Ed pre-fit of types 1 and 2: slot 1 := the measured Ed, invert_Ed(2) when MaxIter[2] > 1 and
+// invert_Ed(4) when MaxIter[4] > 1, then slot 1 is put back as it was before.
+void prefit_Ed();
+
+// Final single fits, fit mode 4.
+void invert_specular();
+void invert_absorption();
+void invert_attenuation();
+void invert_bottom();
+
+}  // namespace kemu

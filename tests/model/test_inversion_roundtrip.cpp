@@ -1,0 +1,167 @@
+// Round trips on the bundled data set: a reflectance computed by the forward model is fitted with
+// the estimates and fit steps of its spectrum type, starting from other values; the concentrations
+// and the depth must come back. Forward and fit describe the same model here: no detritus, no
+// non-water fraction, no fluorescence, no Rrs factor, surface reflection not wavelength dependent.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/parameters.h"
+#include "core/paths.h"
+#include "core/settings_reader.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
+#include "model/estimates.h"
+#include "model/fit_engine.h"
+#include "model/fit_functions.h"
+#include "model/fit_steps.h"
+#include "model/forward.h"
+#include "tests/support/test_support.h"
+
+namespace kemu::testing {
+namespace {
+
+struct truth {
+  double C0, C_X, C_Y, zB;
+};
+
+class inversion_roundtrip : public state_test {
+ protected:
+  void SetUp() override {
+    state_test::SetUp();
+    saved_folder_ = program_folder;
+    program_folder = bin_dir() + "/";
+    ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
+    load_input_spectra();
+    ASSERT_EQ(load_error_text, "");
+    set_fit_ranges();
+
+    flag_fluo = false;
+    fl_Rrs = false;
+    fl_surf = false;
+    flag_surf_inv = false;
+    flag_use_R = false;
+    C_D.fw = C_D.actual = 0;
+    f_nw.fw = f_nw.actual = 0;
+    z.fw = z.actual = 0;
+    for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = 0;
+    spec_index = 1;
+  }
+  void TearDown() override { program_folder = saved_folder_; }
+
+  // Slot 1 := the forward spectrum of spec_type for the true values.
+  void measure(const truth& t) {
+    C[0].fw = t.C0;
+    C_X.fw = t.C_X;
+    C_Y.fw = t.C_Y;
+    zB.fw = t.zB;
+    forward_routine(spec_type)();
+    *spec[1] = *forward_spectrum(spec_type);
+  }
+
+  static void start_from(const truth& s) {
+    C[0].actual = s.C0;
+    C_X.actual = s.C_X;
+    C_Y.actual = s.C_Y;
+    zB.actual = s.zB;
+  }
+
+  static int channel_of(double w) { return nearest_channel(w); }
+
+  // The sequence of a remote sensing reflectance fit.
+  static void fit_Rrs() {
+    fitpars_to_par();
+    select_model_function();
+    iteration_count = 0;
+    flag_aW = true;
+    flag_L = true;
+    fit_mode = 1;
+    if (flag_shallow) {
+      const int ch1 = channel_of(LambdazB - dLambdazB), ch2 = channel_of(LambdazB + dLambdazB);
+      if (zB.fit == 1) {
+        if (C_X.fit == 1) zB_analytical(0, ch1, ch2);
+        zB_analytical(1, ch1, ch2);
+      }
+      if (C_X.fit == 1 && MaxIter[2] > 1) C_X_analytical_sh();
+      if (MaxIter[3] > 1) prefit_nested_sh();
+    }
+    for (std::uint8_t k = 2; k <= 4; ++k)
+      if (MaxIter[k] > 1) invert_Rrs(k);
+  }
+
+  // The sequence of a deep-water irradiance reflectance fit.
+  static void fit_R_deep() {
+    fitpars_to_par();
+    select_model_function();
+    iteration_count = 0;
+    flag_aW = true;
+    flag_L = false;
+    if (flag_anX_R) {
+      if (Model_f > 0 || f.fit != 1)
+        C_X_analytical();
+      else
+        C_X_f_analytical();
+      if (Model_f == 2 || Model_f == 4) C_X_analytical();
+    }
+    if (flag_anCY_R) C0_CY_analytical();
+    for (std::uint8_t k = 2; k <= 4; ++k)
+      if (MaxIter[k] > 1) invert_R(k);
+  }
+
+  std::string saved_folder_;
+};
+
+// Relative tolerance of the fitted concentrations and depth.
+constexpr double tolerance = 0.005;
+
+TEST_F(inversion_roundtrip, DeepWaterRemoteSensingReflectanceAboveTheSurface) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  const truth t{5, 3, 0.6, 3};
+  measure(t);
+  C[0].fit = C_X.fit = C_Y.fit = 1;
+  start_from({1, 1, 0.2, 3});
+  fit_Rrs();
+  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
+  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
+  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+  EXPECT_EQ(model_function, fit_Rrs_above);
+}
+
+TEST_F(inversion_roundtrip, ShallowWaterRemoteSensingReflectanceBelowTheSurface) {
+  spec_type = 2;
+  flag_above = false;
+  flag_shallow = true;
+  const truth t{2, 2, 0.2, 4};
+  measure(t);
+  C[0].fit = C_X.fit = C_Y.fit = zB.fit = 1;
+  start_from({1, 1, 0.5, 10});
+  // The depth-limit estimate of C_X runs to the end of its range in this water, so the depth and
+  // the pre-fit start far off; the final step needs more than the default 100 iterations.
+  MaxIter[4] = 400;
+  fit_Rrs();
+  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
+  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
+  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+  EXPECT_NEAR(zB.actual, t.zB, tolerance * t.zB);
+  EXPECT_EQ(model_function, fit_Rrs_below);
+}
+
+TEST_F(inversion_roundtrip, DeepWaterIrradianceReflectanceWithItsEstimates) {
+  spec_type = 3;
+  flag_above = false;
+  flag_shallow = false;
+  const truth t{4, 2, 0.5, 3};
+  measure(t);
+  C[0].fit = C_X.fit = C_Y.fit = 1;
+  start_from({1, 1, 0.2, 3});
+  fit_R_deep();
+  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
+  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
+  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+}
+
+}  // namespace
+}  // namespace kemu::testing
