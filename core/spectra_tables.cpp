@@ -150,7 +150,8 @@ void series_list::open(const std::string& path) {
 
 void series_list::write_line(std::string_view s) {
   if (!file_) throw io_error("File not open: " + (path_.empty() ? changes_filename : path_));
-  const bool ok = std::fwrite(s.data(), 1, s.size(), file_) == s.size() &&
+  // An empty line may have no data pointer at all; fwrite must not see it.
+  const bool ok = (s.empty() || std::fwrite(s.data(), 1, s.size(), file_) == s.size()) &&
                   std::fwrite("\r\n", 1, 2, file_) == 2 && std::fflush(file_) == 0;
   if (!ok) throw io_error("Error writing file " + path_ + ": " + std::strerror(errno));
 }
