@@ -1,0 +1,483 @@
+#include "image/envi_header.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "core/component_spectra.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
+#include "core/text_file.h"
+#include "image/pending_stubs.h"
+#include "model/fit_engine.h"
+
+namespace kemu {
+
+double map_ref_E = 0, map_ref_N = 0;
+double map_dx = 0, map_dy = 0;
+int map_digits = 3;
+bool flag_mapinfo = false;
+std::string map_info_line;
+std::string band_name;
+std::string last_image_file;
+bool flag_lambda = false;
+checked_array<bool, 1, 12> ENVI_info;
+int hsi_byte_order = 0;
+
+namespace {
+
+void reset_header_state() {
+  map_ref_E = map_ref_N = 0;
+  map_dx = map_dy = 0;
+  map_digits = 3;
+  flag_mapinfo = false;
+  map_info_line.clear();
+  band_name.clear();
+  last_image_file.clear();
+  flag_lambda = false;
+  ENVI_info.fill(false);
+  hsi_byte_order = 0;
+}
+const bool hooked = add_reset_hook(reset_header_state);
+
+// The keywords of keys 1..12, matched as substrings of the lower-cased line.
+constexpr std::string_view envi_keywords[12] = {"samples",
+                                                "lines",
+                                                "bands",
+                                                "header offset",
+                                                "data type",
+                                                "interleave",
+                                                "wavelength units =",
+                                                "wavelength =",
+                                                "fwhm",
+                                                "default bands",
+                                                "map info",
+                                                "band names"};
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_list_char(char c) {
+  return is_digit(c) || c == '.';
+}
+bool is_map_char(char c) {
+  return is_digit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+}
+
+std::string lower_case(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+std::string upper_case(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Position of the extension's point in a path ("" extension: npos).
+std::size_t extension_start(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t sep = path.find_last_of("/\\");
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return std::string::npos;
+  return dot;
+}
+
+// Value text of a key line: everything after the first "=" from the line's second character on.
+bool value_text(const std::string& Zeile, std::string& V) {
+  const std::size_t eq = Zeile.size() > 1 ? Zeile.find('=', 1) : std::string::npos;
+  if (eq == std::string::npos) return false;
+  V = Zeile.substr(eq + 1);
+  return true;
+}
+
+bool take_int(const std::string& V, long long lo, long long hi, int& target) {
+  const parsed_integer p = parse_integer(V);
+  if (!p.ok || p.value < lo || p.value > hi) return false;
+  target = static_cast<int>(p.value);
+  return true;
+}
+
+// Keys 8 and 9: hsi_bands numbers from the key line or from the following lines.
+void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, spektrum& target) {
+  int j = 1;
+  Zeile = lower_case(V);
+  if (Zeile.find('.') != std::string::npos) {
+    bool ok = true;
+    while (Zeile.size() >= 2 && ok && j <= hsi_bands) {
+      const double v = take_list_value(Zeile, ok);
+      target[j] = ok ? to_single(v) : -1.0;
+      if (ok) ++j;
+    }
+  }
+  if (j < 3 && Zeile != "}")
+    for (; j <= hsi_bands; ++j) target[j] = to_single(read_list_value(text));
+  Nchannels = hsi_bands;
+}
+
+// Key 10: up to three band numbers for red, green and blue.
+bool read_default_bands(const std::string& V) {
+  int* const bands[3] = {&hsi_band_R, &hsi_band_G, &hsi_band_B};
+  bool taken = false;
+  std::size_t pos = 0;
+  for (int* band : bands) {
+    std::size_t start = pos;
+    while (start < V.size() && !is_digit(V[start])) ++start;
+    if (start >= V.size()) break;
+    std::size_t end = start;
+    while (end < V.size() && is_digit(V[end])) ++end;
+    const parsed_integer p = parse_integer(std::string_view(V).substr(start, end - start));
+    if (p.ok && p.value > 0 && p.value < hsi_bands) {
+      *band = static_cast<int>(p.value);
+      taken = true;
+    }
+    pos = end + 1;
+  }
+  return taken;
+}
+
+// Round(log10 q) of a coordinate-to-pixel-size quotient; a quotient without logarithm counts 0.
+double digits_term(double q) {
+  const double a = std::fabs(q);
+  if (!(a > 0) || !std::isfinite(a)) return 0;
+  return round_half_even(std::log10(a));
+}
+
+// Key 11: reference pixel, reference coordinates and pixel sizes.
+void read_map_info(const std::string& line, const std::string& V) {
+  flag_mapinfo = true;
+  map_info_line = line;
+  double values[6] = {0, 0, 0, 0, 0, 0};
+  std::size_t pos = 0;
+  for (double& value : values) {
+    std::size_t start = pos;
+    while (start < V.size() && !is_digit(V[start])) ++start;
+    if (start >= V.size()) break;
+    // A sign (and a point) standing right before the first digit belong to the number.
+    if (start > pos && V[start - 1] == '.') --start;
+    if (start > pos && (V[start - 1] == '-' || V[start - 1] == '+')) --start;
+    std::size_t end = start;
+    while (end < V.size() && is_map_char(V[end])) ++end;
+    const parsed_number p = parse_number(std::string_view(V).substr(start, end - start));
+    value = p.ok ? p.value : 0;
+    pos = end + 1;
+  }
+  map_ref_E = values[2];
+  map_ref_N = values[3];
+  map_dx = values[4];
+  map_dy = values[5];
+  if (std::fabs(map_dx) < 1e-12) {
+    map_dx = 1;
+    flag_mapinfo = false;
+  }
+  if (std::fabs(map_dy) < 1e-12) {
+    map_dy = 1;
+    flag_mapinfo = false;
+  }
+  map_digits = 1 + static_cast<int>(
+                       std::max(digits_term(map_ref_N / map_dy), digits_term(map_ref_E / map_dx)));
+}
+
+// Key 12: the name of band hsi_band_B from the next header line.
+bool read_band_name(envi_header_text& text) {
+  if (text.at_end()) return false;
+  std::string names = text.read_line();
+  std::size_t first = names.empty() ? 0 : 1;
+  while (first < names.size() && names[first] == ' ') ++first;
+  names = first < names.size() ? names.substr(first, names.size() - first - 1) : std::string();
+  std::size_t start = 0;
+  for (int k = 1; k < hsi_band_B; ++k) {
+    const std::size_t comma = names.find(',', start);
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+  if (start > names.size()) return false;
+  const std::size_t comma = names.find(',', start);
+  band_name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  return !band_name.empty();
+}
+
+void warn(const std::string& text) {
+  the_platform().show_message(message_kind::warning, "WARNING", text);
+}
+
+std::string resample_folder() {
+  return native_separators(join_path(join_path(program_folder, "data"), "resample") +
+                           path_separator);
+}
+
+}  // namespace
+
+std::string envi_header_text::read_line() {
+  if (at_end()) return {};
+  const std::string& l = lines[next_line];
+  std::string rest = column < l.size() ? l.substr(column) : std::string();
+  ++next_line;
+  column = 0;
+  return rest;
+}
+
+double take_list_value(std::string& Zeile, bool& ok) {
+  std::size_t start = 0;
+  while (start < Zeile.size() && !is_list_char(Zeile[start])) ++start;
+  std::size_t end = start;
+  while (end < Zeile.size() && is_list_char(Zeile[end])) ++end;
+  const parsed_number p = parse_number(std::string_view(Zeile).substr(start, end - start));
+  Zeile.erase(0, end);
+  ok = p.ok;
+  return p.ok ? p.value : -1.0;
+}
+
+double read_list_value(envi_header_text& text) {
+  // Line ends between values are passed over like the commas.
+  while (true) {
+    if (text.at_end()) return -1.0;
+    const std::string& l = text.lines[text.next_line];
+    while (text.column < l.size() && !is_list_char(l[text.column])) ++text.column;
+    if (text.column < l.size()) break;
+    ++text.next_line;
+    text.column = 0;
+  }
+  const std::string& l = text.lines[text.next_line];
+  const std::size_t start = text.column;
+  while (text.column < l.size() && is_list_char(l[text.column])) ++text.column;
+  const parsed_number p = parse_number(std::string_view(l).substr(start, text.column - start));
+  if (text.column < l.size()) {
+    ++text.column;  // the character that ended the value
+  } else {
+    ++text.next_line;  // the line end
+    text.column = 0;
+  }
+  return p.ok ? p.value : -1.0;
+}
+
+bool set_par(int key, std::string& Zeile, envi_header_text& text) {
+  std::string V;
+  if (!value_text(Zeile, V)) return false;
+  switch (key) {
+    case 1:
+      return take_int(V, 2, INT_MAX, hsi_samples);
+    case 2:
+      return take_int(V, 2, INT_MAX, hsi_lines);
+    case 3: {
+      const parsed_integer p = parse_integer(V);
+      if (!p.ok || p.value < 1) return false;
+      if (p.value > max_channels) {
+        warn("The ENVI header " + text.path + " gives " + std::to_string(p.value) +
+             " bands; at most " + std::to_string(max_channels) + " bands can be read.");
+        return false;
+      }
+      hsi_bands = static_cast<int>(p.value);
+      Nchannels = hsi_bands;
+      check_bands_preview();
+      return true;
+    }
+    case 4:
+      return take_int(V, INT_MIN, INT_MAX, hsi_header_offset);
+    case 5: {
+      const parsed_integer p = parse_integer(V);
+      if (!p.ok) return false;
+      switch (p.value) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 12:
+          hsi_data_type = static_cast<std::uint8_t>(p.value);
+          return true;
+        default:
+          return false;
+      }
+    }
+    case 6: {
+      Zeile = lower_case(V);
+      bool taken = false;
+      if (Zeile.find("bil") != std::string::npos) {
+        hsi_interleave = 0;
+        taken = true;
+      }
+      if (Zeile.find("bsq") != std::string::npos) {
+        hsi_interleave = 1;
+        taken = true;
+      }
+      return taken;
+    }
+    case 7: {
+      bool taken = false;
+      if (Zeile.find("nanometers") != std::string::npos) {
+        hsi_lambda_factor = 1;
+        taken = true;
+      }
+      if (Zeile.find("micrometers") != std::string::npos) {
+        hsi_lambda_factor = 1000;
+        taken = true;
+      }
+      return taken;
+    }
+    case 8:
+      read_list(Zeile, V, text, lambda_read->y);
+      return true;
+    case 9:
+      read_list(Zeile, V, text, FWHM->y);
+      fl_fwhm = true;
+      return true;
+    case 10:
+      Zeile = V;
+      return read_default_bands(V);
+    case 11: {
+      const std::string line = Zeile;
+      Zeile = V;
+      read_map_info(line, V);
+      return true;
+    }
+    case 12:
+      if (hsi_RGB_mode) return false;
+      return read_band_name(text);
+    default:
+      return false;
+  }
+}
+
+void check_bands_preview() {
+  if (hsi_bands == 1) hsi_RGB_mode = false;
+  if (hsi_band_R > hsi_bands) {
+    hsi_band_R = hsi_bands;
+    hsi_band_G = hsi_bands / 2;
+    hsi_band_B = hsi_bands == 1 ? 1 : 2;
+  }
+  if (hsi_band_R < 1) hsi_band_R = 1;
+  if (hsi_band_G < 1) hsi_band_G = 1;
+  if (hsi_band_B < 1) hsi_band_B = 1;
+  // After the clamp, so that a one-band image does not get mask band 0 (green is 1 div 2).
+  if (hsi_band_mask > hsi_bands) hsi_band_mask = hsi_band_G;
+}
+
+std::string lambda_table_file() {
+  return resample_folder() + "lambda.txt";
+}
+
+void save_wavelengths(const std::string& FileName) {
+  const std::string data = join_path(program_folder, "data");
+  create_folder(data);
+  create_folder(join_path(data, "resample"));
+  try {
+    text_writer w(lambda_table_file());
+    w.write_line("This file was created by KEMU-2D");
+    w.write_line(version_text);
+    w.write_line();
+    w.write_line("Input image: " + FileName);
+    w.write_line(fl_fwhm ? "band\twavel.\tFWHM" : "band\twavelength");
+    for (int i = 1; i <= Nchannels; ++i) {
+      const double bandwidth = fl_fwhm ? FWHM->y[i] : fwhm0;
+      w.write_line(std::to_string(i) + "\t" + format_number(lambda_read->y[i], 4) + "\t" +
+                   format_number(bandwidth, 3));
+    }
+    w.write_line();
+    w.commit();
+  } catch (const io_error&) {
+    // The table is optional: without it the grid is built from the settings.
+  }
+}
+
+void adjust_x_scales(const std::string& image_file) {
+  const bool show = image_file != last_image_file;
+  auto warning = [show](const std::string& text) {
+    if (show) warn(text);
+  };
+  const double factor = hsi_lambda_factor;
+  for (int i = 1; i <= Nchannels; ++i) {
+    lambda_read->y[i] = lambda_read->y[i] * factor;
+    FWHM->y[i] = FWHM->y[i] * factor;
+  }
+  const double first = lambda_read->y[1];
+  if (first > lambda_min_limit && first < lambda_max_limit) {
+    flag_lambda = true;
+  } else if (first / factor > lambda_min_limit && first / factor < lambda_max_limit) {
+    for (int i = 1; i <= hsi_bands; ++i) {
+      lambda_read->y[i] = lambda_read->y[i] / factor;
+      FWHM->y[i] = FWHM->y[i] / factor;
+    }
+    hsi_lambda_factor = 1;
+    flag_lambda = true;
+    warning("Wrong x scale was corrected. Check x scale and y scale in \"Options - 2D\".");
+  } else {
+    flag_lambda = false;
+    warning(
+        "Wavelengths of ENVI header are outside valid range, thus wavelengths are taken from "
+        "file lambda.txt. Check \"Options - 2D - x scale\".");
+  }
+  if (!ENVI_info[8])
+    warning(
+        "Could not read wavelengths from ENVI header, thus wavelengths are taken from \"Options "
+        "- Data format\"");
+  if (!ENVI_info[9])
+    warning(
+        "Could not read bandwidths from ENVI header, thus bandwidths are taken from \"Options - "
+        "Data format\"");
+}
+
+void Read_Envi_Header(const std::string& FileName) {
+  flag_lambda = false;
+  fl_fwhm = false;
+  band_name.clear();
+  // A header without map information must not pass on the line of an earlier image.
+  map_info_line.clear();
+  const std::size_t dot = extension_start(FileName);
+  const std::string extension =
+      upper_case(dot == std::string::npos ? std::string() : FileName.substr(dot)).substr(0, 4);
+  const std::string header =
+      (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ".hdr";
+  ENVI_info.fill(false);
+  envi_header_text text;
+  text.path = header;
+  if (!read_all_lines(header, text.lines)) return;
+  hsi_byte_order = 0;
+  while (!text.at_end()) {
+    const std::string line = lower_case(text.read_line());
+    std::string Zeile = line;
+    for (int j = 1; j <= 12; ++j)
+      if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
+        ENVI_info[j] = set_par(j, Zeile, text);
+    if (line.find("byte order") != std::string::npos) {
+      std::string V;
+      int order = 0;
+      if (value_text(line, V) && take_int(V, 0, 1, order)) hsi_byte_order = order;
+    }
+  }
+  if (extension != ".FIT") adjust_x_scales(FileName);
+  if (!flag_lambda) return;
+
+  save_wavelengths(FileName);
+  fl_x_file = true;
+  x_axis->FName = lambda_table_file();
+  x_axis->Header = 5;
+  x_axis->XColumn = 2;
+  x_axis->YColumn = 3;
+  if (fl_fwhm) {
+    int n = 0;
+    read_spectrum_file(*x_axis, x_axis->FName, x_axis->XColumn, x_axis->YColumn, x_axis->Header, n,
+                       true);
+    if (n >= 2) {
+      x_file_min = static_cast<float>(lambda_read->y[1]);
+      x_file_max = static_cast<float>(lambda_read->y[n]);
+      x_file_step = static_cast<float>(lambda_read->y[2] - lambda_read->y[1]);
+      for (int i = 1; i <= n; ++i) {
+        FWHM->y[i] = x_axis->y[i];
+        x_axis->y[i] = lambda_read->y[i];
+      }
+    }
+    pending::resample_input_spectra_for_image(resample_folder(), hsi_bands);
+  } else {
+    load_input_spectra();
+  }
+  if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
+  calc_bbS();
+  set_fit_ranges();
+  nspectra = 0;
+  fl_x_file = true;
+}
+
+}  // namespace kemu

@@ -1,0 +1,64 @@
+// The samples of a hyperspectral image file (BIL or BSQ, ENVI data types 1, 2, 3, 4, 12, byte order
+// hsi_byte_order): one line of one band, the spectrum of one pixel, the four display planes and the
+// mask of used pixels. Reads the image settings (hsi_*, mask_min/max) and hsi_file->FName; every
+// sample read is divided by hsi_scale_factor unless that is 1 or not above 1e-12.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+
+namespace kemu {
+
+// A [samples][lines][planes] array of singles in one block.
+class image_cube {
+ public:
+  void resize(int samples, int lines, int planes);  // every value 0
+  void clear() { resize(0, 0, 0); }
+  int samples() const { return samples_; }
+  int lines() const { return lines_; }
+  int planes() const { return planes_; }
+  bool empty() const { return values_.empty(); }
+  // Value of plane p of pixel (x, z); an index outside is a reported range error.
+  float& operator()(int x, int z, int p) { return values_[index(x, z, p)]; }
+  float operator()(int x, int z, int p) const { return values_[index(x, z, p)]; }
+
+ private:
+  std::size_t index(int x, int z, int p) const;
+  int samples_ = 0, lines_ = 0, planes_ = 0;
+  std::vector<float> values_;
+};
+
+// ---- image data (reset by reset_state) ----
+// Display planes: 0 red band, 1 green band, 2 blue band, 3 mask band, after the y scale.
+extern image_cube cube_RGB;
+extern frame_bool mask_2D;           // [samples][lines], true = pixel used
+extern int n_masked;                 // pixels not used
+extern std::int64_t hsi_line_bytes;  // bytes of one line of one band
+extern line_single HSI_4;            // the line last read by lies_HSI_line (hsi_samples values)
+// Result of an image inversion: [samples][lines][hsi_bands_out]; band k - 1 holds the k-th fitted
+// parameter, then the residual, then the iteration count.
+extern cube_single cube_fitresult;
+
+// Checks the image settings against the image file before anything is read: a supported data
+// type, sizes that fit, a header offset inside the file and a file long enough for all samples.
+// Returns the bytes of one line of one band; a mismatch is a kemu::io_error naming the file.
+std::int64_t check_image_file(const std::string& path, std::int64_t file_size);
+
+// Reads line z (0-based) of band b (1-based) into HSI_4; only while import_RGB has the file open.
+void lies_HSI_line(int b, int z);
+// Reads the four display planes of the image hsi_file->FName into cube_RGB and forms the mask.
+// A missing or too short file is a kemu::io_error.
+void import_RGB();
+// Reads all bands of pixel (column h, line v) into spek.y[1..hsi_bands]; sets flag_from_image.
+// A pixel outside the image is a kemu::range_error, a missing or too short file a kemu::io_error.
+void extract_spektrum(Attr_spec& spek, int h, int v);
+// Forms mask_2D and n_masked from plane 3 of cube_RGB: used when mask_min <= value <= mask_max.
+void create_mask();
+
+// True when pixel (x, z) exists in mask_2D and is used.
+bool pixel_used(int x, int z);
+
+}  // namespace kemu

@@ -1,0 +1,356 @@
+#include <functional>
+
+#include "core/numbers.h"
+#include "core/spectrum_files.h"
+#include "image/envi_header.h"
+#include "tests/image/image_fixture.h"
+
+namespace kemu {
+namespace {
+
+using testing::image_test;
+using testing::read_file;
+
+class EnviHeader : public image_test {
+ protected:
+  // Reads `text` as the header of result image x.fit (no x-scale check, no grid change).
+  void read_header(const std::string& text) {
+    write_header("x.hdr", text);
+    Read_Envi_Header(dir.file("x.fit"));
+  }
+};
+
+// Each header starts from the built-in settings (500 x 400 x 87, offset 0, type 2, BIL, bands
+// R 11, G 7, B 2, mask 15, three-band mode).
+TEST_F(EnviHeader, KeyTable) {
+  struct key_case {
+    const char* name;
+    std::string header;
+    std::function<void()> check;
+  };
+  const std::vector<key_case> cases = {
+      {"as GDAL writes it",
+       "ENVI\ndescription = {\nscene.bil}\nsamples = 5\nlines   = 3\nbands   = 4\n"
+       "header offset = 0\nfile type = ENVI Standard\ndata type = 12\ninterleave = bsq\n"
+       "byte order = 0\nband names = {\nBand 1,\nBand 2,\nBand 3,\nBand 4}\n"
+       "default bands = {1}\n",
+       [] {
+         EXPECT_EQ(hsi_samples, 5);
+         EXPECT_EQ(hsi_lines, 3);
+         EXPECT_EQ(hsi_bands, 4);
+         EXPECT_EQ(Nchannels, 4);
+         EXPECT_EQ(hsi_data_type, 12);
+         EXPECT_EQ(hsi_interleave, 1);
+         // Red 11 exceeds the 4 bands: 4, 2, 2 and the mask band follows green; then red 1.
+         EXPECT_EQ(hsi_band_R, 1);
+         EXPECT_EQ(hsi_band_G, 2);
+         EXPECT_EQ(hsi_band_B, 2);
+         EXPECT_EQ(hsi_band_mask, 2);
+         for (int k : {1, 2, 4, 5, 6, 10}) EXPECT_TRUE(ENVI_info[k]) << k;
+         // "default bands" is the last line holding "bands", and its value is no integer.
+         for (int k : {3, 7, 8, 9, 11, 12}) EXPECT_FALSE(ENVI_info[k]) << k;
+       }},
+      {"CR LF lines and blanks before the value",
+       "ENVI\r\nsamples =    640\r\nlines = 2\r\nheader offset = -16\r\n",
+       [] {
+         EXPECT_EQ(hsi_samples, 640);
+         EXPECT_EQ(hsi_lines, 2);
+         EXPECT_EQ(hsi_header_offset, -16);
+       }},
+      {"values that are not taken", "samples = 1\nlines = 2.5\nbands = 0\ndata type = 5\n",
+       [] {
+         EXPECT_EQ(hsi_samples, 500);
+         EXPECT_EQ(hsi_lines, 400);
+         EXPECT_EQ(hsi_bands, 87);
+         EXPECT_EQ(hsi_data_type, 2);
+         for (int k : {1, 2, 3, 5}) EXPECT_FALSE(ENVI_info[k]) << k;
+       }},
+      {"interleave BSQ in capitals", "interleave = BSQ\n", [] { EXPECT_EQ(hsi_interleave, 1); }},
+      {"bip is not read", "interleave = bsq\ninterleave = bip\n",
+       [] {
+         EXPECT_EQ(hsi_interleave, 1);
+         EXPECT_FALSE(ENVI_info[6]);
+       }},
+      {"micrometers", "wavelength units = Micrometers\n",
+       [] { EXPECT_EQ(hsi_lambda_factor, 1000.0f); }},
+      {"nanometers", "wavelength units = Micrometers\nwavelength units = Nanometers\n",
+       [] { EXPECT_EQ(hsi_lambda_factor, 1.0f); }},
+      {"a band equal to the number of bands is not a default band",
+       "bands = 46\ndefault bands = {46, 28, 19}\n",
+       [] {
+         EXPECT_EQ(hsi_band_R, 11);
+         EXPECT_EQ(hsi_band_G, 28);
+         EXPECT_EQ(hsi_band_B, 19);
+         EXPECT_TRUE(ENVI_info[10]);
+       }},
+      {"one band switches three-band mode off", "bands = 1\n",
+       [] {
+         EXPECT_FALSE(hsi_RGB_mode);
+         EXPECT_EQ(hsi_band_R, 1);
+         EXPECT_EQ(hsi_band_G, 1);
+         EXPECT_EQ(hsi_band_B, 1);
+         EXPECT_EQ(hsi_band_mask, 1);
+       }},
+      {"a keyword without a value, and a file name in the description",
+       "description = {\n  lines.bil}\nsamples of 12 lines\n",
+       [] {
+         EXPECT_EQ(hsi_samples, 500);
+         EXPECT_EQ(hsi_lines, 400);
+       }},
+      {"byte order 1", "byte order = 1\n", [] { EXPECT_EQ(hsi_byte_order, 1); }},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    read_header(c.header);
+    c.check();
+  }
+}
+
+TEST_F(EnviHeader, WavelengthLists) {
+  struct list_case {
+    const char* name;
+    int bands;
+    std::string lines;
+    std::vector<double> wavelengths;
+  };
+  const std::vector<list_case> cases = {
+      {"values on the following lines, ending in commas",
+       5,
+       "wavelength = {\n 450.0, 460.0,\n 470.0, 480.0,\n 490.0}\n",
+       {450, 460, 470, 480, 490}},
+      {"all values on the key line",
+       3,
+       "wavelength = {450.5, 460.5, 470.5}\n",
+       {450.5, 460.5, 470.5}},
+      {"two values on the key line: later lines are not read",
+       4,
+       "wavelength = {450.5, 460.5,\n 470.5, 480.5}\n",
+       {450.5, 460.5, 0, 0}},
+      {"one value on the key line, the rest below",
+       4,
+       "wavelength = {450.5,\n 460.5, 470.5,\n 480.5}\n",
+       {450.5, 460.5, 470.5, 480.5}},
+      {"one band closed at once", 1, "wavelength = {450.5}\nfwhm = {10.5}\n", {450.5}},
+      {"no point on the key line: the values come from the following lines",
+       2,
+       "wavelength = {450, 460}\n 500.0, 510.0}\n",
+       {500, 510}},
+      {"a value that does not convert",
+       3,
+       "wavelength = {\n 450.0, 1.2.3, 470.0}\n",
+       {450, -1, 470}},
+  };
+  for (const list_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    read_header("bands = " + std::to_string(c.bands) + "\n" + c.lines);
+    EXPECT_TRUE(ENVI_info[8]);
+    EXPECT_EQ(Nchannels, c.bands);
+    for (std::size_t k = 0; k < c.wavelengths.size(); ++k)
+      EXPECT_EQ(lambda_read->y[k + 1], c.wavelengths[k]) << "band " << k + 1;
+  }
+}
+
+TEST_F(EnviHeader, BandwidthsAreStoredInSinglePrecision) {
+  read_header("bands = 3\nfwhm = {\n0.1, 0.2, 0.3}\n");
+  EXPECT_TRUE(fl_fwhm);
+  EXPECT_TRUE(ENVI_info[9]);
+  EXPECT_EQ(FWHM->y[1], static_cast<double>(0.1f));
+  EXPECT_EQ(FWHM->y[3], static_cast<double>(0.3f));
+}
+
+TEST_F(EnviHeader, MapInformation) {
+  read_header("map info = {UTM, 1.000, 1.000, 500.000, 800.000, 5.000, 5.000, 32, North}\n");
+  EXPECT_TRUE(flag_mapinfo);
+  EXPECT_EQ(map_ref_E, 500);
+  EXPECT_EQ(map_ref_N, 800);
+  EXPECT_EQ(map_dx, 5);
+  EXPECT_EQ(map_dy, 5);
+  EXPECT_EQ(map_digits, 3);
+  EXPECT_EQ(map_info_line,
+            "map info = {utm, 1.000, 1.000, 500.000, 800.000, 5.000, 5.000, 32, north}");
+
+  // GDAL writes whole numbers; a negative easting keeps its sign.
+  read_header("map info = {UTM, 1, 1, -500000, 4000000, 30, 30, 32, North,WGS-84}\n");
+  EXPECT_TRUE(flag_mapinfo);
+  EXPECT_EQ(map_ref_E, -500000);
+  EXPECT_EQ(map_ref_N, 4000000);
+  EXPECT_EQ(map_dx, 30);
+  EXPECT_EQ(map_digits, 1 + 5);
+
+  read_header("map info = {Arbitrary, 1, 1, 0, 0, 0.0, 2.5e+00}\n");
+  EXPECT_EQ(map_dx, 1);
+  EXPECT_EQ(map_dy, 2.5);
+  EXPECT_FALSE(flag_mapinfo);
+}
+
+TEST_F(EnviHeader, NewHeaderWithoutMapInformationDropsTheEarlierLine) {
+  read_header("map info = {UTM, 1, 1, 500, 800, 5, 5}\n");
+  ASSERT_FALSE(map_info_line.empty());
+  read_header("samples = 10\n");
+  EXPECT_EQ(map_info_line, "");
+  EXPECT_FALSE(ENVI_info[11]);
+}
+
+TEST_F(EnviHeader, BandNameOfTheShownBand) {
+  hsi_RGB_mode = false;
+  hsi_band_B = 2;
+  read_header("band names = \n{blue,  green, red}\n");
+  EXPECT_EQ(band_name, "  green");
+  EXPECT_TRUE(ENVI_info[12]);
+
+  reset_state();  // three-band mode: the names are not read
+  read_header("band names = \n{blue, green, red}\n");
+  EXPECT_EQ(band_name, "");
+  EXPECT_FALSE(ENVI_info[12]);
+}
+
+TEST_F(EnviHeader, MissingHeaderChangesNothing) {
+  hsi_byte_order = 1;
+  Read_Envi_Header(dir.file("none.bil"));
+  EXPECT_EQ(hsi_samples, 500);
+  EXPECT_EQ(hsi_byte_order, 1);
+  EXPECT_TRUE(platform.p.messages.empty());
+}
+
+TEST_F(EnviHeader, ResultImageSkipsTheXScaleCheck) {
+  read_header("bands = 2\nwavelength = {450.0, 460.0}\n");
+  EXPECT_FALSE(flag_lambda);
+  EXPECT_TRUE(platform.p.messages.empty());
+}
+
+class XScale : public image_test {
+ protected:
+  void prepare(double first, float factor) {
+    hsi_bands = Nchannels = 2;
+    lambda_read->y[1] = first;
+    lambda_read->y[2] = first + 10;
+    FWHM->y[1] = 5;
+    FWHM->y[2] = 5;
+    hsi_lambda_factor = factor;
+    ENVI_info[8] = ENVI_info[9] = true;
+  }
+};
+
+const std::string message_1 =
+    "Wrong x scale was corrected. Check x scale and y scale in \"Options - 2D\".";
+const std::string message_2 =
+    "Wavelengths of ENVI header are outside valid range, thus wavelengths are taken from file "
+    "lambda.txt. Check \"Options - 2D - x scale\".";
+
+TEST_F(XScale, MicrometersBecomeNanometers) {
+  prepare(to_single(0.45), 1000);
+  adjust_x_scales("a.bil");
+  EXPECT_TRUE(flag_lambda);
+  EXPECT_NEAR(lambda_read->y[1], 450, 1e-4);
+  EXPECT_EQ(FWHM->y[1], 5000);
+  EXPECT_EQ(hsi_lambda_factor, 1000.0f);
+  EXPECT_TRUE(platform.p.messages.empty());
+}
+
+TEST_F(XScale, WrongFactorIsUndone) {
+  prepare(450, 1000);
+  adjust_x_scales("a.bil");
+  EXPECT_TRUE(flag_lambda);
+  EXPECT_EQ(lambda_read->y[1], 450);
+  EXPECT_EQ(FWHM->y[2], 5);
+  EXPECT_EQ(hsi_lambda_factor, 1.0f);
+  ASSERT_EQ(platform.p.messages.size(), 1u);
+  EXPECT_EQ(platform.p.messages[0].caption, "WARNING");
+  EXPECT_EQ(platform.p.messages[0].kind, message_kind::warning);
+  EXPECT_EQ(platform.p.messages[0].text, message_1);
+}
+
+TEST_F(XScale, OutsideTheValidRange) {
+  prepare(4500, 1);
+  flag_lambda = true;
+  adjust_x_scales("a.bil");
+  EXPECT_FALSE(flag_lambda);
+  EXPECT_EQ(message_texts(), std::vector<std::string>{message_2});
+}
+
+TEST_F(XScale, MissingListsAreReported) {
+  prepare(450, 1);
+  ENVI_info[8] = ENVI_info[9] = false;
+  adjust_x_scales("a.bil");
+  EXPECT_EQ(message_texts(),
+            (std::vector<std::string>{
+                "Could not read wavelengths from ENVI header, thus wavelengths are taken from "
+                "\"Options - Data format\"",
+                "Could not read bandwidths from ENVI header, thus bandwidths are taken from "
+                "\"Options - Data format\""}));
+}
+
+TEST_F(XScale, ReopeningTheLastImageGivesNoWarnings) {
+  prepare(450, 1000);
+  last_image_file = "a.bil";
+  ENVI_info[8] = false;
+  adjust_x_scales("a.bil");
+  EXPECT_TRUE(flag_lambda);
+  EXPECT_EQ(hsi_lambda_factor, 1.0f);
+  EXPECT_TRUE(platform.p.messages.empty());
+}
+
+TEST_F(EnviHeader, WavelengthTable) {
+  hsi_bands = Nchannels = 2;
+  lambda_read->y[1] = 450.25;
+  lambda_read->y[2] = 1000.4;
+  FWHM->y[1] = 10.25;
+  FWHM->y[2] = 12;
+  fl_fwhm = true;
+  save_wavelengths("scene.bil");
+  EXPECT_EQ(lambda_table_file(), dir.path() + "/data/resample/lambda.txt");
+  EXPECT_EQ(read_file(lambda_table_file()),
+            "This file was created by KEMU-2D\r\n" + version_text +
+                "\r\n\r\nInput image: scene.bil\r\nband\twavel.\tFWHM\r\n"
+                "1\t450.3\t10.3\r\n2\t1000\t12.0\r\n\r\n");
+  fl_fwhm = false;
+  save_wavelengths("scene.bil");
+  EXPECT_EQ(read_file(lambda_table_file()),
+            "This file was created by KEMU-2D\r\n" + version_text +
+                "\r\n\r\nInput image: scene.bil\r\nband\twavelength\r\n"
+                "1\t450.3\t3.00\r\n2\t1000\t3.00\r\n\r\n");
+}
+
+// The header's wavelengths become the grid through the wavelength table.
+TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
+  write_header("scene.hdr",
+               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Nanometers\n"
+               "wavelength = {\n 450.0, 460.0, 470.0}\n");
+  Read_Envi_Header(dir.file("scene.bil"));
+  EXPECT_TRUE(flag_lambda);
+  EXPECT_TRUE(fl_x_file);
+  EXPECT_EQ(x_axis->FName, lambda_table_file());
+  EXPECT_EQ(x_axis->Header, 5);
+  EXPECT_EQ(x_axis->XColumn, 2);
+  EXPECT_EQ(x_axis->YColumn, 3);
+  EXPECT_EQ(Nchannels, 3);
+  EXPECT_EQ(x_axis->y[1], 450);
+  EXPECT_EQ(x_axis->y[3], 470);
+  EXPECT_EQ(nspectra, 0);
+  // Only the missing bandwidths are reported.
+  EXPECT_EQ(platform.p.messages.size(), 1u);
+}
+
+// With bandwidths the grid and the bandwidths come from the wavelength table.
+TEST_F(EnviHeader, WavelengthsAndBandwidthsBecomeTheGrid) {
+  write_header("scene.hdr",
+               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Micrometers\n"
+               "wavelength = {\n 0.4500, 0.4600, 0.4700}\nfwhm = {\n 0.0100, 0.0110, 0.0120}\n");
+  Read_Envi_Header(dir.file("scene.bil"));
+  EXPECT_TRUE(flag_lambda);
+  EXPECT_TRUE(fl_fwhm);
+  EXPECT_EQ(Nchannels, 3);
+  const double wavelengths[3] = {450, 460, 470}, bandwidths[3] = {10, 11, 12};
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(x_axis->y[k], wavelengths[k - 1]);
+    EXPECT_EQ(FWHM->y[k], bandwidths[k - 1]);
+  }
+  EXPECT_EQ(x_file_min, 450.0f);
+  EXPECT_EQ(x_file_max, 470.0f);
+  EXPECT_TRUE(platform.p.messages.empty());
+}
+
+}  // namespace
+}  // namespace kemu
