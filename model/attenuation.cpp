@@ -11,6 +11,7 @@
 #include "model/constants.h"
 #include "model/guards.h"
 #include "model/iop.h"
+#include "model/measured_Ed.h"
 
 namespace kemu {
 
@@ -131,6 +132,7 @@ void calc_Ls() {
 
 void calc_Rsurf() {
   if (fl_surf) {
+    measured_Ed_scope keep_measured_Ed;
     calc_downwelling();
     calc_Ls();
     for (int i = 1; i <= Nchannels; ++i)

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-#include <optional>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
@@ -12,6 +11,7 @@
 #include "model/fit_functions.h"
 #include "model/forward.h"
 #include "model/guards.h"
+#include "model/measured_Ed.h"
 #include "model/sensitivity.h"
 
 namespace kemu {
@@ -112,28 +112,10 @@ void select_step(std::span<const fit_step_table> tables, std::uint8_t k) {
   apply_fit_rules({});
 }
 
-// Keeps a measured Ed (flag_use_Ed) for the time of a fit: forward routines that a fit reaches
-// (the fluorescence term) compute Ed into the same record.
-class measured_Ed_guard {
- public:
-  measured_Ed_guard() {
-    if (flag_use_Ed) kept_.emplace(*Ed);
-  }
-  ~measured_Ed_guard() {
-    if (kept_) *Ed = *kept_;
-  }
-  measured_Ed_guard(const measured_Ed_guard&) = delete;
-  measured_Ed_guard& operator=(const measured_Ed_guard&) = delete;
-
- private:
-  std::optional<Attr_spec> kept_;
-};
-
 using selector = void (*)(std::uint8_t);
 
 // One fit step k with the free parameters of `select`.
 void run_step(std::uint8_t k, selector select, bool refresh_bbS) {
-  measured_Ed_guard keep_Ed;
   fit_mode = k;
   const int step = std::abs(nearest_channel(fit_min[k] + fit_dL[k]) - nearest_channel(fit_min[k]));
   fit_channel_step = step == 0 ? 1 : step;
@@ -260,8 +242,7 @@ void set_sensitivity_weights(std::uint8_t k) {
   spektrum w{};
   if (forward != nullptr && model != nullptr) {
     // The forward model runs here in the middle of a fit: what the fit reads besides the
-    // parameters stays as it was.
-    measured_Ed_guard keep_Ed;
+    // parameters stays as it was (a measured Ed the forward routines keep themselves).
     restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
     restore_on_exit<Attr_spec> keep_Lf(*Lf);
     const double lo = fit_min[k], hi = fit_max[k];
@@ -290,9 +271,10 @@ void invert_Ed(std::uint8_t k) {
     return;
   }
   // Pre-fit of another type: fit the modelled irradiance (not the measured one echoed back) and
-  // leave the measured Ed and the type's model function as they were.
+  // leave the measured Ed and the type's model function as they were. fit_Ed stores the
+  // modelled irradiance in the Ed record.
   restore_on_exit<fit_model_function> keep_model(model_function);
-  measured_Ed_guard keep_Ed;
+  measured_Ed_scope keep_measured_Ed;
   restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
   flag_use_Ed = false;
   model_function = fit_Ed;

@@ -11,6 +11,7 @@
 #include "model/attenuation.h"
 #include "model/constants.h"
 #include "model/guards.h"
+#include "model/measured_Ed.h"
 
 namespace kemu {
 
@@ -135,6 +136,8 @@ void calc_Lf(double zs, double phi) {
 void calc_Rrsf(double zs, double phi) {
   zero_spectrum(*Rrsf);
   if (flag_fluo) {
+    // Divides by the Ed that calc_Lf computes at zs; a measured Ed is back afterwards.
+    measured_Ed_scope keep_measured_Ed;
     if (spec_type >= 1 && spec_type <= 3) calc_Lf(zs, phi);
     for (int i = 1; i <= Nchannels; ++i)
       Rrsf->y[i] = std::min(Lf->y[i] / clamp_divisor(Ed->y[i]), 10.0);

@@ -16,14 +16,15 @@ void calc_omega_b();
 // calc_omega_b, f_spectrum, and Q_spectrum = f/f_rs once frs has been computed.
 void calc_f_Q();
 
-// Ed0 just beneath the surface, then Ed at depth d below it; flag_above and z are restored.
+// Ed0 just beneath the surface, then Ed at depth d below it, for calc_Rrsf to divide by; flag_above
+// and z are restored.
 void calc_Ed0(double d);
 // Contribution of excitation channel i to emission channel j with excitation weight q.
 double fluorescence_term(int i, int j, double q);
 // Lf for sensor depth zs and quantum yield phi (excitation at shorter wavelengths only).
 void calc_Lf(double zs, double phi);
 // Rrsf = Lf/Ed (capped at 10) when flag_fluo is set, else zeros with an empty caption. Lf is
-// recomputed only for spectrum types 1 to 3.
+// recomputed only for spectrum types 1 to 3. A measured Ed (flag_use_Ed) is kept.
 void calc_Rrsf(double zs, double phi);
 
 }  // namespace kemu

@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/guards.h"
 #include "model/iop.h"
+#include "model/measured_Ed.h"
 
 namespace kemu {
 
@@ -162,6 +163,7 @@ void calc_Rrs() {
 }
 
 void calc_Lu_below() {
+  measured_Ed_scope keep_measured_Ed;
   restore_on_exit<double> keep_z(z.fw);
   restore_on_exit<bool> keep_above(flag_above);
   if (flag_above) z.fw = 0;
@@ -175,6 +177,7 @@ void calc_Lu_below() {
 }
 
 void calc_Lr() {
+  measured_Ed_scope keep_measured_Ed;
   if (!flag_use_sky) {
     if (fl_surf)
       calc_Ls();
@@ -187,6 +190,8 @@ void calc_Lr() {
 }
 
 void calc_Lu_above() {
+  // The non-water term reads the Ed that calc_Lr computes.
+  measured_Ed_scope keep_measured_Ed;
   calc_Lr();
   const double t = (1 - rho_Lu) / (n_W * n_W);
   for (int i = 1; i <= Nchannels; ++i) Lu->y[i] = t * Lu->y[i] + Lr->y[i];
@@ -198,6 +203,9 @@ void calc_Lu_above() {
 }
 
 void calc_Lu() {
+  // One scope for both parts: with wavelength-dependent surface reflections the above-water part
+  // reads the Ed of the below-water part.
+  measured_Ed_scope keep_measured_Ed;
   calc_Lu_below();
   if (flag_above) calc_Lu_above();
 }

@@ -2,7 +2,8 @@
 // Rrs (1/sr) of deep and shallow water below and above the surface, upwelling radiance Lu and the
 // radiance Lr reflected at the surface (mW m^-2 nm^-1 sr^-1). Reads the forward values of the
 // parameters. The shallow-water steps leave flag_L changed (off after R, on after Rrs); the
-// entries put back z, which they set to 0 while computing above the surface.
+// entries put back z, which they set to 0 while computing above the surface. They compute Ed where
+// they need it and leave a measured Ed (flag_use_Ed) in the record.
 #pragma once
 
 namespace kemu {

@@ -226,9 +226,10 @@ const parity_case parity_cases[] = {
     {"Rrs above, measured Ed, refraction factor, f_nw",
      [] {
        deep_above();
-       flag_use_Ed = true;
        view.fw = -1;
        f_nw.fw = 0.2;
+       calc_downwelling();  // the measurement: the model's own irradiance
+       flag_use_Ed = true;
      },
      calc_Rrs, rec_Rrs, fit_Rrs_above, nullptr},
     {"Rrs above shallow",

@@ -477,22 +477,64 @@ TEST_F(measured_Ed_test, PreFitStepsRunOnlyAboveTheirIterationLimit) {
   EXPECT_EQ(f_dd.actual, 0.5);
 }
 
-TEST_F(measured_Ed_test, FitWithFluorescenceFreeKeepsTheMeasuredEd) {
-  // The cost of each trial point recomputes the fluorescence with the forward model, which
-  // computes Ed into the same record.
-  spec_type = 2;
-  flag_above = false;
-  flag_fluo = true;
-  calc_Rrs();
-  *spec[1] = *Rrs;
-  *Ed = measured;
-  select_model_function();
-  fluo.fit = 1;
-  fluo.actual = 0.02;
-  C_X.fit = 1;
-  MaxIter[4] = 5;
-  invert_Rrs(4);
-  EXPECT_EQ(Ed->y, measured.y);
+// With the quantum yield free, the cost of each trial point recomputes the fluorescence with the
+// forward model, which computes Ed into the record of the measurement. The model function of the
+// fit is wrapped so that every channel of every evaluation checks that the record still holds the
+// measurement.
+const Attr_spec* expected_Ed = nullptr;
+fit_model_function checked_twin = nullptr;
+int checked_channels = 0, overwritten_channels = 0;
+
+double twin_seeing_the_measurement(int ch) {
+  ++checked_channels;
+  if (Ed->y != expected_Ed->y || Ed->ParText != expected_Ed->ParText) ++overwritten_channels;
+  return checked_twin(ch);
+}
+
+struct fluorescence_fit_case {
+  const char* name;
+  std::uint8_t type;
+  bool above;
+  forward_fn forward;
+  Attr_spec* (*record)();
+  void (*step)(std::uint8_t);
+};
+
+const fluorescence_fit_case fluorescence_fit_cases[] = {
+    // fit_Lu_below multiplies by the measured Ed.
+    {"Lu below water", 1, false, calc_Lu, [] { return Lu; }, invert_Lu},
+    // fit_Rsurf divides the sky radiance by the measured Ed.
+    {"Rrs above water", 2, true, calc_Rrs, [] { return Rrs; }, invert_Rrs_surf},
+    // fit_Rrs_below reads no Ed, but what follows the fit does.
+    {"Rrs below water", 2, false, calc_Rrs, [] { return Rrs; }, invert_Rrs},
+};
+
+TEST_F(measured_Ed_test, EveryEvaluationOfAFluorescenceFitSeesTheMeasuredEd) {
+  for (const fluorescence_fit_case& t : fluorescence_fit_cases) {
+    SCOPED_TRACE(t.name);
+    spec_type = t.type;
+    flag_above = t.above;
+    flag_fluo = true;
+    flag_surf_inv = fl_surf = true;
+    *Ed = measured;
+    t.forward();
+    *spec[1] = *t.record();
+    *Ed = measured;
+    select_model_function();
+    checked_twin = model_function;
+    model_function = twin_seeing_the_measurement;
+    expected_Ed = &measured;
+    checked_channels = overwritten_channels = 0;
+    fluo.fit = 1;
+    fluo.actual = 0.02;
+    C_X.fit = 1;
+    MaxIter[4] = 5;
+    t.step(4);
+    EXPECT_GT(checked_channels, 0);
+    EXPECT_EQ(overwritten_channels, 0) << "of " << checked_channels;
+    EXPECT_EQ(Ed->y, measured.y);
+    EXPECT_EQ(Ed->ParText, measured.ParText);
+  }
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST_F(AttenuationExample, ConstantSurfaceReflectanceWithoutIrradiance) {
 
 TEST_F(AttenuationExample, MeasuredSkyRadianceIsKept) {
   ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+  flag_use_Ed = false;  // Ed computed, to check the ratio against it
   flag_use_sky = true;
   Ls->y.fill(3);
   Ls->ParText = "measured sky";
@@ -163,6 +164,7 @@ TEST_F(AttenuationExample, MeasuredSkyRadianceIsKept) {
 using ReflectanceExample = forward_test;
 
 TEST_F(ReflectanceExample, NonWaterFractionOne) {
+  flag_use_Ed = false;  // Ed computed, to check Lu against it
   f_nw.fw = 1;
   calc_Rrs();
   for (int i = 1; i <= Nchannels; ++i) EXPECT_NEAR(Rrs->y[i], Rnw->y[i] / pi, 1e-17);

@@ -1,6 +1,7 @@
 // Side effects of the forward routines: the radiance-sensor switch flag_L left by the shallow-water
 // reflectances, the sensor depth z restored after above-water calls, flag_fluo and Rrsf kept by
-// the irradiance chain, and the first channel of the fluorescence.
+// the irradiance chain, a measured Ed kept by the routines that compute Ed on the way, and the
+// first channel of the fluorescence.
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,101 @@ TEST_F(SideEffects, IrradianceChainKeepsFluorescenceState) {
   const spektrum inside = R->y;
   calc_R();
   EXPECT_EQ(R->y, inside);
+}
+
+struct measured_Ed_case {
+  const char* what;
+  void (*setup)();
+  forward_fn routine;
+  Attr_spec* (*record)();
+};
+
+// Routines that compute Ed on the way to their own spectrum.
+const measured_Ed_case measured_Ed_cases[] = {
+    {"Rrsf",
+     [] {
+       flag_above = false;
+       flag_fluo = true;
+       spec_type = 2;
+     },
+     [] { calc_Rrsf(z.fw, fluo.fw); }, [] { return Rrsf; }},
+    {"R with fluorescence",
+     [] {
+       flag_above = false;
+       flag_fluo = true;
+       spec_type = 3;
+     },
+     calc_R, [] { return R; }},
+    {"Rrs below with fluorescence",
+     [] {
+       flag_above = false;
+       flag_fluo = true;
+       spec_type = 2;
+     },
+     calc_Rrs, [] { return Rrs; }},
+    {"Rrs above, wavelength-dependent surface reflection", [] { fl_surf = true; }, calc_Rrs,
+     [] { return Rrs; }},
+    {"Rsurf", [] { fl_surf = true; }, calc_Rsurf, [] { return Rsurf; }},
+    {"Lr", [] { fl_surf = false; }, calc_Lr, [] { return Lr; }},
+    {"Lu below", [] { flag_above = false; }, calc_Lu, [] { return Lu; }},
+    {"Lu below with fluorescence",
+     [] {
+       flag_above = false;
+       flag_fluo = true;
+       spec_type = 1;
+     },
+     calc_Lu, [] { return Lu; }},
+    // The non-water term multiplies by Ed: from the sky-radiance path, then from Lr.
+    {"Lu above, non-water, wavelength-dependent surface reflection",
+     [] {
+       flag_above = true;
+       fl_surf = true;
+       f_nw.fw = 0.3;
+     },
+     calc_Lu, [] { return Lu; }},
+    {"Lu above, non-water, constant surface reflection",
+     [] {
+       flag_above = true;
+       fl_surf = false;
+       f_nw.fw = 0.3;
+     },
+     calc_Lu, [] { return Lu; }},
+};
+
+TEST_F(SideEffects, MeasuredEdKeptByRoutinesThatComputeItOnTheWay) {
+  for (const measured_Ed_case& c : measured_Ed_cases) {
+    SCOPED_TRACE(c.what);
+    reset_state();
+    ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+    c.setup();
+    flag_use_Ed = false;
+    c.routine();
+    const spektrum with_computed_Ed = c.record()->y;
+
+    reset_state();
+    ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+    c.setup();
+    flag_use_Ed = true;
+    for (int i = 1; i <= Nchannels; ++i) Ed->y[i] = 1000 + i;
+    Ed->ParText = "measured";
+    Ed->sim = false;
+    const spektrum measured = Ed->y;
+    c.routine();
+    EXPECT_EQ(Ed->y, measured);
+    EXPECT_EQ(Ed->ParText, "measured");
+    EXPECT_FALSE(Ed->sim);
+    // The spectrum itself is still computed with the model's own irradiance.
+    EXPECT_EQ(c.record()->y, with_computed_Ed);
+  }
+}
+
+// Ed is the spectrum of type 0: its forward calculation shows the computed irradiance.
+TEST_F(SideEffects, TypeZeroComputesEdAlsoWithAMeasuredEdInUse) {
+  flag_use_Ed = true;
+  Ed->y.fill(1000);
+  calc_downwelling();
+  EXPECT_NE(Ed->y[3], 1000);
+  EXPECT_EQ(Ed->ParText, "Downwelling irradiance (mW m^-2 nm^-1)");
 }
 
 TEST_F(SideEffects, FluorescenceStartsAtZeroInChannelOne) {
