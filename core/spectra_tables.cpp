@@ -11,7 +11,7 @@
 namespace kemu {
 
 int sel_x1 = 0, sel_y1 = 0, sel_x2 = 0, sel_y2 = 0;
-series_list series_file;
+line_file series_file;
 
 namespace {
 
@@ -133,36 +133,6 @@ void write_fit_spectra(const std::string& file_name) {
 }
 
 // ---- list file of a forward series ----
-
-series_list::~series_list() {
-  if (file_) std::fclose(file_);
-}
-
-void series_list::open(const std::string& path) {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) throw io_error("Cannot create file " + path + ": " + std::strerror(errno));
-}
-
-void series_list::write_line(std::string_view s) {
-  if (!file_) throw io_error("File not open: " + (path_.empty() ? changes_filename : path_));
-  // An empty line may have no data pointer at all; fwrite must not see it.
-  const bool ok = (s.empty() || std::fwrite(s.data(), 1, s.size(), file_) == s.size()) &&
-                  std::fwrite("\r\n", 1, 2, file_) == 2 && std::fflush(file_) == 0;
-  if (!ok) throw io_error("Error writing file " + path_ + ": " + std::strerror(errno));
-}
-
-void series_list::close() {
-  if (!file_) return;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0)
-    throw io_error("Error writing file " + path_ + ": " + std::strerror(errno));
-}
 
 void write_series_header(const std::string& folder) {
   const std::string where = resolve_path(folder);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/state.h"
+#include "core/text_file.h"
 
 namespace kemu {
 
@@ -26,23 +27,7 @@ void write_fit_spectra(const std::string& file_name);
 
 // The list file of a forward series. Each line reaches the file at once, so that a run that stops
 // leaves the lines it wrote.
-class series_list {
- public:
-  series_list() = default;
-  series_list(const series_list&) = delete;
-  series_list& operator=(const series_list&) = delete;
-  ~series_list();
-  void open(const std::string& path);  // creates or truncates; throws io_error
-  bool is_open() const { return file_ != nullptr; }
-  void write_line(std::string_view s = {});  // s + CR LF; throws io_error
-  void close();                              // throws io_error when the file cannot be completed
-  const std::string& path() const { return path_; }
-
- private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
-};
-extern series_list series_file;
+extern line_file series_file;
 
 // Creates `folder` (ending in a path separator) when needed and starts the list file
 // folder + changes_filename in it with its header. A folder that cannot be created ends the

@@ -164,4 +164,40 @@ void text_writer::commit() {
   committed_ = true;
 }
 
+line_file::~line_file() {
+  if (file_) std::fclose(file_);
+}
+
+void line_file::open(const std::string& path) {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) throw io_error("Cannot create file " + path + ": " + std::strerror(errno));
+}
+
+void line_file::write(std::string_view s) {
+  if (!file_) throw io_error("File not open: " + path_);
+  // An empty text may have no data pointer at all; fwrite must not see it.
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file_) != s.size())
+    throw io_error("Error writing file " + path_ + ": " + std::strerror(errno));
+}
+
+void line_file::write_line(std::string_view s) {
+  write(s);
+  write("\r\n");
+  if (std::fflush(file_) != 0)
+    throw io_error("Error writing file " + path_ + ": " + std::strerror(errno));
+}
+
+void line_file::close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0)
+    throw io_error("Error writing file " + path_ + ": " + std::strerror(errno));
+}
+
 }  // namespace kemu

@@ -67,4 +67,24 @@ class text_writer {
   bool committed_ = false;
 };
 
+// A file written line by line for the whole of a run (list file of a series, fit-result table):
+// each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.
+class line_file {
+ public:
+  line_file() = default;
+  line_file(const line_file&) = delete;
+  line_file& operator=(const line_file&) = delete;
+  ~line_file();
+  void open(const std::string& path);  // creates or truncates; throws io_error
+  bool is_open() const { return file_ != nullptr; }
+  void write(std::string_view s);            // raw text; throws io_error
+  void write_line(std::string_view s = {});  // s + CR LF, flushed; throws io_error
+  void close();                              // throws io_error when the file cannot be completed
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
 }  // namespace kemu

@@ -185,7 +185,9 @@ void read_map_info(const std::string& line, const std::string& V) {
 bool read_band_name(envi_header_text& text) {
   if (text.at_end()) return false;
   std::string names = text.read_line();
-  std::size_t first = names.empty() ? 0 : 1;
+  // The list's opening brace or the blank ENVI writes before the names; GDAL starts the line with
+  // the first name itself, whose first letter must stay.
+  std::size_t first = !names.empty() && (names[0] == '{' || names[0] == ' ') ? 1 : 0;
   while (first < names.size() && names[first] == ' ') ++first;
   names = first < names.size() ? names.substr(first, names.size() - first - 1) : std::string();
   std::size_t start = 0;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -15,7 +16,10 @@
 #include "core/platform.h"
 #include "core/state.h"
 #include "main/event_guard_qt.h"
+#include "main/forward_series.h"
 #include "main/pending_stubs.h"
+#include "main/platform_qt.h"
+#include "main/plot_widget.h"
 
 namespace kemu {
 
@@ -35,11 +39,6 @@ const char* const spectrum_type_items[] = {"Downwelling irradiance",
                                            "Bottom reflectance",
                                            "Downwelling irradiance (old)",
                                            "Test"};
-
-QColor qt_colour(colour c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
-}
 
 struct menu_item {
   QAction* TForm1::*item;
@@ -147,7 +146,8 @@ void TForm1::create_menus() {
 }
 
 void TForm1::create_controls() {
-  client = new QWidget(this);
+  Plot = new PlotWidget(this);
+  client = Plot;
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
   client->installEventFilter(this);
@@ -171,6 +171,7 @@ void TForm1::create_controls() {
 
   StartButton = new QPushButton(QStringLiteral("Start"), client);
   StartButton->setObjectName(QStringLiteral("StartButton"));
+  connect_calculation(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
 
   const auto check = [this](const char* name, const char* caption) {
     auto* c = new QCheckBox(QString::fromLatin1(caption), client);
@@ -192,6 +193,7 @@ void TForm1::create_controls() {
 
   ProgressBar1 = new QProgressBar(client);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->hide();  // shown by the image runs only
 
   Counter = new QLineEdit(client);
   Counter->setObjectName(QStringLiteral("Counter"));
@@ -203,11 +205,19 @@ void TForm1::create_controls() {
 
 void TForm1::FormCreate() {
   // The unattended run calculates before the window is laid out.
-  if (hide_main_form)
+  if (hide_main_form) {
+    // The plot and its bitmap take the window's size, which the screen does not change here.
+    resize(window_width, window_height);
+    if (QLayout* l = QMainWindow::layout()) l->activate();
+    // The window is never shown, so its resize would only arrive when the plot is copied.
+    FrameGroesse();
+    // The list file and the series legend name the batch parameters.
+    init_parameter_names();
     run_calculation([this] {
       Load_imgClick();
       StartButtonClick();
     });
+  }
 
   // Scaling and size for the screen.
   platform& p = the_platform();
@@ -217,6 +227,8 @@ void TForm1::FormCreate() {
   if (layout.align_top) move(x(), 0);
   // Fixed single border: the user cannot resize the window.
   setFixedSize(size());
+  // The plot takes its size now, also while the window is not shown yet.
+  if (QLayout* l = QMainWindow::layout()) l->activate();
 
   // The stored spectrum type, while all ten items are in the list.
   ComboBox->setCurrentIndex(spec_type < ComboBox->count() ? spec_type : -1);
@@ -250,7 +262,7 @@ void TForm1::FormCreate() {
   show_bkgrd = true;
   Counter->hide();
   QPalette counter_colours = Counter->palette();
-  counter_colours.setColor(QPalette::Base, qt_colour(color_bk));
+  counter_colours.setColor(QPalette::Base, to_qcolor(color_bk));
   Counter->setPalette(counter_colours);
   // Reflectances and radiances carry fluorescence only when it was computed.
   if (!flag_fluo) {
@@ -279,21 +291,68 @@ void TForm1::FormCreate() {
 // Loads the image named by the settings; filled by the image window's module.
 void TForm1::Load_imgClick() {}
 
-// Runs the calculation the settings select; filled by the Start module. The unattended run ends
-// after it.
+// The unattended run ends after it.
 void TForm1::StartButtonClick() {
-  if (hide_main_form) request_termination();
+  kemu::StartButtonClick(*this);
+}
+
+void TForm1::Inactivate_Background() {
+  show_bkgrd = false;
+  delete ImageBackground;
+  ImageBackground = nullptr;
+  update();
+}
+
+void TForm1::Zeichne() {
+  if (flag_replot && show_bkgrd) Inactivate_Background();
+  Plot->Zeichne();
+  if (flag_replot) place_counter();
+}
+
+void TForm1::Zeichne_Kurve(int nr) {
+  Plot->Zeichne_Kurve(nr);
+}
+
+void TForm1::Zeichne_Punkte(int nr) {
+  Plot->Zeichne_Punkte(nr);
+}
+
+void TForm1::Legend_par(colour c, const std::string& text, int yofs) {
+  Plot->Legend_par(c, text, yofs);
+}
+
+void TForm1::draw_frame_left_edge() {
+  Plot->draw_frame_left_edge();
+}
+
+void TForm1::show_counter(const std::string& text, bool visible) {
+  QPalette colours = Counter->palette();
+  colours.setColor(QPalette::Base, to_qcolor(color_bk));
+  Counter->setPalette(colours);
+  Counter->setText(to_qt(text));
+  Counter->setVisible(visible);
+  if (visible) Counter->repaint();
+}
+
+bool TForm1::SavePlotWindow(const std::string& file_name) {
+  return Plot->SavePlotWindow(file_name);
+}
+
+void TForm1::place_counter() {
+  const plot_rect& r = Plot->RectArea;
+  Counter->move(r.right - Counter->width() - 20, r.top + 20);
 }
 
 // Brings the controls in line with the state; filled by the main-window controls' module.
 void TForm1::update_GUI() {}
 
-// Places the panels and controls; until the plot lands only the placeholders, from the layout
-// sizes, so that the window can be looked at.
+// Places the panels (placeholders until they land) and controls from the layout sizes, then
+// repaints once the start-up picture is gone.
 void TForm1::FrameGroesse() {
+  laid_out_size = client->size();
   const int h = client->height();
   const int w = client->width();
-  ImageBackground->setGeometry(0, 0, w, h);
+  if (ImageBackground != nullptr) ImageBackground->setGeometry(0, 0, w, h);
   const int param_height =
       std::min(param_frame_height + (flag_private ? private_rows_height : 0), h);
   Frame_r1->setGeometry(4, h - param_height, panel_width - 8, param_height);
@@ -319,8 +378,9 @@ void TForm1::FrameGroesse() {
                           h - batch_frame_height - control_gap - batch_frame_height, panel_w,
                           batch_frame_height);
   ProgressBar1->setGeometry(left, plot_margin_top / 2, 200, ProgressBar1->sizeHint().height());
-  Counter->setGeometry(w - plot_margin_right - 20 - 80, plot_margin_top + 20, 80,
-                       Counter->sizeHint().height());
+  Counter->resize(80, Counter->sizeHint().height());
+  place_counter();
+  if (!show_bkgrd) Zeichne();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
@@ -335,7 +395,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
   // The form's resize handler follows the client area, which the menu bar does not cover.
-  if (watched == client && e->type() == QEvent::Resize) run_guarded([this] { FrameGroesse(); });
+  // A resize that a hidden window delivers late, with the size already laid out, is no resize.
+  if (watched == client && e->type() == QEvent::Resize && client->size() != laid_out_size)
+    run_guarded([this] { FrameGroesse(); });
   return QMainWindow::eventFilter(watched, e);
 }
 

@@ -1,12 +1,15 @@
 // The main window TForm1: its controls and menus under their program names, the creation handler
 // that lays it out for the screen and trims menus and lists, and the unattended run's calculation.
-// The plot, the three panels and the menu commands are placeholders that later modules fill.
-// Reads and writes the global state (core/state.h).
+// The plot fills the client area; the three panels and the menu commands are placeholders that
+// later modules fill. The window is the calculation drivers' view (main/view.h). Reads and writes
+// the global state (core/state.h).
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 
 #include "main/startup.h"
+#include "main/view.h"
 
 class QAction;
 class QCheckBox;
@@ -21,7 +24,9 @@ class QEvent;
 
 namespace kemu {
 
-class TForm1 : public QMainWindow {
+class PlotWidget;
+
+class TForm1 : public QMainWindow, public main_view {
   Q_OBJECT
 
  public:
@@ -33,12 +38,26 @@ class TForm1 : public QMainWindow {
   // ---- handlers (placeholders until their modules land) ----
   void FormCreate();
   void Load_imgClick();
+  // Runs the calculation the mode flags select (held off input, errors shown).
   void StartButtonClick();
   void update_GUI();
   void FrameGroesse();
+  // Drops the start-up picture for good.
+  void Inactivate_Background();
+
+  // ---- the drivers' view: the plot, the counter, the plot bitmap ----
+  // The first full repaint drops the start-up picture; every full repaint places the counter.
+  void Zeichne() override;
+  void Zeichne_Kurve(int nr) override;
+  void Zeichne_Punkte(int nr) override;
+  void Legend_par(colour c, const std::string& text, int yofs) override;
+  void draw_frame_left_edge() override;
+  void show_counter(const std::string& text, bool visible) override;
+  bool SavePlotWindow(const std::string& file_name) override;
 
   // ---- controls of the client area ----
-  QWidget* client = nullptr;          // the plot draws on this area (replaced by the plot widget)
+  PlotWidget* Plot = nullptr;         // the client area, on which the plot is drawn
+  QWidget* client = nullptr;          // the same widget, as the parent of the controls
   QLabel* ImageBackground = nullptr;  // start-up picture over the client area
   bool show_bkgrd = false;
   // Spectrum types 0..7. User changes arrive through QComboBox::activated, since the list also
@@ -126,6 +145,9 @@ class TForm1 : public QMainWindow {
   void create_result_panel();
   void create_parameter_panel();
   void trim_batch_parameter_lists();
+  // The counter inside the top right corner of the plot frame of the last full repaint.
+  void place_counter();
+  QSize laid_out_size;  // client size of the last FrameGroesse
 };
 
 // The main window while it exists.

@@ -200,6 +200,16 @@ TEST_F(EnviHeader, BandNameOfTheShownBand) {
   EXPECT_EQ(band_name, "  green");
   EXPECT_TRUE(ENVI_info[12]);
 
+  // ENVI's own layout starts the line with a blank; GDAL's puts one name per line.
+  read_header("band names = {\n blue, green, red}\n");
+  EXPECT_EQ(band_name, " green");
+  hsi_band_B = 1;
+  read_header("band names = {\nBand 1,\nBand 2}\n");
+  EXPECT_EQ(band_name, "Band 1");
+  hsi_band_B = 2;  // only the line after the key is searched
+  read_header("band names = {\nBand 1,\nBand 2}\n");
+  EXPECT_EQ(band_name, "");
+
   reset_state();  // three-band mode: the names are not read
   read_header("band names = \n{blue, green, red}\n");
   EXPECT_EQ(band_name, "");

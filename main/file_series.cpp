@@ -1,0 +1,168 @@
+#include "main/file_series.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "core/abort_query.h"
+#include "core/errors.h"
+#include "core/fit_table.h"
+#include "core/parameters.h"
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/settings_writer.h"
+#include "core/spectra_tables.h"
+#include "core/spectrum_files.h"
+#include "core/spectrum_operations.h"
+#include "main/forward_series.h"
+#include "main/inversion.h"
+#include "model/fit_engine.h"
+
+namespace kemu {
+
+namespace {
+
+constexpr int max_column = 255;  // columns are bytes
+
+std::string without_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+// The current settings as KEMU4.INI in `folder`, made from the program's KEMU4.INI; never over the
+// program's own settings file, which is saved only at exit or on request.
+void write_settings_copy(const std::string& folder) {
+  const std::string template_name = join_path(program_folder, "KEMU4.INI");
+  const std::string copy = folder + "KEMU4.INI";
+  if (same_file(template_name, copy)) return;
+  write_INI(template_name, copy);
+}
+
+// Puts back what the run changed for its duration, also when a fit or a write fails.
+class series_scope {
+ public:
+  series_scope() : par1_(batch_par1), par2_(batch_par2), par3_(batch_par3) {
+    batch_par1 = batch_par2 = batch_par3 = 0;
+    remember_actual();
+  }
+  series_scope(const series_scope&) = delete;
+  series_scope& operator=(const series_scope&) = delete;
+  ~series_scope() {
+    if (fitpars_file.is_open()) {
+      try {
+        fitpars_file.close();
+      } catch (const std::exception&) {
+      }
+    }
+    restore_batch_rows();
+    fitted_file.clear();
+    fitted_column = 0;
+    restore_actual();
+  }
+  void restore_batch_rows() {
+    batch_par1 = par1_;
+    batch_par2 = par2_;
+    batch_par3 = par3_;
+  }
+
+ private:
+  int par1_, par2_, par3_;
+};
+
+}  // namespace
+
+std::string series_folder(const std::string& mask) {
+  const std::string folder = folder_of(mask);
+  return folder.empty() ? program_folder : resolve_path(folder);
+}
+
+std::vector<std::string> series_files(const std::string& mask) {
+  return find_files(series_folder(mask), file_name_of(mask));
+}
+
+std::string column_suffix(int column) {
+  if (!fl_multi) return {};
+  return (column >= 1 && column <= 9 ? "_0" : "_") + std::to_string(column);
+}
+
+void Invert_Files(main_view& view) {
+  series_scope scope;
+  const std::string folder = series_folder(mask_ldBatch);
+  const std::string results = results_folder(dir_svInv);
+  const std::vector<std::string> names = series_files(mask_ldBatch);
+  // A failed read must not reach slot 1: the next fit would take it for a measurement.
+  const auto read = std::make_unique<Attr_spec>();
+  std::vector<std::string> unreadable;
+  int fitted = 0;
+
+  for (const std::string& name : names) {
+    meas_name = join_path(folder, name);
+    bool readable = true;
+    try {
+      if (fl_read_day) read_day_of_year(meas_name);
+      if (fl_read_sun) read_sun_zenith(meas_name);
+    } catch (const io_error&) {
+      readable = false;
+    }
+    const std::string base = without_extension(name);
+    for (int j = 0; readable && j < YColMax; j = fl_multi ? j + 1 : YColMax) {
+      const int column = measurement->YColumn + j;
+      if (column > max_column) break;
+      int count = 0;
+      const int status = read_spectrum_file(*read, meas_name, measurement->XColumn, column,
+                                            measurement->Header, count, fl_tab);
+      if (status != spectrum_read) {
+        // Past the first column this is the end of a file with several spectra.
+        if (j == 0) readable = false;
+        break;
+      }
+      read->FName = meas_name;
+      read->Header = measurement->Header;
+      read->XColumn = measurement->XColumn;
+      read->YColumn = static_cast<std::uint8_t>(column);
+      *spec[1] = *read;
+      resample_to_grid(spec[1]->y, count);
+      if (fl_scale) apply_offset_scale(spec[1]->y);
+
+      fitted_file = meas_name;
+      fitted_column = column;
+      Run_Invers(view);
+      if (fitted == 0) write_FITPARS_header(results);
+      write_FITPARS_line(base, column, 0, 0, 0, iteration_count, fit_resid);
+      if (fl_b_SaveInv) write_fit_spectra(results + base + column_suffix(column) + "." + inv_ext);
+      ++fitted;
+      if (fl_b_Reset) restore_actual();
+    }
+    if (!readable) unreadable.push_back(meas_name);
+    if (ask_abort("Abort inversion?")) break;
+  }
+
+  if (fitted > 0) {
+    if (fl_fit_statistics)
+      write_FITPARS_summary();
+    else
+      close_FITPARS();
+  }
+  scope.restore_batch_rows();
+  if (fitted > 0) write_settings_copy(results);
+
+  std::string text;
+  if (!unreadable.empty()) {
+    text = "These files could not be read and were skipped:";
+    for (const std::string& f : unreadable) text += "\n" + f;
+  }
+  if (fitted == 0) {
+    if (!text.empty()) text += "\n\n";
+    text += "No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.";
+  }
+  if (!text.empty()) the_platform().show_message(message_kind::warning, "Warning", text);
+}
+
+}  // namespace kemu

@@ -1,0 +1,367 @@
+#include "main/forward_series.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/abort_query.h"
+#include "core/colour_table.h"
+#include "core/component_spectra.h"
+#include "core/numbers.h"
+#include "core/parameters.h"
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/plot_helpers.h"
+#include "core/settings_writer.h"
+#include "core/spectra_tables.h"
+#include "core/spectrum_operations.h"
+#include "main/pending_drivers.h"
+#include "main/startup.h"
+#include "model/forward.h"
+#include "model/series.h"
+
+namespace kemu {
+
+double start_time = 0, calc_time = 0;
+double batch_value1 = 0, batch_value2 = 0, batch_value3 = 0;
+
+namespace {
+
+const bool reset_registered = add_reset_hook([] {
+  start_time = calc_time = 0;
+  batch_value1 = batch_value2 = batch_value3 = 0;
+});
+
+// Runs f when the scope ends.
+template <class F>
+class at_exit {
+ public:
+  explicit at_exit(F f) : f_(std::move(f)) {}
+  at_exit(const at_exit&) = delete;
+  ~at_exit() { f_(); }
+
+ private:
+  F f_;
+};
+
+// Runs f when the scope is left by an exception.
+template <class F>
+class on_failure {
+ public:
+  explicit on_failure(F f) : f_(std::move(f)), pending_(std::uncaught_exceptions()) {}
+  on_failure(const on_failure&) = delete;
+  ~on_failure() {
+    if (std::uncaught_exceptions() > pending_) f_();
+  }
+
+ private:
+  F f_;
+  int pending_;
+};
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Whole milliseconds since start_time, in seconds.
+double seconds_since_start() {
+  return std::floor((now_seconds() - start_time) * 1000) / 1000;
+}
+
+// One batch row: the settings it is made of and its state during a series.
+struct batch_row {
+  int& par;
+  double& start;
+  double& end;
+  int& steps;
+  bool& logarithmic;
+  double& value;
+  double step = 0;
+  int done = 0;  // values run in the current pass of the row
+
+  void advance() { value = logarithmic ? value * std::exp(step) : value + step; }
+  void step_back() { value = logarithmic ? value / std::exp(step) : value - step; }
+};
+
+// A batch row's parameter name as the legend shows it; the last list item stores 40 for f_nw.
+std::string row_parameter_name(int no) {
+  return no == 40 ? std::string("f_nw") : par.name[no];
+}
+
+// Computes the spectrum of spec_type into `slot` and marks the model record as computed.
+void compute_spectrum(Attr_spec& slot) {
+  const int t = spec_type;
+  if (t == 1 || t == 2) flag_L = true;
+  if (t == 3) flag_L = false;
+  if (const forward_fn routine = forward_routine(t)) routine();
+  if (Attr_spec* record = preview_record(t)) {
+    slot = *record;
+    record->sim = true;
+  }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+// The current settings as KEMU4.INI in `folder`, made from the program's KEMU4.INI. When the
+// folder is the program's own, the copy would replace that settings file itself, which is saved
+// only at exit or on request; it is then left as it is.
+void write_settings_copy(const std::string& folder) {
+  const std::string template_name = join_path(program_folder, "KEMU4.INI");
+  const std::string copy = folder + "KEMU4.INI";
+  if (same_file(template_name, copy)) return;
+  write_INI(template_name, copy);
+}
+
+}  // namespace
+
+double batch_step(int par_no, double start, double end, int steps, bool logarithmic) {
+  double step = (steps >= 2 && par_no != 0) ? (end - start) / (steps - 1) : 0;
+  if (logarithmic && step > 0)
+    step =
+        std::fabs(std::log(std::max(end, 1e-12)) - std::log(std::max(start, 1e-12))) / (steps - 1);
+  return step;
+}
+
+std::string spectrum_name(int j, int n) {
+  const std::string digits = std::to_string(j);
+  const std::size_t width = std::to_string(n).size();
+  return "B" + (digits.size() < width ? std::string(width - digits.size(), '0') : "") + digits;
+}
+
+std::string results_folder(const std::string& setting) {
+  std::string folder = setting.empty() ? program_folder : resolve_path(setting);
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += path_separator;
+  return folder;
+}
+
+void StartButtonClick(main_view& view) {
+  start_time = now_seconds();
+  if (!flag_fluo) {
+    zero_spectrum(*Lf);
+    zero_spectrum(*Rrsf);
+  }
+  // The depths come back however the run ends.
+  const double kept_zB_fw = zB.fw, kept_zB_actual = zB.actual;
+  const double kept_z_fw = z.fw, kept_z_actual = z.actual;
+  const at_exit restore_depths([&] {
+    zB.fw = kept_zB_fw;
+    zB.actual = kept_zB_actual;
+    z.fw = kept_z_fw;
+    z.actual = kept_z_actual;
+  });
+  if (!flag_shallow) zB.fw = zB.actual = 1000;
+  if (nspectra > 1) nspectra = 1;
+
+  if (!flag_2D) {
+    if (flag_batch)
+      Run_Batch(view);
+    else
+      pending::Run_Invers(view);
+  } else if (flag_invert || flag_batch) {
+    Run_Batch(view);
+  } else if (flag_readfile) {
+    pending::Run_Invers(view);
+  }
+
+  view.draw_frame_left_edge();
+  if (!view.SavePlotWindow(results_folder(dir_svFwd) + plot_bmp_name))
+    the_platform().show_message(message_kind::warning, "Warning", "Could not save screenshot");
+  if (hide_main_form) request_termination(0);
+  calc_time = seconds_since_start();
+}
+
+void Run_Batch(main_view& view) {
+  remember_fit();
+  remember_fw();
+  const at_exit restore([] {
+    restore_fit();
+    restore_fw();
+  });
+  if (flag_2D) {
+    if (flag_invert || flag_batch) pending::Invert_2D(view);
+  } else if (flag_invert && flag_readfile) {
+    pending::Invert_Files(view);
+  } else {
+    Forward_Mode(view);
+  }
+}
+
+void Forward_Mode(main_view& view) {
+  const bool inverting = flag_invert;
+  flag_replot = true;
+  set_y_caption();
+  meas_name = "Simulated spectra";
+
+  batch_row rows[3] = {
+      {batch_par1, batch_start1, batch_end1, batch_steps1, batch_log1, batch_value1},
+      {batch_par2, batch_start2, batch_end2, batch_steps2, batch_log2, batch_value2},
+      {batch_par3, batch_start3, batch_end3, batch_steps3, batch_log3, batch_value3}};
+  for (batch_row& r : rows)
+    if (r.start > r.end) std::swap(r.start, r.end);
+
+  const bool kept_fw_values = flag_fw_values;
+  const bool kept_sv_table = fl_sv_table;
+  // A run that fails half-way must not leave the switches of the run behind (fl_sv_table would
+  // reach the settings file) nor the list file open.
+  const on_failure recover([&] {
+    if (!inverting) restore_fw();
+    fl_sv_table = kept_sv_table;
+    flag_fw_values = kept_fw_values;
+    flag_replot = true;
+    try {
+      series_file.close();
+    } catch (const std::exception&) {
+    }
+  });
+
+  if (!inverting) {
+    remember_fw();
+    simulate_series();
+    FarbenSucc();
+    view.Zeichne();
+    flag_replot = false;
+  } else {
+    remember_actual();
+  }
+
+  long long count = 1;
+  for (batch_row& r : rows) {
+    r.step = batch_step(r.par, r.start, r.end, r.steps, r.logarithmic);
+    if (r.step != 0) count = std::min<long long>(count * r.steps, INT_MAX);
+  }
+  const int N = static_cast<int>(count);
+  if (N > n_curve_slots) fl_sv_table = false;
+  spec_index = 1;
+  nspectra = 1;
+  int j = 0;
+  view.show_counter(std::to_string(N), true);
+  flag_fw_values = true;
+  if (flag_Y_exp) calc_aY_exp(S.fw);
+  calc_bbS();
+
+  const std::string fwd_folder = results_folder(dir_svFwd);
+  const std::string inv_folder = results_folder(dir_svInv);
+  if (fl_b_SaveFwd) write_series_header(fwd_folder);
+  const bool table = fl_b_SaveFwd && fl_sv_table && !inverting;
+  bool aborted = false;
+
+  batch_row& r3 = rows[2];
+  // A row runs while its value lies within its range, but never more values than it counts: a
+  // logarithmic row from 0 stays at 0, and its range would never end it.
+  const auto goes_on = [&](const batch_row& r) {
+    return r.start <= r.value && r.value <= r.end + r.step / 10 && r.step != 0 &&
+           r.done < r.steps && j <= N && !aborted;
+  };
+  const auto run_row = [&](batch_row& r, auto&& body) {
+    r.value = r.start;
+    r.done = 0;
+    do {
+      par_index = r.par;
+      set_par_value(r.value);
+      body();
+      ++r.done;
+      r.advance();
+    } while (goes_on(r));
+  };
+
+  const auto one_spectrum = [&] {
+    Attr_spec& slot = *spec[spec_index];
+    compute_spectrum(slot);
+    if (fl_radiom || fl_noise) apply_noise_resolution(slot.y);
+    if (fl_colour_series) {
+      curve_colour[spec_index] = value_to_colour(j, N - 1);
+      if (batch_value3 == batch_start3 && r3.step > 0 && batch_par1 == 0 && batch_par2 == 0)
+        view.Legend_par(curve_colour[spec_index],
+                        row_parameter_name(batch_par3) + " = " + format_number(batch_value3, 0), 0);
+    }
+    average_range(slot);
+    ++j;
+    if (!inverting && spec_index == 1) {
+      view.Zeichne_Kurve(1);
+      if (fl_dots && Nchannels < dot_max_n) view.Zeichne_Punkte(1);
+    }
+    const std::string name = spectrum_name(j, N);
+    if (fl_b_SaveFwd) {
+      if (table) {
+        ++spec_index;
+        nspectra = j;
+      } else {
+        nspectra = 1;
+        write_spectra_table(fwd_folder + name + "." + fwd_ext);
+      }
+      write_series_line(name + "." + fwd_ext, batch_value1, batch_value2, batch_value3);
+    }
+    if (inverting) {
+      flag_replot = true;
+      flag_fw_values = false;
+      if (flag_Y_exp) calc_aY_exp(S.actual);
+      calc_bbS();
+      if (fl_b_Reset) remember_actual();
+      pending::Run_Invers(view);
+      if (j == 1) pending::write_FITPARS_header(inv_folder);
+      pending::write_FITPARS_line(name, 0, batch_value1, batch_value2, batch_value3);
+      if (fl_b_SaveInv) write_fit_spectra(inv_folder + name + "." + inv_ext);
+      flag_fw_values = true;
+      if (flag_Y_exp) calc_aY_exp(S.fw);
+      calc_bbS();
+      if (fl_b_Reset) restore_actual();
+    }
+    view.show_counter(std::to_string(j) + "/" + std::to_string(N), N >= 2);
+    if (ask_abort("Abort processing?")) aborted = true;
+  };
+
+  run_row(rows[0], [&] {
+    run_row(rows[1], [&] {
+      run_row(r3, one_spectrum);
+      // Back to the last value used, for the legend's last line.
+      if (r3.value >= r3.end && r3.step > 0) {
+        r3.step_back();
+        if (batch_par1 == 0 && batch_par2 == 0) {
+          const int i = spec_index <= 1 ? 1 : static_cast<int>(spec_index) - 1;
+          view.Legend_par(curve_colour[i],
+                          row_parameter_name(batch_par3) + " = " + format_number(r3.value, 0), 20);
+        }
+      }
+    });
+  });
+
+  if (fl_b_SaveFwd) {
+    calc_time = seconds_since_start();
+    if (fl_log_time) {
+      series_file.write_line();
+      series_file.write_line("Calculation time = " + format_number(calc_time, 3) + " sec");
+    }
+    series_file.close();
+    write_settings_copy(fwd_folder);
+  }
+  if (inverting) {
+    if (fl_fit_statistics)
+      pending::write_FITPARS_summary();
+    else
+      pending::close_FITPARS();
+    write_settings_copy(fwd_folder);
+  } else {
+    restore_fw();
+  }
+  view.show_counter("N = " + std::to_string(j), j >= 2);
+  // Also a table of one or two spectra: the single table is the only spectra file of the run.
+  if (table && nspectra >= 1) {
+    write_spectra_table(fwd_folder + series_name + "." + fwd_ext);
+    view.Zeichne();
+  }
+  fl_sv_table = kept_sv_table;
+  flag_fw_values = kept_fw_values;
+  meas_loaded = false;
+  flag_replot = true;
+}
+
+}  // namespace kemu

@@ -1,0 +1,287 @@
+#include "main/inversion.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "core/component_spectra.h"
+#include "core/numbers.h"
+#include "core/parameters.h"
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/plot_helpers.h"
+#include "core/spectra_tables.h"
+#include "core/spectrum_files.h"
+#include "main/forward_series.h"
+#include "model/atmosphere.h"
+#include "model/estimates.h"
+#include "model/fit_engine.h"
+#include "model/fit_steps.h"
+#include "model/guards.h"
+#include "model/iop.h"
+#include "model/measured_Ed.h"
+#include "model/reflectance.h"
+
+namespace kemu {
+
+bool fl_draw_fit = true;
+std::string fitted_file;
+int fitted_column = 0;
+
+namespace {
+
+// flag_aW as it was before the fit: the sequences switch pure water on.
+bool flag_aW_merk = true;
+
+const bool reset_registered = add_reset_hook([] {
+  fl_draw_fit = true;
+  fitted_file.clear();
+  fitted_column = 0;
+  flag_aW_merk = true;
+});
+
+bool image_area_run() {
+  return flag_2D && flag_batch;
+}
+
+bool fitted(const Fitparameters& p) {
+  return p.fit == 1;
+}
+
+// Step k = 2, 3, 4 of a driver, each when its iteration limit is above 1.
+template <class Driver>
+void run_steps(Driver driver) {
+  for (std::uint8_t k = 2; k <= 4; ++k)
+    if (MaxIter[k] > 1) driver(k);
+}
+
+// The two depth estimates over the channels around LambdazB.
+void depth_estimates() {
+  const int ch1 = nearest_channel(LambdazB - dLambdazB);
+  const int ch2 = nearest_channel(LambdazB + dLambdazB);
+  if (fitted(C_X)) zB_analytical(0, ch1, ch2);
+  zB_analytical(1, ch1, ch2);
+}
+
+void fluorescence_of_start_values() {
+  if (flag_fluo) calc_Rrsf(z.actual, fluo.actual);
+}
+
+void sequence_Lu() {
+  if (flag_use_Ed) {
+    if (MaxIter[1] > 1) {
+      prefit_Ed();
+    } else if (flag_fluo) {
+      model_Kd_kLuW();
+      model_Ed0();
+    }
+  }
+  flag_aW = true;
+  flag_L = true;
+  fluorescence_of_start_values();
+  run_steps(invert_Lu);
+  // The reflectances of the fitted state; Finalize_Invers restores the forward values.
+  actual_to_fw();
+  calc_R();
+  calc_Rrs();
+}
+
+void sequence_Rrs() {
+  if (nspectra < 2 && fl_b_Reset && flag_use_Ed) {
+    if (MaxIter[1] > 1) {
+      prefit_Ed();
+    } else {
+      model_Kd_kLuW();
+      model_Ed0();
+    }
+  }
+  flag_aW = true;
+  flag_L = true;
+  fit_mode = 1;
+  fluorescence_of_start_values();
+  // An image inversion brings its own start values.
+  if (flag_shallow && !flag_2D) {
+    if (fitted(zB)) depth_estimates();
+    if (fitted(C_X) && MaxIter[2] > 1) C_X_analytical_sh();
+    if (MaxIter[3] > 1) prefit_nested_sh();
+  }
+  if (flag_surf_inv)
+    run_steps(invert_Rrs_surf);
+  else
+    run_steps(invert_Rrs);
+}
+
+void sequence_R() {
+  flag_aW = true;
+  flag_L = false;
+  if (flag_shallow) {
+    if (fitted(zB) && flag_anzB) depth_estimates();
+    if (fitted(C_X) && flag_anX_Rsh) {
+      C_X_analytical_sh();
+      C_X_analytical_sh();
+    }
+    prefit_nested_sh();
+  } else if (!fl_b_Reset) {
+    if (flag_anX_R) {
+      if (Model_f > 0 || !fitted(f))
+        C_X_analytical();
+      else
+        C_X_f_analytical();
+    }
+    if ((Model_f == 2 || Model_f == 4) && flag_anX_R) C_X_analytical();
+    if (flag_anCY_R) C0_CY_analytical();
+  }
+  fluorescence_of_start_values();
+  run_steps(invert_R);
+}
+
+// With a measured Ed the fit computes no irradiance parts, yet the sky radiance of its surface
+// reflection is made of the parts that a forward calculation left. Right after a measurement is
+// loaded none has run, and the fit would see a dark sky.
+bool sky_from_irradiance_parts() {
+  const bool uses_sky = spec_type == 1 || spec_type == 2 || spec_type == 4;
+  return uses_sky && flag_surf_inv && flag_use_Ed && !flag_use_sky;
+}
+
+// Edd, Edsr, Edsa above the water from the forward values, as the forward surface reflection
+// computes them; the measured Ed stays.
+void irradiance_parts_above_water() {
+  restore_on_exit<bool> keep_above(flag_above);
+  flag_above = true;
+  measured_Ed_scope keep_measured_Ed;
+  calc_downwelling();
+}
+
+std::string without_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+class no_panels : public fit_panels {
+ public:
+  void show_fit_results() override {}
+  void update_actual() override {}
+  void update_parameterlist() override {}
+  void show_gray_panel() override {}
+  void update_GUI() override {}
+};
+
+fit_panels& panels(main_view& view) {
+  static no_panels none;
+  fit_panels* p = panels_of(view);
+  return p ? *p : none;
+}
+
+}  // namespace
+
+fit_panels* panels_of(main_view& view) {
+  return dynamic_cast<fit_panels*>(&view);
+}
+
+std::string fit_table_name(const std::string& file, int column) {
+  return results_folder(dir_svInv) + without_extension(file_name_of(file)) + "_col" +
+         format_number(column, 0) + "." + inv_ext;
+}
+
+void Prepare_Invers(main_view& view) {
+  the_platform().set_busy(true);
+  remember_fw();
+  if (flag_above) z.actual = 0;
+  fitpar_to_par(parameter_number("z"), z);
+  clear_fit_flags();
+  if (meas_loaded || !flag_readfile) set_meas_name();
+  set_y_caption();
+  select_model_function();
+  if (sky_from_irradiance_parts()) irradiance_parts_above_water();
+  flag_aW_merk = flag_aW;
+  panels(view).show_fit_results();
+}
+
+void run_fit_sequence() {
+  switch (spec_type) {
+    case 0:
+      invert_Ed(2);
+      invert_Ed(4);
+      average_range(*Edd);
+      average_range(*Eds);
+      break;
+    case 1:
+      sequence_Lu();
+      break;
+    case 2:
+      sequence_Rrs();
+      break;
+    case 3:
+      sequence_R();
+      break;
+    case 4:
+      invert_specular();
+      break;
+    case 5:
+      invert_absorption();
+      break;
+    case 6:
+      flag_aW = true;
+      invert_attenuation();
+      break;
+    case 7:
+      invert_bottom();
+      break;
+    default:
+      // The private types 8 and 9 have no fit steps in this program.
+      break;
+  }
+}
+
+void Run_Invers(main_view& view) {
+  const bool prepare = !image_area_run();
+  if (prepare) Prepare_Invers(view);
+  // A fit that fails must not leave the busy cursor, pure water forced on and the fitted state in
+  // the forward values behind.
+  const int pending = std::uncaught_exceptions();
+  struct recover {
+    bool prepared;
+    int pending;
+    ~recover() {
+      if (!prepared || std::uncaught_exceptions() <= pending) return;
+      the_platform().set_busy(false);
+      flag_aW = flag_aW_merk;
+      restore_fw();
+    }
+  } guard{prepare, pending};
+  iteration_count = 0;
+  run_fit_sequence();
+  Finalize_Invers(view);
+}
+
+void Finalize_Invers(main_view& view) {
+  calc_model_spectrum();
+  nspectra = 2;
+  spec[1]->ParText = "Measurement";
+  spec[2]->ParText = "Fit";
+  if (fl_autoscale) autoscale_y();
+  Farben2();
+  if (fl_draw_fit) view.Zeichne();
+  fit_panels& p = panels(view);
+  p.update_actual();
+  if (image_area_run()) {
+    // The image run restores cursor, flag_aW and forward values at its end.
+    p.show_gray_panel();
+    p.update_parameterlist();
+    p.show_fit_results();
+  } else {
+    the_platform().set_busy(false);
+    flag_aW = flag_aW_merk;
+    mark_simulated_spectra();
+    restore_fw();
+    p.update_GUI();
+  }
+  if (fl_b_SaveInv) {
+    if (fitted_file.empty())
+      write_fit_spectra(fit_table_name(measurement->FName, measurement->YColumn));
+    else
+      write_fit_spectra(fit_table_name(fitted_file, fitted_column));
+  }
+  the_platform().process_messages();
+}
+
+}  // namespace kemu

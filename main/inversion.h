@@ -1,0 +1,59 @@
+// The inversion of one spectrum: the measurement in curve slot 1 is fitted with the start-value
+// estimates and fit steps of spec_type; slot 2 receives the fit, the window shows the fitted values
+// and the residual, the forward values come back, and the fit table is written when fl_b_SaveInv
+// is set. Reads and writes the global state (parameter records, par, spec, nspectra, the switches
+// the sequences change: flag_aW during the fit, flag_L, fit_mode); the window is reached through
+// main_view and fit_panels only.
+#pragma once
+
+#include <string>
+
+#include "main/view.h"
+
+namespace kemu {
+
+// What a fit shows in the window's panels beside the plot. The window implements it next to
+// main_view; a view without it shows the fit in the plot only.
+class fit_panels {
+ public:
+  virtual ~fit_panels() = default;
+  // The fit-result panel (Frame_Res1) becomes visible.
+  virtual void show_fit_results() = 0;
+  // The parameter panel shows the fitted values and fit flags (Frame_r1.update_actual).
+  virtual void update_actual() = 0;
+  // The fit-result panel shows iteration_count and fit_resid, repainted at once.
+  virtual void update_parameterlist() = 0;
+  // The grey panel over the batch rows (PanelGray of Frame_Batch1) is shown.
+  virtual void show_gray_panel() = 0;
+  // The window's controls follow the state.
+  virtual void update_GUI() = 0;
+};
+// The panels of the window behind `view`, or nullptr when it has none.
+fit_panels* panels_of(main_view& view);
+
+// Finalize_Invers redraws the plot only while this is set (initially true; image runs clear it).
+extern bool fl_draw_fit;
+
+// The file and column that name the fit table written at the end of a fit; an empty file name
+// stands for the loaded measurement (measurement.FName, measurement.YColumn). A series sets them
+// for each spectrum it reads, so that the table is named after the spectrum fitted.
+extern std::string fitted_file;
+extern int fitted_column;
+
+// Readies parameters and window: busy cursor, remember_fw, z.actual = 0 above water, fit flags
+// that do not act on spec_type cleared, measurement name and y caption, model function, the
+// state of flag_aW kept, the fit-result panel shown.
+void Prepare_Invers(main_view& view);
+// The whole fit of slot 1 (prepared here, except for each pixel of an image area).
+void Run_Invers(main_view& view);
+// Slot 2 := the fitted spectrum; captions, colours and plot; the panels; outside an image area
+// the cursor, flag_aW and the forward values restored; the fit table when fl_b_SaveInv.
+void Finalize_Invers(main_view& view);
+
+// The fit sequence of spec_type alone (estimates and fit steps), as Run_Invers runs it.
+void run_fit_sequence();
+// The name of the fit table of a fit of column `column` of `file`: the result folder (dir_svInv)
+// + the file name without folder and extension + "_col" + the column + "." + inv_ext.
+std::string fit_table_name(const std::string& file, int column);
+
+}  // namespace kemu

@@ -1,0 +1,257 @@
+// The image window: a small float image opened as "Load image" opens it, its preview colours in
+// three-band and one-band mode (stretch, mask colour, colour table and scale, marked pixels), and
+// closing it handing back the state the program had before.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "core/colour_table.h"
+#include "core/spectra_tables.h"
+#include "core/state.h"
+#include "image/envi_header.h"
+#include "image/image_file.h"
+#include "image/image_view.h"
+#include "image/image_window.h"
+#include "image/preview.h"
+#include "main/event_guard_qt.h"
+#include "tests/image/image_fixture.h"
+
+namespace kemu {
+namespace {
+
+void ensure_application() {
+  static int argc = 1;
+  static char name[] = "test_gui";
+  static char* argv[] = {name, nullptr};
+  if (QApplication::instance() == nullptr) new QApplication(argc, argv);  // lives for the run
+}
+
+struct application {
+  application() { ensure_application(); }
+};
+
+// 3 columns x 4 lines x 4 bands, float, BIL. Blue (band 1) is 100 but 50 at (1, 2); green
+// (band 2, also the mask band) is 200 but -5 at (2, 3), which the mask drops; red (band 3) is
+// 10 x column.
+float sample(int x, int z, int b) {
+  switch (b) {
+    case 1:
+      return x == 1 && z == 2 ? 50.0f : 100.0f;
+    case 2:
+      return x == 2 && z == 3 ? -5.0f : 200.0f;
+    case 3:
+      return 10.0f * x;
+    default:
+      return 1.0f;
+  }
+}
+
+const char* const header_text =
+    "ENVI\n"
+    "samples = 3\n"
+    "lines   = 4\n"
+    "bands   = 4\n"
+    "header offset = 0\n"
+    "file type = ENVI Standard\n"
+    "data type = 4\n"
+    "interleave = bil\n"
+    "byte order = 0\n"
+    "default bands = {3, 2, 1}\n"
+    "band names = {\n"
+    "blue,\n"
+    "green,\n"
+    "red,\n"
+    "grey}\n";
+
+QColor rgb(int r, int g, int b) {
+  return QColor(r, g, b);
+}
+
+class image_window : public testing::image_test {
+ protected:
+  void SetUp() override {
+    image_test::SetUp();
+    mask_min = 0;
+    mask_max = 1000;
+    color_mask = 0x00FF0080;  // blue FF, green 00, red 80
+  }
+  void TearDown() override {
+    w.hide();
+    image_test::TearDown();
+  }
+
+  // What "Load image" does with a BIL image and its ENVI header.
+  void open_image() {
+    write_header("scene.hdr", header_text);
+    image = write_image("scene.bil", 3, 4, 4, 4, false, sample);
+    hsi_file->FName = image;
+    keep_grid_settings();
+    Read_Envi_Header(image);
+    w.FormCreate(hsi_samples, hsi_lines);
+    import_RGB();
+    w.create_RGB(0, hsi_lines - 1);
+    w.PreviewHSI(hsi_samples, hsi_lines);
+    w.show();
+    QApplication::processEvents();
+  }
+  QImage shot() { return w.client()->grab().toImage(); }
+  QColor pixel(const QImage& s, int x, int z) {
+    return s.pixelColor(image_left + x, image_top + z);
+  }
+
+  application app;  // before the window
+  TFormat_2D w;
+  std::string image;
+};
+
+TEST_F(image_window, three_band_preview_stretches_each_plane_and_shows_the_mask_colour) {
+  open_image();
+  ASSERT_EQ(hsi_band_R, 3);
+  ASSERT_EQ(hsi_band_B, 1);
+  // Narrower than the scale's two widths: the window widens to 200 and the preview moves a third
+  // of the free width in; three-band mode has no colour scale above it.
+  EXPECT_EQ(w.width(), 200);
+  EXPECT_EQ(image_left, (200 - 3) / 3);
+  EXPECT_EQ(image_top, 0);
+  EXPECT_FALSE(w.scale_visible());
+  EXPECT_FALSE(w.Label_Band->isVisible());
+
+  const QImage s = shot();
+  EXPECT_EQ(pixel(s, 0, 0), rgb(0, 255, 255));
+  EXPECT_EQ(pixel(s, 2, 0), rgb(255, 255, 255));
+  EXPECT_EQ(pixel(s, 1, 2), rgb(128, 255, 128));  // 127.5 rounds to the even 128
+  EXPECT_EQ(pixel(s, 2, 3), rgb(0x80, 0, 0xFF));  // outside the mask
+  EXPECT_EQ(pixel(s, 3, 0), w.client()->palette().color(QPalette::Window));  // beside the image
+
+  // The inversion marks a fitted pixel through the Qt-free view.
+  ASSERT_EQ(current_image_view(), &w);
+  current_image_view()->mark_as_processed(2, 0, 64);
+  QApplication::processEvents();
+  EXPECT_EQ(pixel(shot(), 2, 0), rgb(64, 64, 64));
+  EXPECT_EQ(w.TheGraphic().pixelColor(2, 0), rgb(64, 64, 64));
+}
+
+TEST_F(image_window, one_band_preview_goes_through_the_colour_table_under_its_scale) {
+  // Colour table: red rises, green falls, no blue.
+  std::string lut(768, '\0');
+  for (int i = 0; i < 256; ++i) {
+    lut[i] = static_cast<char>(i);
+    lut[256 + i] = static_cast<char>(255 - i);
+  }
+  testing::write_file(dir.file("ramp.lut"), lut);
+  LUT_file = dir.file("ramp.lut");
+  hsi_RGB_mode = false;
+  fl_LUT = true;
+  open_image();
+  EXPECT_EQ(image_top, 45);
+  EXPECT_EQ(band_name, "blue");  // the first of GDAL's one-name-per-line list
+
+  const QImage s = shot();
+  EXPECT_EQ(pixel(s, 0, 0), rgb(255, 0, 0));    // 100 is the maximum: entry 255
+  EXPECT_EQ(pixel(s, 1, 2), rgb(128, 127, 0));  // 50: entry 128
+  EXPECT_EQ(pixel(s, 2, 3), rgb(0x80, 0, 0xFF));
+  // The scale: column i shows entry to_byte(255 i / 100); it moved with the narrow image.
+  ASSERT_TRUE(w.scale_visible());
+  EXPECT_EQ(scale_left, image_left);
+  EXPECT_EQ(s.pixelColor(scale_left, scale_top + 10), rgb(0, 255, 0));
+  EXPECT_EQ(s.pixelColor(scale_left + 50, scale_top + 10), rgb(128, 127, 0));  // 127.5 -> 128
+  EXPECT_EQ(s.pixelColor(scale_left + 99, scale_top + scale_height - 1), rgb(252, 3, 0));
+  EXPECT_EQ(s.pixelColor(scale_left + 100, scale_top + 10),
+            w.client()->palette().color(QPalette::Window));
+  EXPECT_EQ(w.Label_min->text(), "0");
+  EXPECT_EQ(w.Label_max->text(), "100");
+  EXPECT_EQ(w.Label_Band->text(), "blue");
+  EXPECT_TRUE(w.Label_Band->isVisible());
+
+  // Switched to three bands (the options dialog), the former scale area is blanked.
+  hsi_RGB_mode = true;
+  w.create_RGB(0, hsi_lines - 1);
+  w.PreviewHSI(hsi_samples, hsi_lines);
+  QApplication::processEvents();
+  EXPECT_EQ(shot().pixelColor(scale_left + 10, scale_top + 10),
+            w.client()->palette().color(QPalette::Window));
+  EXPECT_FALSE(w.Label_min->isVisible());
+}
+
+TEST_F(image_window, closing_hands_back_the_state_from_before_the_image) {
+  flag_invert = true;
+  flag_batch = true;
+  flag_readfile = true;
+  fl_x_file = false;
+  fl_fwhm = false;
+  x_axis->FName = "grid.txt";
+  x_axis->Header = 2;
+  x_axis->XColumn = 1;
+  x_axis->YColumn = 4;
+  sel_x1 = 1;
+  sel_y2 = 2;
+  flag_image = true;
+  QSignalSpy captions(&w, &TFormat_2D::batchCaptionsChanged);
+  open_image();
+
+  EXPECT_TRUE(flag_2D);
+  EXPECT_TRUE(flag_invert);  // "invert image" alone
+  EXPECT_FALSE(flag_batch);
+  EXPECT_FALSE(flag_readfile);
+  EXPECT_EQ(sel_x1, 0);
+  EXPECT_EQ(sel_y2, 0);
+  ASSERT_EQ(captions.count(), 1);
+  EXPECT_EQ(captions[0][0].toStringList(),
+            (QStringList{"invert image", "invert area", "invert spectrum"}));
+  EXPECT_TRUE(captions[0][1].toBool());
+
+  // What an image changes: its wavelength table, a result cube.
+  fl_x_file = true;
+  fl_fwhm = true;
+  x_axis->FName = "lambda.txt";
+  x_axis->Header = 5;
+  x_axis->XColumn = 2;
+  x_axis->YColumn = 3;
+  flag_EEM = true;
+  cube_fitresult.assign(3, frame_single(4, line_single(2, 1.0f)));
+
+  // Not while an inversion runs: it reads the mask and marks the preview.
+  run_calculation([&] { w.close(); });
+  EXPECT_TRUE(flag_2D);
+  EXPECT_TRUE(w.isVisible());
+
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(flag_2D);
+  EXPECT_FALSE(flag_image);
+  EXPECT_FALSE(flag_EEM);
+  EXPECT_EQ(last_image_file, image);
+  EXPECT_TRUE(flag_invert);
+  EXPECT_TRUE(flag_batch);
+  EXPECT_TRUE(flag_readfile);
+  EXPECT_FALSE(fl_x_file);
+  EXPECT_FALSE(fl_fwhm);
+  EXPECT_EQ(x_axis->FName, "grid.txt");
+  EXPECT_EQ(x_axis->Header, 2);
+  EXPECT_EQ(x_axis->XColumn, 1);
+  EXPECT_EQ(x_axis->YColumn, 4);
+  EXPECT_TRUE(mask_2D.empty());
+  EXPECT_TRUE(cube_fitresult.empty());
+  EXPECT_TRUE(HSI_4.empty());
+  EXPECT_TRUE(preview_R.empty());
+  EXPECT_EQ(preview_image.width, 0);
+  EXPECT_FALSE(cube_RGB.empty());  // until the next image
+  EXPECT_TRUE(w.TempBitmap.isNull());
+  EXPECT_EQ(current_image_view(), nullptr);
+  ASSERT_EQ(captions.count(), 2);
+  EXPECT_EQ(captions[1][0].toStringList(),
+            (QStringList{"invert spectra", "batch mode", "read from file"}));
+  EXPECT_FALSE(captions[1][1].toBool());
+
+  // A second close has nothing left to hand back.
+  flag_batch = false;
+  w.FormClose();
+  EXPECT_FALSE(flag_batch);
+  EXPECT_EQ(captions.count(), 2);
+}
+
+}  // namespace
+}  // namespace kemu

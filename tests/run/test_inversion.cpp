@@ -1,0 +1,145 @@
+// The inversion of one spectrum on the bundled data set: the road of a new user who loads the
+// example measurement and presses Start, what a fit leaves in the slots, panels and switches, and
+// the fit table of analysed spectra.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "core/component_spectra.h"
+#include "core/paths.h"
+#include "main/inversion.h"
+#include "tests/run/inversion_fixture.h"
+
+namespace kemu::testing {
+namespace {
+
+class inversion : public bundled_state {
+ protected:
+  // As File > Load does: the measurement record's file and columns into the record of spec_type
+  // and into slot 1.
+  static void load_measurement(const std::string& file) {
+    int count = 0;
+    Attr_spec& record = *measurement_record();
+    ASSERT_EQ(read_spectrum_file(record, file, measurement->XColumn, measurement->YColumn,
+                                 measurement->Header, count, fl_tab),
+              spectrum_read);
+    resample_to_grid(record.y, count);
+    record.FName = file;
+    *spec[1] = record;
+    meas_loaded = true;
+    nspectra = 1;
+  }
+};
+
+TEST_F(inversion, ExampleMeasurementWithTheBundledSettings) {
+  ASSERT_EQ(spec_type, 2);
+  ASSERT_EQ(file_name_of(measurement->FName), "example_Rrs.txt");
+  load_measurement(measurement->FName);
+  // The example was made without fluorescence.
+  flag_fluo = false;
+  zero_spectrum(*Lf);
+  zero_spectrum(*Rrsf);
+  const double fw0 = C[0].fw, fwX = C_X.fw, fwY = C_Y.fw;
+  const bool aW = flag_aW;
+
+  Run_Invers(window_);
+
+  EXPECT_NEAR(C[0].actual, 2, 0.05);
+  EXPECT_NEAR(C_X.actual, 1.5, 0.03);
+  EXPECT_NEAR(C_Y.actual, 0.4, 0.01);
+  EXPECT_GT(iteration_count, 0);
+  // The forward values come back; slot 1 is the measurement, slot 2 the fit, close to it.
+  EXPECT_EQ(C[0].fw, fw0);
+  EXPECT_EQ(C_X.fw, fwX);
+  EXPECT_EQ(C_Y.fw, fwY);
+  EXPECT_EQ(flag_aW, aW);
+  EXPECT_EQ(nspectra, 2);
+  EXPECT_EQ(spec[1]->ParText, "Measurement");
+  EXPECT_EQ(spec[2]->ParText, "Fit");
+  const int ch = nearest_channel(550);
+  EXPECT_NEAR(spec[2]->y[ch], spec[1]->y[ch], 0.03 * spec[1]->y[ch]);
+  EXPECT_EQ(curve_colour[1], 0xFF0000u);
+  EXPECT_EQ(curve_colour[2], 0x0000FFu);
+  // Shown: plot, panel values, controls; the cursor is the default one again.
+  EXPECT_EQ(window_.repaints, 1);
+  EXPECT_EQ(window_.actual_shown, 1);
+  EXPECT_EQ(window_.gui, 1);
+  EXPECT_GE(window_.result_panel, 1);
+  EXPECT_FALSE(platform_.p.busy);
+  // Not saved unless asked for.
+  EXPECT_FALSE(file_exists(results_.file("example_Rrs_col2.inv")));
+}
+
+// What each sequence leaves in the switches; the steps need iteration limits above 1, except the
+// two steps of a downwelling-irradiance fit, which always run.
+TEST_F(inversion, SwitchesAndStepsAfterAFit) {
+  struct type_case {
+    int type;
+    bool flag_L_before, flag_L_after;
+    bool steps_run;
+  } cases[] = {{0, true, true, true},
+               {1, false, true, false},
+               {2, false, true, false},
+               {3, true, false, false}};
+  for (const type_case& c : cases) {
+    SCOPED_TRACE(c.type);
+    spec_type = c.type;
+    for (int k = 1; k <= 4; ++k) MaxIter[k] = 1;
+    forward_routine(spec_type)();
+    *spec[1] = *forward_spectrum(spec_type);
+    nspectra = 1;
+    flag_L = c.flag_L_before;
+    flag_aW = false;
+    const double c0 = C[0].fw;
+    C[0].actual = 3;
+
+    Run_Invers(window_);
+
+    EXPECT_EQ(flag_L, c.flag_L_after);
+    EXPECT_FALSE(flag_aW);  // forced on for the fit only
+    EXPECT_EQ(C[0].fw, c0);
+    EXPECT_EQ(iteration_count > 0, c.steps_run) << iteration_count;
+    EXPECT_EQ(nspectra, 2);
+  }
+}
+
+// Each pixel of an image area: prepared once by the image run, which also restores the cursor,
+// pure water and the forward values at its end; the panels show the counters at once.
+TEST_F(inversion, PixelOfAnImageArea) {
+  flag_2D = true;
+  flag_batch = true;
+  for (int k = 1; k <= 4; ++k) MaxIter[k] = 1;
+  spec_type = 1;
+  flag_use_Ed = false;
+  forward_routine(spec_type)();
+  *spec[1] = *forward_spectrum(spec_type);
+  flag_aW = false;
+  C[0].actual = 4;
+  Run_Invers(window_);
+  EXPECT_TRUE(flag_aW);
+  EXPECT_EQ(C[0].fw, 4);  // the fitted state of an Lu fit stays in the forward values
+  EXPECT_EQ(window_.gray, 1);
+  EXPECT_EQ(window_.result_list, 1);
+  EXPECT_EQ(window_.gui, 0);
+  EXPECT_EQ(platform_.p.busy_calls, 0);
+}
+
+// The fit table of analysed spectra is named after the measurement's file and column.
+TEST_F(inversion, FitTableOfTheMeasurement) {
+  fl_b_SaveInv = true;
+  for (int k = 1; k <= 4; ++k) MaxIter[k] = 1;
+  measurement->FName = "some/where/meas.txt";
+  for (const auto& [column, name] :
+       {std::pair<int, const char*>{7, "meas_col7.inv"}, {100, "meas_col 100.inv"}}) {
+    measurement->YColumn = static_cast<std::uint8_t>(column);
+    forward_routine(spec_type)();
+    *spec[1] = *forward_spectrum(spec_type);
+    Run_Invers(window_);
+    const std::string table = read_file(results_.file(name));
+    EXPECT_NE(table.find("\r\nLambda\tfwd\tFit\tRrs_surf\tR_rs\r\n"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kemu::testing
