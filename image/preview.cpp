@@ -81,9 +81,11 @@ void create_RGB(int xmin, int xmax) {
   size_plane(preview_R);
   size_plane(preview_G);
   size_plane(preview_B);
+  // No column range given: the stretch comes from every column of the image (taking the line
+  // count here would leave most of a wide image saturated).
   if (xmin == xmax) {
     xmin = 0;
-    xmax = hsi_lines - 1;
+    xmax = hsi_samples - 1;
   }
   determine_range_RGB(xmin, xmax);
   if (fl_join_bands) {

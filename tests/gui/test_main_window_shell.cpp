@@ -193,6 +193,9 @@ TEST_F(shell, a_running_calculation_holds_off_input_a_second_calculation_and_clo
   EXPECT_FALSE(pause.down);
   EXPECT_FALSE(calculation_running());
 
+  // This click runs a real Start: its plot bitmap goes to a folder of the test's own.
+  testing::temp_folder results;
+  dir_svFwd = results.path();
   QTest::mouseClick(form.StartButton, Qt::LeftButton);
   EXPECT_EQ(clicks, 1);  // the same click counts once the run is over
   EXPECT_TRUE(form.close());

@@ -56,6 +56,13 @@ TEST_F(Preview, ContrastStretchAndMaskColour) {
   EXPECT_EQ(preview_image.at(2, 0), 102u + 256u * 102 + 65536u * 102);
 }
 
+TEST_F(Preview, NoColumnRangeStretchesOverEveryColumnOfAWideImage) {
+  planes([](int x, int z) { return x + 4 * z; });  // 4 columns, 3 lines: maximum 3 + 8 = 11
+  create_RGB(0, 0);
+  EXPECT_EQ(stretch_max_R, 11);
+  EXPECT_EQ(stretch_max_B, 33);
+}
+
 TEST_F(Preview, ValuesBelowTheMaskMinimumShowByTheirDistance) {
   planes([](int x, int z) { return x == 0 && z == 0 ? -5.0 : 10.0; });
   create_RGB(0, 2);
