@@ -22,8 +22,6 @@ double Ed_cos_ratio = 1;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 double sun_theta() {
   return sun.fw * pi / 180;
 }
@@ -35,11 +33,6 @@ double pressure_airmass() {
 
 double capped_exp(double x) {
   return std::exp(std::min(x, max_transmittance_exponent));
-}
-
-void finish(Attr_spec* r, const char* caption) {
-  r->ParText = caption;
-  r->sim = true;
 }
 
 void reset_atmosphere_scalars() {

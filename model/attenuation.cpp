@@ -17,13 +17,6 @@ namespace kemu {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
-void finish(Attr_spec* r, const char* caption) {
-  r->ParText = caption;
-  r->sim = true;
-}
-
 // A number in fixed notation with two decimals and at most five significant digits, the form of
 // the mean depth in the caption of kz90.
 std::string depth_text(double x) {

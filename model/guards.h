@@ -1,10 +1,13 @@
-// Numerical guards of the forward model and a helper that puts a value back when a scope ends.
+// Numerical guards of the forward model, the marking of a computed spectrum, and a helper that puts
+// a value back when a scope ends.
 #pragma once
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "core/optics.h"
+#include "core/state.h"
 
 namespace kemu {
 
@@ -17,6 +20,14 @@ inline double clamp_divisor(double d) {
 // vanishing or negative base stay finite instead of turning into NaN.
 inline double log_argument(double x) {
   return x < tiny_value ? tiny_value : x;
+}
+
+inline constexpr double pi = std::numbers::pi;
+
+// A spectrum the model has just computed: its caption, and marked as computed.
+inline void finish(Attr_spec* r, const char* caption) {
+  r->ParText = caption;
+  r->sim = true;
 }
 
 // Restores a global to the value it had at construction, also when an error leaves the scope.

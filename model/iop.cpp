@@ -17,13 +17,6 @@ namespace kemu {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
-void finish(Attr_spec* r, const char* caption) {
-  r->ParText = caption;
-  r->sim = true;
-}
-
 // Concentration of suspended particles of type I.
 double type_I_concentration() {
   return flag_CLisCP ? C[0].fw : C_X.fw;

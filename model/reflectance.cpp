@@ -16,13 +16,6 @@ namespace kemu {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
-void finish(Attr_spec* r, const char* caption) {
-  r->ParText = caption;
-  r->sim = true;
-}
-
 constexpr const char* Rrs_caption = "Remote sensing reflectance (sr^-1)";
 constexpr const char* Lu_caption = "Upwelling radiance (mW m^-2 nm^-1 sr^-1)";
 
