@@ -191,6 +191,9 @@ void Prepare_Invers(main_view& view) {
   if (meas_loaded || !flag_readfile) set_meas_name();
   set_y_caption();
   select_model_function();
+  // The fit's aerosol transmittances read omega_a as the atmosphere model last computed it; it
+  // depends on the settings only, and no forward calculation may have run before this fit.
+  calc_omega_a();
   if (sky_from_irradiance_parts()) irradiance_parts_above_water();
   flag_aW_merk = flag_aW;
   panels(view).show_fit_results();

@@ -1,9 +1,10 @@
-// The drivers behind Start that other modules provide: the inversion of one spectrum and of file
-// series and the fit-result table; the inversion of images is still a placeholder.
+// The drivers behind Start that other modules provide: the inversion of one spectrum, of file
+// series and of images, and the fit-result table.
 #include "main/pending_drivers.h"
 
 #include "core/fit_table.h"
 #include "main/file_series.h"
+#include "main/image_inversion.h"
 #include "main/inversion.h"
 #include "model/fit_engine.h"
 
@@ -15,7 +16,9 @@ void Run_Invers(main_view& view) {
 void Invert_Files(main_view& view) {
   kemu::Invert_Files(view);
 }
-void Invert_2D(main_view&) {}  // replaced by the inversion of images
+void Invert_2D(main_view& view) {
+  kemu::Invert_2D(view);
+}
 
 void write_FITPARS_header(const std::string& folder) {
   kemu::write_FITPARS_header(folder);

@@ -61,18 +61,29 @@ const bool reset_hook_added = add_reset_hook(reset_fit_engine);
 
 // The free parameters of x into par.c, clamped to their bounds; x keeps its coordinates.
 void simplex_to_par(const simplex_point& x) {
-  int j = 1;
-  for (int i = 1; i <= n_parameters; ++i) {
-    if (par.map[i] != i) continue;
-    const double v = x[j];
-    if (par.cmin[i] > v)
-      par.c[i] = par.cmin[i];
-    else if (v > par.cmax[i])
-      par.c[i] = par.cmax[i];
+  // At most 50 free parameters, so j stays within x; slot i of par is raw()[i - 1].
+  const std::uint8_t* map = par.map.raw();
+  const double* lo = par.cmin.raw();
+  const double* hi = par.cmax.raw();
+  double* c = par.c.raw();
+  const double* xs = x.raw();
+  int j = 0;
+  for (int i = 0; i < n_parameters; ++i) {
+    if (map[i] != i + 1) continue;
+    const double v = xs[j];
+    if (lo[i] > v)
+      c[i] = lo[i];
+    else if (v > hi[i])
+      c[i] = hi[i];
     else
-      par.c[i] = v;
+      c[i] = v;
     ++j;
   }
+}
+
+// The fluorescence term follows the quantum yield when that is free.
+bool fluorescence_per_point() {
+  return flag_fluo && par.map[14] == 14 && spec_type >= 1 && spec_type <= 3;
 }
 
 // Ties keep the earlier holder; the scan starts from the current best and worst.
@@ -97,6 +108,36 @@ bool converged() {
     if (!(std::fabs(w[k] - b[k]) <= simplex_tol[k])) return false;
   if (res_max > 0 && !(std::fabs(b[m]) <= res_max)) return false;
   return iteration_count >= min_iterations;
+}
+
+// The weighted sum of the cost over the channels lo, lo + step, ... last and the number of
+// weighted channels N, for one residual mode (the switches are fixed for the whole loop).
+template <bool logarithmic, int mode>
+void weighted_sum(const double* g, const fit_pair* fd, int lo, int last, int step, double& sum,
+                  int& N) {
+  const double log_floor = std::log(tiny);
+  for (int ch = lo; ch <= last; ch += step) {
+    const double w = g[ch - 1];
+    // A channel without weight adds nothing (not even a NaN of its model value).
+    if (w == 0) continue;
+    double m = fd[ch - 1].measured;
+    double f = fd[ch - 1].modelled;
+    if constexpr (logarithmic) {
+      m = m > tiny ? std::log(m) : log_floor;
+      f = f > tiny ? std::log(f) : log_floor;
+    }
+    double d;
+    if constexpr (mode == 0) {
+      const double t = f - m;
+      d = t * t;
+    } else if constexpr (mode == 1) {
+      d = std::fabs(f - m);
+    } else {
+      d = std::fabs(1 - f / (std::fabs(m) <= tiny ? tiny : m));
+    }
+    sum += w * d;
+    ++N;
+  }
 }
 
 }  // namespace
@@ -168,8 +209,7 @@ void par_to_simplex() {
 bool fit_residual(simplex_point& x) {
   ++fit_evaluations;
   simplex_to_par(x);
-  if (flag_fluo && par.map[14] == 14 && spec_type >= 1 && spec_type <= 3)
-    calc_Rrsf(par.c[25], par.c[14]);
+  if (fluorescence_per_point()) calc_Rrsf(par.c[25], par.c[14]);
   if (flag_shallow && n_fit_bottom > 0) limit_fA_sum();
 
   const int lo = fit_ch_min[fit_mode];
@@ -185,32 +225,23 @@ bool fit_residual(simplex_point& x) {
   evaluate_model_channels(mf, lo, last, step, fd);
 
   const double* g = gew->y.raw();
-  const bool logarithmic = residual_log;
   const std::uint8_t mode = res_mode;
-  const double log_floor = std::log(tiny);
   double sum = 0;
   int N = 0;
-  for (int ch = lo; ch <= last; ch += step) {
-    const double w = g[ch - 1];
-    // A channel without weight adds nothing (not even a NaN of its model value).
-    if (w == 0) continue;
-    double m = fd[ch - 1].measured;
-    double f = fd[ch - 1].modelled;
-    if (logarithmic) {
-      m = m > tiny ? std::log(m) : log_floor;
-      f = f > tiny ? std::log(f) : log_floor;
-    }
-    double d;
-    if (mode == 0) {
-      const double t = f - m;
-      d = t * t;
-    } else if (mode == 1) {
-      d = std::fabs(f - m);
-    } else {
-      d = std::fabs(1 - f / (std::fabs(m) <= tiny ? tiny : m));
-    }
-    sum += w * d;
-    ++N;
+  if (residual_log) {
+    if (mode == 0)
+      weighted_sum<true, 0>(g, fd, lo, last, step, sum, N);
+    else if (mode == 1)
+      weighted_sum<true, 1>(g, fd, lo, last, step, sum, N);
+    else
+      weighted_sum<true, 2>(g, fd, lo, last, step, sum, N);
+  } else {
+    if (mode == 0)
+      weighted_sum<false, 0>(g, fd, lo, last, step, sum, N);
+    else if (mode == 1)
+      weighted_sum<false, 1>(g, fd, lo, last, step, sum, N);
+    else
+      weighted_sum<false, 2>(g, fd, lo, last, step, sum, N);
   }
   // Without any weighted channel there is no cost; NaN keeps a stale value from being taken.
   const double cost = N == 0      ? std::numeric_limits<double>::quiet_NaN()
@@ -222,6 +253,9 @@ bool fit_residual(simplex_point& x) {
 }
 
 void simplex() {
+  // Between the points of one simplex only the fit itself runs, so the input spectra stay as they
+  // are, unless the fluorescence term is computed anew for each point.
+  fit_terms_scope keep_terms(!fluorescence_per_point());
   fit_unweighted = false;
   iteration_limit = iteration_count + MaxIter[fit_mode];
   const int n = n_fit;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
 #include "core/optics.h"
 #include "core/state.h"
@@ -73,10 +74,52 @@ struct channel_terms {
   bool with_water = true, fit_S_exp = false, fit_n = false;
   // Captions are set once per evaluation, not for every channel.
   bool aPh_caption = false, bb_caption = false;
+  // Terms kept across the evaluations of a simplex (kept_terms): how this evaluation uses them.
+  std::uint8_t surf_keep = 0, bottom_Rrs_keep = 0, bottom_albedo_keep = 0;
+  // The phytoplankton classes that add to the absorption, in class order.
+  int n_aP = 6;
+  int aP_class[6] = {0, 1, 2, 3, 4, 5};
 };
 
 channel_terms ev;
 int loop_depth = 0;
+// Set while an evaluation has stored a, bb and omega_b of every channel of its range (acalc,
+// bbcalc, omegab) in a pass of its own, so that the loop over the rest of the model overlaps
+// channels instead of waiting on each channel's long chain: the kernels then take the stored
+// values, which are the ones they would compute again (par and the settings stay as they are).
+bool iops_stored = false;
+
+// How an evaluation uses a term kept across evaluations.
+enum keep_mode : std::uint8_t { keep_off, keep_fill, keep_use };
+
+// Terms of the model that depend only on input spectra and on a few parameters, kept per channel
+// across the evaluations of one simplex (fit_terms_scope), in which the input spectra stay as they
+// are. A term is taken again only while its parameters have exactly the values it was computed
+// with, so it is the value the model would compute anew. The zero classes of phytoplankton are
+// left out of the sum only where their spectrum is finite: 0 times a finite value adds nothing,
+// not even to the sign of a zero sum (which starts at +0).
+struct kept_terms {
+  int depth = 0;  // open scopes
+  bool enabled = false;
+  int lo = 0, last = -1, step = 0;  // the channels the kept values belong to
+  // Specular reflection with a measured Ed, by rho_L, the three sky weights and flag_use_sky.
+  bool surf_ok = false, surf_sky = false;
+  double surf_key[4] = {};
+  // Bottom remote sensing reflectance and bottom albedo, by their six weights.
+  bool bottom_Rrs_ok = false, bottom_albedo_ok = false;
+  double bottom_Rrs_key[6] = {}, bottom_albedo_key[6] = {};
+  bool aP_checked = false;
+  bool aP_finite[6] = {};
+  double surf[max_channels] = {}, bottom_Rrs[max_channels] = {}, bottom_albedo[max_channels] = {};
+
+  void forget() {
+    lo = 0;
+    last = -1;
+    step = 0;
+    surf_ok = bottom_Rrs_ok = bottom_albedo_ok = aP_checked = false;
+  }
+};
+kept_terms kept;
 
 double F_a_of(double a, double cos_t) {
   double B;
@@ -174,6 +217,9 @@ void prepare_terms() {
   ev.fit_n = par.fit.raw()[11 - 1] == 1;
   ev.aPh_caption = false;
   ev.bb_caption = false;
+  ev.surf_keep = ev.bottom_Rrs_keep = ev.bottom_albedo_keep = keep_off;
+  ev.n_aP = 6;
+  for (int k = 0; k <= 5; ++k) ev.aP_class[k] = k;
 }
 
 inline void ensure_terms() {
@@ -182,6 +228,7 @@ inline void ensure_terms() {
 
 void reset_fit_functions() {
   ev = channel_terms{};
+  kept.forget();
   fit_Ed_cos_ratio = 1;
 }
 const bool reset_hook_added = add_reset_hook(reset_fit_functions);
@@ -280,7 +327,17 @@ KEMU_HOT double k_a_constituents(int i) {
   if (ev.fit_S_exp) at(aY, i) = aY_exp_of(c(10), i);
   Attr_spec* const* P = aP.raw();
   double s = 0;
-  for (int k = 0; k <= 5; ++k) s += c(1 + k) * at(P[k], i);
+  if (ev.n_aP == 6) {
+    for (int k = 0; k <= 5; ++k) s += c(1 + k) * at(P[k], i);
+  } else if (ev.n_aP == 1) {
+    const int k = ev.aP_class[0];
+    s += c(1 + k) * at(P[k], i);
+  } else {
+    for (int j = 0; j < ev.n_aP; ++j) {
+      const int k = ev.aP_class[j];
+      s += c(1 + k) * at(P[k], i);
+    }
+  }
   at(aPhcalc, i) = s;
   if (!ev.aPh_caption) {
     aPhcalc->ParText = "Phytoplankton absorption (1/m)";
@@ -290,12 +347,14 @@ KEMU_HOT double k_a_constituents(int i) {
 }
 
 KEMU_HOT double k_a(int i) {
+  if (iops_stored) return at(acalc, i);
   double v = k_a_constituents(i);
   if (ev.with_water) v = v + (at(aW, i) + ev.dT * at(dawdT, i));
   return at(acalc, i) = v;
 }
 
 KEMU_HOT double k_bb(int i) {
+  if (iops_stored) return at(bbcalc, i);
   if (ev.fit_n) k_bbS(c(11), i);
   const double v = at(bbW, i) + ev.Xb * at(bbL, i) + c(8) * at(bbS, i);
   at(bbcalc, i) = v;
@@ -309,11 +368,13 @@ KEMU_HOT double k_bb(int i) {
 
 // omega_b from the absorption av and backscattering bv of channel i.
 KEMU_HOT double k_omega(int i, double av, double bv) {
+  if (iops_stored) return at(omegab, i);
   const double d = clamp_divisor(Model_R == 0 ? av + bv : av);
   return at(omegab, i) = std::min(bv / d, 1.0);
 }
 
 KEMU_HOT double k_omega_full(int i) {
+  if (iops_stored) return at(omegab, i);
   const double bv = k_bb(i);
   const double av = k_a(i);
   return k_omega(i, av, bv);
@@ -421,32 +482,54 @@ inline double omega_log(int i) {
   return std::log(log_argument(1 + at(omegab, i)));
 }
 
+// The attenuation of the upwelling light from its base (a + bb, divided by the in-water viewing
+// cosine for radiances), which the water and the bottom term of a channel share.
+inline double KEuW_of(int i, double base, double lw) {
+  return at(KEuW, i) = base * std::exp(KEuW_exp * lw) * ev.KEuW_s;
+}
+inline double KEuB_of(int i, double base, double lw) {
+  return at(KEuB, i) = base * std::exp(KEuB_exp * lw) * ev.KEuB_s;
+}
+inline double kLuW_of(int i, double base, double lw) {
+  return at(kLuW, i) = base * std::exp(kLuW_exp * lw) * ev.kLuW_s;
+}
+inline double kLuB_of(int i, double base, double lw) {
+  return at(kLuB, i) = base * std::exp(kLuB_exp * lw) * ev.kLuB_s;
+}
+inline double KEu_base(int i) {
+  return at(acalc, i) + at(bbcalc, i);
+}
+inline double kLu_base(int i) {
+  return (at(acalc, i) + at(bbcalc, i)) / ev.cw_v;
+}
 inline double k_KEuW(int i, double lw) {
-  return at(KEuW, i) = (at(acalc, i) + at(bbcalc, i)) * std::exp(KEuW_exp * lw) * ev.KEuW_s;
+  return KEuW_of(i, KEu_base(i), lw);
 }
 inline double k_KEuB(int i, double lw) {
-  return at(KEuB, i) = (at(acalc, i) + at(bbcalc, i)) * std::exp(KEuB_exp * lw) * ev.KEuB_s;
+  return KEuB_of(i, KEu_base(i), lw);
 }
 inline double k_kLuW(int i, double lw) {
-  return at(kLuW, i) =
-             (at(acalc, i) + at(bbcalc, i)) / ev.cw_v * std::exp(kLuW_exp * lw) * ev.kLuW_s;
+  return kLuW_of(i, kLu_base(i), lw);
 }
 inline double k_kLuB(int i, double lw) {
-  return at(kLuB, i) =
-             (at(acalc, i) + at(bbcalc, i)) / ev.cw_v * std::exp(kLuB_exp * lw) * ev.kLuB_s;
+  return kLuB_of(i, kLu_base(i), lw);
 }
 
 inline double k_bottom_albedo(int i) {
+  if (ev.bottom_albedo_keep == keep_use) return kept.bottom_albedo[i - 1];
   Attr_spec* const* A = albedo.raw();
   double s = 0;
   for (int k = 0; k <= 5; ++k) s += c(30 + k) * at(A[k], i);
+  if (ev.bottom_albedo_keep == keep_fill) kept.bottom_albedo[i - 1] = s;
   return s;
 }
 
 inline double k_bottom_Rrs(int i) {
+  if (ev.bottom_Rrs_keep == keep_use) return kept.bottom_Rrs[i - 1];
   Attr_spec* const* A = albedo.raw();
   double s = 0;
   for (int k = 0; k <= 5; ++k) s += ev.cBRDF[k] * at(A[k], i);
+  if (ev.bottom_Rrs_keep == keep_fill) kept.bottom_Rrs[i - 1] = s;
   return s;
 }
 
@@ -462,8 +545,9 @@ double k_R_shallow(int i) {
   const double dz = shallow_dz();
   const double Rd = k_R_deep(i, k_omega(i, av, bv));
   const double lw = omega_log(i);
-  const double kw = k_KEuW(i, lw);
-  const double kb = k_KEuB(i, lw);
+  const double base = KEu_base(i);
+  const double kw = KEuW_of(i, base, lw);
+  const double kb = KEuB_of(i, base, lw);
   return Rd * (1 - A1_R * std::exp(-(K + kw) * dz)) +
          A2_R * k_bottom_albedo(i) * std::exp(-(K + kb) * dz);
 }
@@ -489,15 +573,16 @@ KEMU_HOT double k_Rrs_deep(int i, double w) {
   return Rv / clamp_divisor(c(13));
 }
 
-double k_Rrs_shallow(int i) {
+KEMU_HOT double k_Rrs_shallow(int i) {
   const double av = k_a(i);
   const double bv = k_bb(i);
   const double K = k_Kd(i, av, bv);
   const double dz = shallow_dz();
   const double Rd = k_Rrs_deep(i, k_omega(i, av, bv));
   const double lw = omega_log(i);
-  const double kw = k_kLuW(i, lw);
-  const double kb = k_kLuB(i, lw);
+  const double base = kLu_base(i);
+  const double kw = kLuW_of(i, base, lw);
+  const double kb = kLuB_of(i, base, lw);
   return Rd * (1 - A1_rs * std::exp(-(K + kw) * dz)) +
          A2_rs * k_bottom_Rrs(i) * std::exp(-(K + kb) * dz);
 }
@@ -507,9 +592,54 @@ KEMU_HOT double k_Rrs_below(int i) {
   return k_Rrs_deep(i, k_omega_full(i));
 }
 
-KEMU_HOT double k_Rrs_above_0(int i) {
-  const double r = k_Rrs_below(i);
+// Intermediate values of the staged shallow-water Rrs, by channel - 1.
+struct shallow_stage_values {
+  double K[max_channels], Rd[max_channels], lw[max_channels], kw[max_channels], kb[max_channels];
+};
+shallow_stage_values stage;
+
+// k_Rrs_below in shallow water into fd over the channels, in three stages (attenuation and deep
+// Rrs, the attenuations of the upwelling light, the water column), so that each channel's long
+// chain of exponentials becomes three short ones that overlap with other channels. The same
+// expressions as k_Rrs_shallow on the same values.
+void Rrs_shallow_stages(int lo, int last, int step, fit_pair* fd) {
+  for (int ch = lo; ch <= last; ch += step) {
+    const double av = k_a(ch);
+    const double bv = k_bb(ch);
+    stage.K[ch - 1] = k_Kd(ch, av, bv);
+    stage.Rd[ch - 1] = k_Rrs_deep(ch, k_omega(ch, av, bv));
+    stage.lw[ch - 1] = omega_log(ch);
+  }
+  for (int ch = lo; ch <= last; ch += step) {
+    const double lw = stage.lw[ch - 1];
+    const double base = kLu_base(ch);
+    stage.kw[ch - 1] = kLuW_of(ch, base, lw);
+    stage.kb[ch - 1] = kLuB_of(ch, base, lw);
+  }
+  const double dz = shallow_dz();
+  for (int ch = lo; ch <= last; ch += step) {
+    const double K = stage.K[ch - 1];
+    fd[ch - 1].modelled = stage.Rd[ch - 1] * (1 - A1_rs * std::exp(-(K + stage.kw[ch - 1]) * dz)) +
+                          A2_rs * k_bottom_Rrs(ch) * std::exp(-(K + stage.kb[ch - 1]) * dz);
+  }
+}
+
+// k_Rrs_below over the channels into fd.
+void Rrs_below_channels(int lo, int last, int step, fit_pair* fd) {
+  if (flag_shallow)
+    Rrs_shallow_stages(lo, last, step, fd);
+  else
+    for (int ch = lo; ch <= last; ch += step)
+      fd[ch - 1].modelled = k_Rrs_deep(ch, k_omega_full(ch));
+}
+
+// Model_R_rsA 0 from the below-surface Rrs r.
+KEMU_HOT double Rrs_above_0_of(double r) {
   return r / clamp_divisor(1 - ev.rho_u_Q * r);
+}
+
+KEMU_HOT double k_Rrs_above_0(int i) {
+  return Rrs_above_0_of(k_Rrs_below(i));
 }
 
 inline double k_Rrs_above_1(int i) {
@@ -536,13 +666,23 @@ inline double k_Lf(int i) {
 }
 
 KEMU_HOT double k_Rsurf(int i) {
-  restore_on_exit<bool> keep_above(flag_above);
-  flag_above = true;
   double v;
-  if (flag_surf_inv) {
-    const double E = clamp_divisor(flag_use_Ed ? at(Ed, i) : k_Ed(i));
+  if (ev.surf_keep == keep_use) {
+    v = kept.surf[i - 1];
+  } else if (flag_surf_inv) {
+    double E;
+    if (flag_use_Ed) {
+      E = at(Ed, i);
+    } else {
+      // The irradiance above the surface; only k_Ed reads flag_above.
+      restore_on_exit<bool> keep_above(flag_above);
+      flag_above = true;
+      E = k_Ed(i);
+    }
+    E = clamp_divisor(E);
     const double L = flag_use_sky ? at(Ls, i) : k_Ls(i);
     v = c(15) * L / E;
+    if (ev.surf_keep == keep_fill) kept.surf[i - 1] = v;
   } else {
     v = ev.rho_L_pi;
   }
@@ -551,7 +691,16 @@ KEMU_HOT double k_Rsurf(int i) {
   return v;
 }
 
-double k_Rrs_above(int i) {
+// Rrs above the surface from the water's part r just above it.
+KEMU_HOT double Rrs_above_of(int i, double r) {
+  fit_Ed_cos_ratio = ev.cos_ratio;
+  double v = ev.surf_k * r + k_Rsurf(i);
+  const double fnw = c(50);
+  if (std::fabs(fnw) > tiny_value) v = (1 - fnw) * v + fnw * at(Rnw, i) / pi;
+  return v;
+}
+
+KEMU_HOT double k_Rrs_above(int i) {
   double r;
   if (Model_R_rsA == 0)
     r = k_Rrs_above_0(i);
@@ -559,11 +708,7 @@ double k_Rrs_above(int i) {
     r = k_Rrs_above_1(i);
   else
     r = k_Rrs_above_2(i);
-  fit_Ed_cos_ratio = ev.cos_ratio;
-  double v = ev.surf_k * r + k_Rsurf(i);
-  const double fnw = c(50);
-  if (std::fabs(fnw) > tiny_value) v = (1 - fnw) * v + fnw * at(Rnw, i) / pi;
-  return v;
+  return Rrs_above_of(i, r);
 }
 
 double k_Lu_below(int i) {
@@ -599,6 +744,94 @@ void run_channels(int lo, int last, int step, fit_pair* fd) {
   for (int ch = lo; ch <= last; ch += step) fd[ch - 1].modelled = K(ch);
 }
 
+bool is_kernel(double (*mf)(int)) {
+  for (double (*k)(int) : {fit_Rrs_above, fit_Rrs_below, fit_R, fit_Lu_above, fit_Lu_below, fit_Ed,
+                           fit_Rsurf, fit_a, fit_Kd, fit_bottom_Rrs, fit_bottom_albedo})
+    if (mf == k) return true;
+  return false;
+}
+
+// True when model function mf computes a, bb and omega_b at every channel with the current
+// settings (every reflectance and radiance model that does not take a measured R instead).
+bool computes_iops(double (*mf)(int)) {
+  if (mf == fit_Rrs_above) return !(Model_R_rsA == 1 && flag_use_R);
+  return mf == fit_Rrs_below || mf == fit_R || mf == fit_Lu_above || mf == fit_Lu_below;
+}
+
+// Keys equal to the kept ones (and `also`): the kept values are used; otherwise they are filled
+// anew under the new keys.
+keep_mode choose_keep(bool& ok, double* kept_key, const double* key, int n, bool also) {
+  bool equal = ok && also;
+  for (int k = 0; k < n && equal; ++k) equal = same(kept_key[k], key[k]);
+  if (equal) return keep_use;
+  ok = false;
+  for (int k = 0; k < n; ++k) kept_key[k] = key[k];
+  return keep_fill;
+}
+
+bool all_finite(const Attr_spec* r, int lo, int last, int step) {
+  const double* y = r->y.raw();
+  for (int ch = lo; ch <= last; ch += step)
+    if (!std::isfinite(y[ch - 1])) return false;
+  return true;
+}
+
+// How one evaluation over the channels lo..last (step) uses the kept terms; what it filled counts
+// as kept once the whole range is done. Everything is off again when it ends.
+class kept_evaluation {
+ public:
+  kept_evaluation(int lo, int last, int step) {
+    if (kept.lo != lo || kept.last != last || kept.step != step) {
+      kept.forget();
+      kept.lo = lo;
+      kept.last = last;
+      kept.step = step;
+    }
+    if (flag_surf_inv && flag_use_Ed) {
+      const double key[4] = {c(15), c(37), c(38), c(39)};
+      ev.surf_keep =
+          choose_keep(kept.surf_ok, kept.surf_key, key, 4, kept.surf_sky == flag_use_sky);
+      kept.surf_sky = flag_use_sky;
+    }
+    ev.bottom_Rrs_keep = choose_keep(kept.bottom_Rrs_ok, kept.bottom_Rrs_key, ev.cBRDF, 6, true);
+    double fA_key[6];
+    for (int k = 0; k <= 5; ++k) fA_key[k] = c(30 + k);
+    ev.bottom_albedo_keep =
+        choose_keep(kept.bottom_albedo_ok, kept.bottom_albedo_key, fA_key, 6, true);
+    if (!kept.aP_checked) {
+      for (int k = 0; k <= 5; ++k) kept.aP_finite[k] = all_finite(aP[k], lo, last, step);
+      kept.aP_checked = true;
+    }
+    ev.n_aP = 0;
+    for (int k = 0; k <= 5; ++k)
+      if (c(1 + k) != 0 || !kept.aP_finite[k]) ev.aP_class[ev.n_aP++] = k;
+  }
+  void done() {
+    if (ev.surf_keep == keep_fill) kept.surf_ok = true;
+    if (ev.bottom_Rrs_keep == keep_fill) kept.bottom_Rrs_ok = true;
+    if (ev.bottom_albedo_keep == keep_fill) kept.bottom_albedo_ok = true;
+  }
+  ~kept_evaluation() {
+    ev.surf_keep = ev.bottom_Rrs_keep = ev.bottom_albedo_keep = keep_off;
+    ev.n_aP = 6;
+    for (int k = 0; k <= 5; ++k) ev.aP_class[k] = k;
+  }
+  kept_evaluation(const kept_evaluation&) = delete;
+  kept_evaluation& operator=(const kept_evaluation&) = delete;
+};
+
+// The IOP pass of an evaluation; the kernels take its values until the scope ends.
+class iops_pass {
+ public:
+  iops_pass(int lo, int last, int step) {
+    for (int ch = lo; ch <= last; ch += step) k_omega_full(ch);
+    iops_stored = true;
+  }
+  ~iops_pass() { iops_stored = false; }
+  iops_pass(const iops_pass&) = delete;
+  iops_pass& operator=(const iops_pass&) = delete;
+};
+
 }  // namespace
 
 void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_pair* fd) {
@@ -606,10 +839,22 @@ void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_
   if (last > spektrum::high) throw_index_error(last, spektrum::low, spektrum::high);
   if (step < 1) step = 1;
   fit_channel_loop loop;
-  if (mf == fit_Rrs_above)
+  // The kept terms serve the kernels of this file only: another model function might change the
+  // input spectra between its channels.
+  std::optional<kept_evaluation> keep;
+  if (kept.depth > 0 && kept.enabled && is_kernel(mf)) keep.emplace(lo, last, step);
+  std::optional<iops_pass> iops;
+  if (!iops_stored && computes_iops(mf)) iops.emplace(lo, last, step);
+  if (mf == fit_Rrs_above && Model_R_rsA == 0) {
+    // Below the surface first, then the surface: two short chains per channel instead of one
+    // long one.
+    Rrs_below_channels(lo, last, step, fd);
+    for (int ch = lo; ch <= last; ch += step)
+      fd[ch - 1].modelled = Rrs_above_of(ch, Rrs_above_0_of(fd[ch - 1].modelled));
+  } else if (mf == fit_Rrs_above)
     run_channels<k_Rrs_above>(lo, last, step, fd);
   else if (mf == fit_Rrs_below)
-    run_channels<k_Rrs_below>(lo, last, step, fd);
+    Rrs_below_channels(lo, last, step, fd);
   else if (mf == fit_R)
     run_channels<k_R>(lo, last, step, fd);
   else if (mf == fit_Lu_above)
@@ -630,6 +875,21 @@ void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_
     run_channels<k_bottom_albedo>(lo, last, step, fd);
   else
     for (int ch = lo; ch <= last; ch += step) fd[ch - 1].modelled = mf(ch);
+  if (keep) keep->done();
+}
+
+fit_terms_scope::fit_terms_scope(bool enabled) {
+  if (kept.depth++ == 0) {
+    kept.enabled = enabled;
+    kept.forget();
+  }
+}
+
+fit_terms_scope::~fit_terms_scope() {
+  if (--kept.depth == 0) {
+    kept.enabled = false;
+    kept.forget();
+  }
 }
 
 fit_channel_loop::fit_channel_loop() {

@@ -30,6 +30,19 @@ class fit_channel_loop {
   fit_channel_loop& operator=(const fit_channel_loop&) = delete;
 };
 
+// Marks one simplex run, in which the input spectra stay as they are: terms that depend only on
+// them and on a few parameters (the specular reflection with a measured Ed, the bottom
+// reflectances, which phytoplankton classes add nothing) are kept per channel from one evaluation
+// of evaluate_model_channels to the next, and taken again while those parameters keep their
+// values. Not enabled: nothing is kept (a fit that recomputes input spectra for each point).
+class fit_terms_scope {
+ public:
+  explicit fit_terms_scope(bool enabled);
+  ~fit_terms_scope();
+  fit_terms_scope(const fit_terms_scope&) = delete;
+  fit_terms_scope& operator=(const fit_terms_scope&) = delete;
+};
+
 struct fit_pair;
 
 // fd[ch - 1].modelled := mf(ch) for ch = lo, lo + step, ... up to last (within 1..1300, step >= 1),

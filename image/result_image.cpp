@@ -1,0 +1,245 @@
+#include "image/result_image.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/parameters.h"
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/state.h"
+#include "core/text_file.h"
+#include "image/envi_header.h"
+#include "image/image_file.h"
+#include "model/fit_engine.h"
+
+namespace kemu {
+
+std::string fitresult_filename;
+
+namespace {
+
+const bool hooked = add_reset_hook([] { fitresult_filename.clear(); });
+
+std::size_t extension_at(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t sep = path.find_last_of("/\\");
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return std::string::npos;
+  return dot;
+}
+
+bool has_extension(const std::string& path) {
+  return extension_at(path) != std::string::npos;
+}
+
+// Two names of one file: the same file when both exist, else the same normalised path.
+bool same_file(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  const fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return pa == pb;
+}
+
+std::string open_image() {
+  return hsi_file->FName.empty() ? std::string() : resolve_path(hsi_file->FName);
+}
+
+// True when writing `file` would overwrite the open image or its header.
+bool replaces_input(const std::string& file) {
+  const std::string image = open_image();
+  if (image.empty()) return false;
+  const std::string image_header = replace_extension(image, ".hdr");
+  return same_file(file, image) || same_file(file, image_header);
+}
+
+std::string refusal_text(const std::string& file) {
+  return "The result file " + file + " would overwrite the image " + open_image() +
+         " or its header. Choose another name.";
+}
+
+// Appends v as 4 little-endian bytes.
+void append_single(std::string& out, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  const char b[4] = {static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
+                     static_cast<char>((bits >> 16) & 0xFF), static_cast<char>(bits >> 24)};
+  out.append(b, 4);
+}
+
+}  // namespace
+
+std::string replace_extension(const std::string& FileName, const std::string& ext) {
+  const std::size_t dot = extension_at(FileName);
+  return (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ext;
+}
+
+std::string settings_copy_name(const std::string& result_file) {
+  return replace_extension(replace_extension(result_file, ".KEMU4.INI"), ".par");
+}
+
+std::string default_fitresult_name() {
+  return replace_extension(file_name_of(hsi_file->FName), "_") + std::to_string(n_fit) + "p.fit";
+}
+
+bool Select_Filename_Output_HSI() {
+  const std::string proposed = default_fitresult_name();
+  const std::string folder = dir_svFit.empty() ? program_folder : resolve_path(dir_svFit);
+  bool chosen = false;
+  if (hide_main_form) {
+    // The folder setting stays as it is: a saved settings file must not lose it.
+    const std::string name = join_path(folder, proposed);
+    if (replaces_input(name)) throw io_error(refusal_text(name));
+    fitresult_filename = name;
+    chosen = true;
+  } else {
+    file_dialog d;
+    d.title = "Save image of fitparameters";
+    d.filter = "*.fit|*.fit|(*.*)|*.*|";
+    d.initial_folder = folder;
+    d.proposed_name = proposed;
+    for (;;) {
+      const std::string name = the_platform().save_file(d);
+      if (name.empty()) break;
+      const std::string written = has_extension(name) ? name : name + ".fit";
+      if (replaces_input(written) || replaces_input(replace_extension(written, ".hdr"))) {
+        the_platform().show_message(message_kind::warning, "WARNING", refusal_text(written));
+        d.proposed_name = file_name_of(name);
+        continue;
+      }
+      fitresult_filename = name;
+      dir_svFit = folder_of(name);
+      chosen = true;
+      break;
+    }
+  }
+  if (!fitresult_filename.empty() && !has_extension(fitresult_filename))
+    fitresult_filename += ".fit";
+  return chosen;
+}
+
+void Write_Fitresult(int Frames) {
+  const std::string path = resolve_path(fitresult_filename);
+  if (replaces_input(path)) throw io_error(refusal_text(path));
+  const int samples = hsi_samples, bands = hsi_bands_out, lines = Frames + 1;
+  bool fits = samples >= 0 && bands >= 0 && lines >= 0 &&
+              static_cast<int>(cube_fitresult.size()) >= samples;
+  for (int k = 0; fits && k < samples; ++k) {
+    const frame_single& column = cube_fitresult[static_cast<std::size_t>(k)];
+    fits = static_cast<int>(column.size()) >= lines;
+    for (int i = 0; fits && i < lines; ++i)
+      fits = static_cast<int>(column[static_cast<std::size_t>(i)].size()) >= bands;
+  }
+  if (!fits)
+    throw io_error("Cannot write the result image " + path + ": the results do not hold " +
+                   std::to_string(samples) + " x " + std::to_string(lines) + " pixels of " +
+                   std::to_string(bands) + " bands");
+  text_writer out(path);
+  std::string chunk;
+  chunk.reserve(static_cast<std::size_t>(samples) * 4);
+  const auto write_row = [&](int i, int j) {
+    chunk.clear();
+    for (int k = 0; k < samples; ++k)
+      append_single(chunk, cube_fitresult[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]
+                                         [static_cast<std::size_t>(j)]);
+    out.write(chunk);
+  };
+  if (hsi_interleave_out == 0) {
+    for (int i = 0; i < lines; ++i)
+      for (int j = 0; j < bands; ++j) write_row(i, j);
+  } else if (hsi_interleave_out == 1) {
+    for (int j = 0; j < bands; ++j)
+      for (int i = 0; i < lines; ++i) write_row(i, j);
+  }
+  out.commit();
+}
+
+void write_band_names(std::string& header) {
+  header += "  ";
+  for (int i = 1; i <= n_parameters; ++i)
+    if (par.fit[i] == 1) header += par.name[i] + ", ";
+  header += "Resid, NIter }";
+}
+
+void Write_Envi_Header(const std::string& FileName, double calc_time) {
+  init_parameter_names();
+  const std::string path = resolve_path(replace_extension(FileName, ".hdr"));
+  if (replaces_input(path)) throw io_error(refusal_text(path));
+  std::string h;
+  const auto line = [&h](const std::string& s) { h += s + "\r\n"; };
+  const auto key = [&line](const char* k, long long v) {
+    line(std::string(k) + " = " + std::to_string(v));
+  };
+  line("ENVI");
+  line("description = {");
+  line("  This file was generated by the program KEMU-2D");
+  line("  " + version_text);
+  line("  Input file: " + hsi_file->FName);
+  line("  Pixels: " + std::to_string(static_cast<long long>(hsi_samples) * hsi_lines) +
+       ", masked: " + std::to_string(n_masked));
+  line("  CPU time:   " + format_number(calc_time, 3) +
+       " sec = " + format_number(calc_time / 60, 2) + " min }");
+  key("samples", hsi_samples);
+  key("lines", hsi_lines);
+  key("bands", hsi_bands_out);
+  key("header offset", 0);
+  key("data type", 4);
+  if (hsi_interleave_out == 0) line("interleave = bil");
+  if (hsi_interleave_out == 1) line("interleave = bsq");
+  line("band names = {");
+  std::string names;
+  write_band_names(names);
+  line(names);
+  if (map_info_line.size() > 1) line(map_info_line);
+  try {
+    text_writer out(path);
+    out.write(h);
+    out.commit();
+  } catch (const io_error& e) {
+    throw io_error("The header of the result image could not be written: " + std::string(e.what()));
+  }
+}
+
+void BSQtoBIL(const std::string& File_BSQ) {
+  const std::string input = resolve_path(File_BSQ);
+  const std::string output = replace_extension(input, ".bil");
+  if (fl_ENVI) Read_Envi_Header(input);
+  if (same_file(input, output))
+    throw io_error("BSQ > BIL: the image " + input +
+                   " is already named .bil; converting it would overwrite it");
+  struct file_closer {
+    std::FILE* f;
+    ~file_closer() {
+      if (f) std::fclose(f);
+    }
+  } in{std::fopen(input.c_str(), "rb")};
+  if (!in.f) throw io_error("Cannot open image file " + input + ": " + std::strerror(errno));
+  if (fseeko(in.f, 0, SEEK_END) != 0) throw io_error("Cannot read image file " + input);
+  const std::int64_t size = ftello(in.f);
+  const std::int64_t L = check_image_file(input, size);
+  text_writer out(output);
+  std::string block(static_cast<std::size_t>(L), '\0');
+  for (int i = 0; i < hsi_lines; ++i)
+    for (int j = 1; j <= hsi_bands; ++j) {
+      const std::int64_t at =
+          hsi_header_offset + (static_cast<std::int64_t>(j - 1) * hsi_lines + i) * L;
+      if (fseeko(in.f, static_cast<off_t>(at), SEEK_SET) != 0 ||
+          std::fread(block.data(), 1, block.size(), in.f) != block.size())
+        throw io_error("Error reading image file " + input + " at byte " + std::to_string(at));
+      out.write(block);
+    }
+  out.commit();
+}
+
+}  // namespace kemu

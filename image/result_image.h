@@ -1,0 +1,49 @@
+// The result image of an image inversion: its file name (asked for, or the default name in the
+// folder for fitted images), the raw file of 32-bit little-endian floats from cube_fitresult in
+// BIL or BSQ order (hsi_interleave_out), its ENVI header with the band names of the fitted
+// parameters, and the conversion of a band-sequential image into a BIL copy. Reads the image
+// settings (hsi_*), hsi_file->FName (the open image), cube_fitresult, n_fit, n_masked,
+// map_info_line and the fit flags and names of par; writes fitresult_filename and dir_svFit.
+#pragma once
+
+#include <string>
+
+namespace kemu {
+
+// The result file's full name.
+extern std::string fitresult_filename;
+
+// The default name: the image's file name (without folder) with its extension replaced by "_",
+// then n_fit and "p.fit" (scene.bil fitted with five parameters gives scene_5p.fit).
+std::string default_fitresult_name();
+// Asks for the result file (title "Save image of fitparameters", in dir_svFit, proposing the
+// default name); dir_svFit becomes the chosen folder. An unattended run asks nothing: the default
+// name in dir_svFit (the program's folder when that is empty) is taken and dir_svFit is left as it
+// is. A name that would overwrite the open image or its header is refused with a warning and asked
+// again (in an unattended run it is a kemu::io_error). ".fit" is appended to a name without
+// extension. False when the dialog was cancelled; fitresult_filename stays then.
+bool Select_Filename_Output_HSI();
+// Writes lines 0..Frames of cube_fitresult (hsi_samples x hsi_bands_out values per line) to
+// fitresult_filename; a previous file is replaced only by a complete one. A file that cannot be
+// written, a cube smaller than that, or a name that is the open image is a kemu::io_error.
+void Write_Fitresult(int Frames);
+// Writes the ENVI header of the result image FileName (its extension replaced by ".hdr"), with
+// calc_time seconds as the CPU time. A header that cannot be written, or that would replace the
+// open image's header, is a kemu::io_error; a previous header is replaced only by a complete one.
+void Write_Envi_Header(const std::string& FileName, double calc_time);
+// Appends the line of band names to `header`: two blanks, the name of every parameter with fit
+// flag 1 in par followed by ", ", then "Resid, NIter }"; no line end.
+void write_band_names(std::string& header);
+// Converts the band-sequential image File_BSQ into File_BSQ with the extension ".bil" (no header
+// bytes, no header file); with fl_ENVI the input's header is read first. An input that is already
+// the output (a file named .bil) is refused with a kemu::io_error and left as it is; so is a file
+// shorter than its settings say.
+void BSQtoBIL(const std::string& File_BSQ);
+
+// FileName with its extension (from its last point after the last separator) replaced by `ext`,
+// or `ext` appended when it has none.
+std::string replace_extension(const std::string& FileName, const std::string& ext);
+// The name of the settings copy beside a result file: x.fit gives x.KEMU4.par.
+std::string settings_copy_name(const std::string& result_file);
+
+}  // namespace kemu

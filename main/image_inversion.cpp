@@ -1,0 +1,387 @@
+#include "main/image_inversion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "core/abort_query.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/parameters.h"
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/settings_writer.h"
+#include "core/spectra_tables.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
+#include "core/text_file.h"
+#include "image/envi_header.h"
+#include "image/image_file.h"
+#include "image/image_view.h"
+#include "image/neighbours.h"
+#include "image/result_image.h"
+#include "main/forward_series.h"
+#include "main/inversion.h"
+#include "model/fit_engine.h"
+
+namespace kemu {
+
+namespace {
+
+constexpr int z_number = parameter_number("z");
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int sample_size(int data_type) {
+  switch (data_type) {
+    case 1:
+      return 1;
+    case 2:
+    case 12:
+      return 2;
+    case 3:
+    case 4:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The pixel spectra of one image line at a time: the file stays open for the whole run and each
+// line is read once, in as few reads as the layout allows. The values are those extract_spektrum
+// reads (data type, byte order, hsi_scale_factor).
+class line_spectra {
+ public:
+  explicit line_spectra(const std::string& path) : path_(path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) throw io_error("Cannot open image file " + path + ": " + std::strerror(errno));
+    if (fseeko(file_, 0, SEEK_END) != 0) throw io_error("Cannot read image file " + path);
+    check_image_file(path, ftello(file_));
+    size_ = sample_size(hsi_data_type);
+    row_bytes_ = static_cast<std::size_t>(hsi_samples) * size_;
+    buffer_.resize(row_bytes_ * static_cast<std::size_t>(hsi_bands));
+    scale_ = hsi_scale_factor != 1 && hsi_scale_factor > 1e-12;
+  }
+  line_spectra(const line_spectra&) = delete;
+  line_spectra& operator=(const line_spectra&) = delete;
+  ~line_spectra() { std::fclose(file_); }
+
+  // Reads all bands of line v.
+  void read_line(int v) {
+    const std::int64_t samples = hsi_samples, lines = hsi_lines, bands = hsi_bands;
+    if (hsi_interleave == 1) {
+      for (std::int64_t b = 0; b < bands; ++b)
+        read(hsi_header_offset + ((b * lines + v) * samples) * size_,
+             buffer_.data() + static_cast<std::size_t>(b) * row_bytes_, row_bytes_);
+    } else {
+      read(hsi_header_offset + (v * bands * samples) * size_, buffer_.data(), buffer_.size());
+    }
+    line_ = v;
+  }
+  // Pixel (h, line read last) into spek.y[1..hsi_bands]; sets flag_from_image.
+  void spectrum(Attr_spec& spek, int h) const {
+    if (h < 0 || h >= hsi_samples || line_ < 0)
+      throw range_error("Pixel (" + std::to_string(h) + ", " + std::to_string(line_) +
+                        ") lies outside image " + path_);
+    const bool big_endian = hsi_byte_order == 1;
+    for (int k = 1; k <= hsi_bands; ++k) {
+      const unsigned char* p = buffer_.data() + static_cast<std::size_t>(k - 1) * row_bytes_ +
+                               static_cast<std::size_t>(h) * size_;
+      double value = sample(p, big_endian);
+      if (scale_) value = value / hsi_scale_factor;
+      spek.y[k] = value;
+    }
+    flag_from_image = true;
+  }
+
+ private:
+  void read(std::int64_t position, unsigned char* target, std::size_t bytes) {
+    if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 ||
+        std::fread(target, 1, bytes, file_) != bytes)
+      throw io_error("Error reading image file " + path_ + " at byte " + std::to_string(position));
+  }
+  double sample(const unsigned char* p, bool big_endian) const {
+    unsigned char b[4];
+    for (int i = 0; i < size_; ++i) b[i] = big_endian ? p[size_ - 1 - i] : p[i];
+    switch (hsi_data_type) {
+      case 1:
+        return b[0];
+      case 2: {
+        std::int16_t v;
+        std::memcpy(&v, b, 2);
+        return v;
+      }
+      case 12: {
+        std::uint16_t v;
+        std::memcpy(&v, b, 2);
+        return v;
+      }
+      case 3: {
+        std::int32_t v;
+        std::memcpy(&v, b, 4);
+        return v;
+      }
+      default: {
+        float v;
+        std::memcpy(&v, b, 4);
+        return v;
+      }
+    }
+  }
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  int size_ = 0;
+  std::size_t row_bytes_ = 0;
+  std::vector<unsigned char> buffer_;
+  bool scale_ = false;
+  int line_ = -1;
+};
+
+// The neighbour means read mask_2D. While they run it holds only the pixels fitted in this run
+// (all of them used), so that pixels outside the area, or left from an earlier run, never give
+// start values.
+class fitted_pixels_as_mask {
+ public:
+  explicit fitted_pixels_as_mask(frame_bool& fitted) : fitted_(fitted) {
+    std::swap(mask_2D, fitted_);
+  }
+  fitted_pixels_as_mask(const fitted_pixels_as_mask&) = delete;
+  ~fitted_pixels_as_mask() { std::swap(mask_2D, fitted_); }
+
+ private:
+  frame_bool& fitted_;
+};
+
+// Runs f when the scope is left, however.
+template <class F>
+class at_exit {
+ public:
+  explicit at_exit(F f) : f_(std::move(f)) {}
+  at_exit(const at_exit&) = delete;
+  ~at_exit() { f_(); }
+
+ private:
+  F f_;
+};
+
+// Sizes cube_fitresult to samples x lines x bands; values already there stay.
+void size_result_cube(int samples, int lines, int bands) {
+  cube_fitresult.resize(static_cast<std::size_t>(samples));
+  for (frame_single& column : cube_fitresult) {
+    column.resize(static_cast<std::size_t>(lines));
+    for (line_single& pixel : column) pixel.resize(static_cast<std::size_t>(bands), 0.0f);
+  }
+}
+
+// The start values of the records and par as saved at the start of the run.
+void reset_start_values() {
+  restore_actual();
+  fitpars_to_par();
+}
+
+}  // namespace
+
+std::string progress_file_name() {
+  return results_folder(dir_svInv) + "PROGRESS.TXT";
+}
+
+void write_progress_file(const std::vector<std::string>& lines) {
+  text_writer out(progress_file_name());
+  for (const std::string& l : lines) out.write_line(l);
+  out.commit();
+}
+
+image_area inversion_area(bool whole_image) {
+  if (hsi_samples < 1 || hsi_lines < 1) return {0, -1, 0, -1};
+  image_area a;
+  if (whole_image) return {0, hsi_samples - 1, 0, hsi_lines - 1};
+  // One end each; sel_x2 and sel_y2 lie one beyond the last column and line.
+  const auto extent = [](int first, int beyond, int size, int& lo, int& hi) {
+    if (first > beyond) std::swap(first, beyond);
+    lo = std::clamp(first, 0, size - 1);
+    int end = (beyond == 0 || beyond > size) ? size : beyond;
+    if (end <= lo) end = lo + 1;
+    hi = end - 1;
+  };
+  extent(sel_x1, sel_x2, hsi_samples, a.x1, a.x2);
+  extent(sel_y1, sel_y2, hsi_lines, a.y1, a.y2);
+  return a;
+}
+
+int preview_grey_level() {
+  const double h = std::fabs(prv_max - prv_min);
+  if (!(h > 1e-12) || prv_par < 1 || prv_par > n_parameters) return 0;
+  const double v = par.c[prv_par];
+  double g = prv_max > prv_min ? round_half_even((v - prv_min) * 255 / h)
+                               : 255 - round_half_even((v - prv_max) * 255 / h);
+  if (!std::isfinite(g)) return 0;
+  return static_cast<int>(std::clamp(g, 0.0, 255.0));
+}
+
+void Invert_2D(main_view& view) {
+  platform& ui = the_platform();
+  image_view* window = current_image_view();
+
+  // Set-up. The kept state comes back however the run ends.
+  const int kept_batch[3] = {batch_par1, batch_par2, batch_par3};
+  const int kept_sel[4] = {sel_x1, sel_x2, sel_y1, sel_y2};
+  const bool kept_aW = flag_aW;
+  batch_par1 = batch_par2 = batch_par3 = 0;
+  fit_mode = 1;
+  remember_actual();
+  const auto restore_kept = [&] {
+    batch_par1 = kept_batch[0];
+    batch_par2 = kept_batch[1];
+    batch_par3 = kept_batch[2];
+    restore_actual();
+    sel_x1 = kept_sel[0];
+    sel_x2 = kept_sel[1];
+    sel_y1 = kept_sel[2];
+    sel_y2 = kept_sel[3];
+    ui.set_busy(false);
+    flag_aW = kept_aW;
+    fl_draw_fit = true;
+  };
+  const at_exit restore(restore_kept);
+
+  Prepare_Invers(view);
+  fitpars_to_par();
+  set_simplex_vertex(1);
+  // The fits change n_fit to the free parameters of each step; the bands are fixed here.
+  const int n_result = n_fit;
+  hsi_bands_out = n_result + 2;
+  const int zB1 = nearest_channel(LambdazB - dLambdazB);
+  const int zB2 = nearest_channel(LambdazB + dLambdazB);
+  size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
+
+  if (!Select_Filename_Output_HSI()) return;
+
+  spec[1]->FName = hsi_file->FName;
+  std::vector<std::string> progress = {hsi_file->FName, "fit running", "0"};
+  write_progress_file(progress);
+  pause_pressed();
+
+  // An area shown in the window is outlined in red; image mode takes the whole image.
+  const bool outlined = flag_batch && !hide_main_form;
+  const image_area area = inversion_area(!outlined && flag_invert);
+  if (outlined && window != nullptr)
+    window->draw_rectangle(area.x1, area.x2, area.y1, area.y2, 255);
+  // The neighbour helpers take the area as its first and last column and line.
+  sel_x1 = area.x1;
+  sel_x2 = area.x2;
+  sel_y1 = area.y1;
+  sel_y2 = area.y2;
+  const int progress_max = std::max(area.lines(), 0) * std::max(area.columns(), 0);
+  if (window != nullptr) window->show_progress(0, progress_max);
+
+  const bool depth_estimate = zB.fit == 1 && flag_anzB;
+  const int interval = std::max(update_interval, 1);
+  if (n_result > 0 && progress_max > 0) {
+    line_spectra image(hsi_file->FName);
+    frame_bool fitted(static_cast<std::size_t>(hsi_samples),
+                      line_bool(static_cast<std::size_t>(hsi_lines), false));
+    Attr_spec& measured = *spec[1];
+    bool aborted = false;
+    for (int y = area.y1; y <= area.y2 && !aborted; ++y) {
+      const int position = (y - area.y1) * area.columns();
+      if (window != nullptr) window->show_progress(position, progress_max);
+      progress[2] = format_number(100.0 * position / progress_max, 1);
+      write_progress_file(progress);
+      image.read_line(y);
+      for (int x = area.x1; x <= area.x2 && !aborted; ++x) {
+        int xa = 0, xb = 0;
+        set_ranges_avg_2D(y, x, xa, xb);
+        const bool used = pixel_used(x, y);
+        if (used) {
+          image.spectrum(measured, x);
+          bool estimate_depth = false;
+          if (y == area.y1) {
+            if (x <= avg_window_2D) {
+              reset_start_values();
+            } else {
+              fitted_pixels_as_mask only_fitted(fitted);
+              average_fitparameters_2D(y, x, xa, xb);
+            }
+            estimate_depth = depth_estimate;
+          } else if (fl_b_Reset) {
+            reset_start_values();
+            estimate_depth = depth_estimate;
+          } else {
+            {
+              fitted_pixels_as_mask only_fitted(fitted);
+              average_fitparameters_2D(y, x, xa, xb);
+            }
+            set_simplex_vertex(1);
+            if (x == xa || iteration_count > 0.9 * MaxIter[fit_mode]) {
+              restore_actual();
+              if (flag_above) z.actual = 0;
+              fitpar_to_par(z_number, z);
+              fitpars_to_par();
+              set_simplex_vertex(2);
+            }
+          }
+          if (estimate_depth) {
+            zB_analytical_2D(y, x, zB1, zB2, xa, xb);
+            // The estimate used slot 1 as its work area.
+            image.spectrum(measured, x);
+          }
+
+          Run_Invers(view);
+
+          line_single& bands =
+              cube_fitresult[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+          int b = 0;
+          for (int i = 1; i <= n_parameters && b < n_result; ++i)
+            if (par.fit[i] == 1)
+              bands[static_cast<std::size_t>(b++)] = static_cast<float>(par.c[i]);
+          bands[static_cast<std::size_t>(n_result)] = static_cast<float>(fit_resid);
+          bands[static_cast<std::size_t>(n_result + 1)] = static_cast<float>(iteration_count);
+          fitted[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
+
+          const int grey = preview_grey_level();
+          if (!hide_main_form && window != nullptr) window->mark_as_processed(x, y, grey);
+          ui.process_messages();
+        }
+        fl_draw_fit = x % interval == 0 && used;
+        if (ask_abort("Abort inversion?")) aborted = true;
+      }
+    }
+  }
+
+  // End, also after an abort. A file that cannot be written does not keep the others from being
+  // written nor the state from coming back; the first failure is reported afterwards.
+  std::exception_ptr failure;
+  const auto attempt = [&failure](auto&& step) {
+    try {
+      step();
+      return true;
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+      return false;
+    }
+  };
+  attempt([&] { Finalize_Invers(view); });
+  const bool data_written = attempt([] { Write_Fitresult(hsi_lines - 1); });
+  calc_time = std::floor((now_seconds() - start_time) * 1000) / 1000;
+  if (data_written) attempt([] { Write_Envi_Header(fitresult_filename, calc_time); });
+  attempt([] {
+    write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy_name(fitresult_filename));
+  });
+  // The kept state now, before the progress file says the run is over.
+  restore_kept();
+  progress[1] = "fit finished";
+  attempt([&] { write_progress_file(progress); });
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace kemu

@@ -1,0 +1,43 @@
+// The inversion of images: the spectrum of every used pixel of the open image (flag_invert), or of
+// the selected rectangle (flag_batch, sel_x1..sel_y2), is fitted line by line with Run_Invers;
+// the fitted parameters, the residual and the iteration count of each pixel go into
+// cube_fitresult and then into the result image, its ENVI header and the settings copy
+// x.KEMU4.par beside it; PROGRESS.TXT in dir_svInv follows the run. Start values come from the
+// previous pixel, the neighbours fitted in this run or the initial values. Reads and writes the
+// global state (parameter records, par, spec slots 1 and 2, the image state); the windows are
+// reached through main_view and image_view only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "main/view.h"
+
+namespace kemu {
+
+// The image inversion. The Pause key with "Abort inversion?" ends it after the current pixel, and
+// what was fitted is still written. Cancelling the result-file dialog ends it before the first
+// pixel with nothing written; start values, batch rows and the selection are then as before.
+void Invert_2D(main_view& view);
+
+// ---- pieces of the run that tests use ----
+
+// The area of an inversion: first and last line and column, both included, within the image.
+struct image_area {
+  int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  int columns() const { return x2 - x1 + 1; }
+  int lines() const { return y2 - y1 + 1; }
+};
+// The area of the run from the selection: in image mode (or with nothing selected) the whole
+// image; a selection runs from (sel_x1, sel_y1) to one before (sel_x2, sel_y2), as the image
+// window marks a rectangle, extended to the image's edge where sel_x2 or sel_y2 is 0 or beyond
+// it; a selection of no width or height covers its first column or line.
+image_area inversion_area(bool whole_image);
+// Grey level 0..255 of a fitted pixel in the preview: par.c[prv_par] over prv_min..prv_max
+// (reversed when prv_max < prv_min), halves to even; 0 for an empty range or no parameter.
+int preview_grey_level();
+// The three lines of PROGRESS.TXT, written to dir_svInv (the program's folder when empty).
+void write_progress_file(const std::vector<std::string>& lines);
+std::string progress_file_name();
+
+}  // namespace kemu

@@ -1,0 +1,128 @@
+// The real program inverting a small image unattended: started with a settings file that names
+// the image, it loads it, fits every used pixel, writes the result image with its header, the
+// settings beside it, PROGRESS.TXT and the plot bitmap, and ends with status 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "core/text_file.h"
+#include "tests/run/image_run_fixture.h"
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::temp_folder;
+
+struct outcome {
+  int status = -1;  // exit status, -1 when the program did not exit normally
+  std::string err;
+};
+
+// Runs `program` with `args` and QT_QPA_PLATFORM=offscreen, through the build's emulator when it
+// has one; standard error is kept.
+outcome run(const std::string& program, const std::vector<std::string>& args,
+            const temp_folder& work) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
+  env.emplace_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> envp, argv;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string emulator = KEMU_TEST_EMULATOR;
+  std::vector<std::string> all = {program};
+  if (!emulator.empty()) all.insert(all.begin(), emulator);
+  all.insert(all.end(), args.begin(), args.end());
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const std::string err_file = work.file("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  outcome o;
+  const int rc =
+      posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return o;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+  o.err = testing::read_file(err_file);
+  return o;
+}
+
+constexpr int samples = 4, lines = 4, bands = 5;
+
+testing::pixel_water known(int x, int y) {
+  if (x == 2 && y == 1) return {0, 0, 0, true};
+  return {1 + 0.5 * x, 0.6 + 0.8 * y, 0.15 + 0.1 * x, false};
+}
+
+TEST(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
+  // A copy of the program with its settings template in a folder of its own, so that what it
+  // writes beside itself stays in the test.
+  temp_folder tmp;
+  const std::string program = tmp.file("kemu4");
+  fs::copy_file(testing::bin_dir() + "/kemu4", program);
+  const std::string image = tmp.file("scene.bil");
+  const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
+  reset_state();
+  ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
+  testing::write_model_image(tmp, "scene", samples, lines, known);
+
+  const outcome o = run(program, {settings}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err.find("rror"), std::string::npos) << o.err;
+
+  // The result under its default name in the folder for fitted images.
+  const std::string result = tmp.file("results_images/scene_3p.fit");
+  const std::string bytes = testing::read_file(result);
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(samples * lines * bands * 4)) << result;
+  const std::string header = testing::read_file(tmp.file("results_images/scene_3p.hdr"));
+  EXPECT_NE(header.find("\r\nbands = 5\r\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("  C[0], C_X, C_Y, Resid, NIter }"), std::string::npos) << header;
+  // The masked pixel keeps zeros; a fitted one, here the last of the last line, its parameters.
+  for (int b = 0; b < bands; ++b)
+    EXPECT_EQ(testing::result_value(bytes, samples, bands, 2, 1, b), 0);
+  const testing::pixel_water w = known(samples - 1, lines - 1);
+  EXPECT_NEAR(testing::result_value(bytes, samples, bands, 3, 3, 0), w.C0, 0.01 * w.C0);
+  EXPECT_NEAR(testing::result_value(bytes, samples, bands, 3, 3, 1), w.CX, 0.01 * w.CX);
+  EXPECT_NEAR(testing::result_value(bytes, samples, bands, 3, 3, 2), w.CY, 0.01 * w.CY);
+  EXPECT_GT(testing::result_value(bytes, samples, bands, 3, 3, 4), 0);
+
+  // The settings beside the result keep the folder for fitted images as the run found it.
+  std::vector<std::string> copy;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_images/scene_3p.KEMU4.par"), copy));
+  ASSERT_GE(copy.size(), 214u);
+  EXPECT_EQ(copy[213], tmp.file("results_images"));
+
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "75"}));
+  EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
+}
+
+}  // namespace
+}  // namespace kemu

@@ -1,0 +1,271 @@
+// The image inversion without windows, on small images made with the forward model: the fitted
+// parameters against the known ones, every pixel of the area, the masked pixels, the result files
+// and PROGRESS.TXT, the abort with the Pause key, the cancelled file dialog, and the start values
+// of an area run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/paths.h"
+#include "core/spectra_tables.h"
+#include "core/state.h"
+#include "core/text_file.h"
+#include "image/envi_header.h"
+#include "image/image_file.h"
+#include "image/image_view.h"
+#include "image/result_image.h"
+#include "main/forward_series.h"
+#include "main/image_inversion.h"
+#include "main/inversion.h"
+#include "model/fit_engine.h"
+#include "model/fit_functions.h"
+#include "tests/run/image_run_fixture.h"
+#include "tests/support/scripted_platform.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::pixel_water;
+
+class quiet_view : public main_view {
+ public:
+  void Zeichne() override {}
+  void Zeichne_Kurve(int) override {}
+  void Zeichne_Punkte(int) override {}
+  void Legend_par(colour, const std::string&, int) override {}
+  void draw_frame_left_edge() override {}
+  void show_counter(const std::string&, bool) override {}
+  bool SavePlotWindow(const std::string&) override { return true; }
+};
+
+// Records what the run shows in the image window.
+class recording_image_view : public image_view {
+ public:
+  struct mark {
+    int x, y, grey;
+  };
+  std::vector<mark> marks;
+  std::vector<std::pair<int, int>> progress;  // position, maximum
+  std::vector<std::vector<int>> rectangles;
+  void mark_as_processed(int x, int f, int farbe) override { marks.push_back({x, f, farbe}); }
+  void draw_rectangle(int xmin, int xmax, int ymin, int ymax, colour) override {
+    rectangles.push_back({xmin, xmax, ymin, ymax});
+  }
+  void show_progress(int position, int maximum) override {
+    progress.emplace_back(position, maximum);
+  }
+  void hide_progress() override {}
+  void refresh() override {}
+};
+
+constexpr int samples = 5, lines = 4;
+
+// Known water of every pixel; one land pixel in the first line.
+pixel_water known(int x, int y) {
+  if (x == 1 && y == 0) return {0, 0, 0, true};
+  return {1 + 0.6 * x, 0.8 + 0.7 * y, 0.2 + 0.05 * (x + y), false};
+}
+
+class image_inversion : public testing::state_test {
+ protected:
+  // The demo settings on a small image; `unattended` as if named on the command line.
+  void start(bool unattended, std::map<int, std::string> rows = {}, int w = samples, int h = lines,
+             pixel_water (*water)(int, int) = known) {
+    settings_ = testing::demo_settings_file(dir_, rows);
+    ASSERT_TRUE(testing::load_settings_state(dir_, settings_, unattended));
+    image_ = testing::write_model_image(dir_, "scene", w, h, water);
+    // Then a fresh start on the settings, which opens the image, as the program does.
+    reset_state();
+    ASSERT_TRUE(testing::load_settings_state(dir_, settings_, unattended));
+    hsi_file->FName = image_;
+    Read_Envi_Header(image_);
+    import_RGB();
+    enter_image_mode();
+    set_image_view(&window_);
+    start_time = 0;
+  }
+  void TearDown() override {
+    set_image_view(nullptr);
+    program_folder = kept_folder_;
+  }
+  std::vector<std::string> progress_lines() {
+    std::vector<std::string> l;
+    EXPECT_TRUE(read_all_lines(dir_.file("results_fits/PROGRESS.TXT"), l));
+    return l;
+  }
+  const line_single& result(int x, int y) { return cube_fitresult.at(x).at(y); }
+
+  std::string kept_folder_ = program_folder;
+  testing::temp_folder dir_;
+  testing::scoped_platform platform_;
+  quiet_view view_;
+  recording_image_view window_;
+  std::string settings_, image_;
+};
+
+TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_parameters) {
+  // Surface reflections from sky and sun, so that the fit models the atmosphere.
+  start(true, {{283, "1        flag_surf_inv"}, {284, "1        fl_surf"}});
+  const std::string folder_setting = dir_svFit;
+  Invert_2D(view_);
+
+  EXPECT_EQ(hsi_bands_out, 5);
+  for (int y = 0; y < lines; ++y)
+    for (int x = 0; x < samples; ++x) {
+      const pixel_water w = known(x, y);
+      const line_single& r = result(x, y);
+      ASSERT_EQ(r.size(), 5u);
+      if (w.land) {
+        for (float v : r) EXPECT_EQ(v, 0) << "masked pixel " << x << ", " << y;
+        continue;
+      }
+      EXPECT_NEAR(r[0], w.C0, 0.002 * w.C0) << "C[0] of " << x << ", " << y;
+      EXPECT_NEAR(r[1], w.CX, 0.002 * w.CX) << "C_X of " << x << ", " << y;
+      EXPECT_NEAR(r[2], w.CY, 0.002 * w.CY) << "C_Y of " << x << ", " << y;
+      EXPECT_LT(r[3], 1e-7) << "residual of " << x << ", " << y;
+      EXPECT_GT(r[4], 0) << "iterations of " << x << ", " << y;
+    }
+
+  // The default name in the folder for fitted images, whose setting stays as it was.
+  EXPECT_EQ(fitresult_filename, join_path(dir_.file("results_images"), "scene_3p.fit"));
+  EXPECT_EQ(dir_svFit, folder_setting);
+  const std::string bytes = testing::read_file(fitresult_filename);
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(samples * lines * 5 * 4));
+  EXPECT_FLOAT_EQ(testing::result_value(bytes, samples, 5, 4, 3, 0), result(4, 3)[0]);
+  EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.hdr")));
+  EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.KEMU4.par")));
+  const std::vector<std::string> progress = progress_lines();
+  EXPECT_EQ(progress, (std::vector<std::string>{image_, "fit finished", "75"}));
+  // Nothing is marked in an unattended run; the start values are as before.
+  EXPECT_TRUE(window_.marks.empty());
+  EXPECT_DOUBLE_EQ(C[0].actual, 1);
+  EXPECT_EQ(batch_par1, 1);
+  EXPECT_EQ(batch_par2, 7);
+}
+
+TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_is_written) {
+  start(false);
+  platform_.p.save_results.push_back(dir_.file("chosen"));
+  // One query before the first pixel, then two after each pixel; pressed after the third pixel.
+  for (int i = 0; i < 5; ++i) platform_.p.pause_script.push_back({});
+  platform_.p.pause_script.push_back({false, true});
+  platform_.p.answers.push_back(answer::yes);
+  Invert_2D(view_);
+
+  EXPECT_EQ(platform_.p.questions, (std::vector<std::string>{"Abort inversion?"}));
+  EXPECT_EQ(fitresult_filename, dir_.file("chosen") + ".fit");
+  EXPECT_EQ(dir_svFit, dir_.path());
+  // Pixels (0, 0) and (2, 0) are fitted, (1, 0) is land, the rest not reached.
+  for (int y = 0; y < lines; ++y)
+    for (int x = 0; x < samples; ++x)
+      EXPECT_EQ(result(x, y)[4] > 0, y == 0 && (x == 0 || x == 2)) << x << ", " << y;
+  const std::string bytes = testing::read_file(dir_.file("chosen.fit"));
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(samples * lines * 5 * 4));
+  EXPECT_GT(testing::result_value(bytes, samples, 5, 2, 0, 4), 0);
+  EXPECT_EQ(testing::result_value(bytes, samples, 5, 3, 0, 4), 0);
+  EXPECT_EQ(progress_lines().at(1), "fit finished");
+  EXPECT_TRUE(fs::exists(dir_.file("chosen.KEMU4.par")));
+  // The window marked the two fitted pixels.
+  ASSERT_EQ(window_.marks.size(), 2u);
+  EXPECT_EQ(window_.marks[1].x, 2);
+}
+
+TEST_F(image_inversion, a_cancelled_file_dialog_fits_and_writes_nothing) {
+  start(false);
+  C[0].actual = 1.5;
+  batch_par3 = 4;
+  Invert_2D(view_);
+  EXPECT_FALSE(fs::exists(dir_.file("results_fits/PROGRESS.TXT")));
+  EXPECT_TRUE(fs::is_empty(dir_.file("results_images")));
+  EXPECT_DOUBLE_EQ(C[0].actual, 1.5);
+  EXPECT_EQ(batch_par3, 4);
+  EXPECT_EQ(result(0, 0)[4], 0);
+}
+
+// A spectrum type without fit steps: each pixel's result is the start value it was given.
+class start_values : public image_inversion {
+ protected:
+  void start_probe(std::map<int, std::string> rows, int w, int h) {
+    rows.try_emplace(240, "9        spectrum type");
+    start(false, rows, w, h, [](int, int) { return pixel_water{1, 1, 0.3, false}; });
+    platform_.p.save_results.push_back(dir_.file("probe.fit"));
+    // Type 9 selects no model function of its own: the fitted spectrum is computed with Rrs's.
+    model_function = fit_Rrs_above;
+  }
+};
+
+TEST_F(start_values, an_area_takes_start_values_only_from_pixels_fitted_in_this_run) {
+  start_probe({{433, "1        neighbourhood size"}}, 6, 5);
+  // Results of an earlier run in the whole image.
+  cube_fitresult.assign(6, frame_single(5, line_single(5, 100.0f)));
+  flag_invert = false;
+  flag_batch = true;
+  sel_x1 = 1;
+  sel_x2 = 4;
+  sel_y1 = 1;
+  sel_y2 = 4;
+  Invert_2D(view_);
+  // Columns 1..3 and lines 1..3, the last column and line of the rectangle included.
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 3;
+      EXPECT_FLOAT_EQ(result(x, y)[0], inside ? 1.0f : 100.0f) << x << ", " << y;
+    }
+  EXPECT_EQ(window_.rectangles, (std::vector<std::vector<int>>{{1, 3, 1, 3}}));
+  EXPECT_EQ(sel_x2, 4);  // the selection as it was
+}
+
+TEST_F(start_values, areas_of_one_line_or_column_and_zero_settings_run_to_the_end) {
+  struct area_case {
+    const char* what;
+    int x1, x2, y1, y2;
+    int fitted;
+    std::vector<std::pair<int, int>> progress;
+  } cases[] = {
+      {"one line", 0, 4, 2, 3, 4, {{0, 4}, {0, 4}}},
+      {"one column", 3, 4, 0, 3, 3, {{0, 3}, {0, 3}, {1, 3}, {2, 3}}},
+      {"a rectangle of no width", 2, 2, 1, 2, 1, {{0, 1}, {0, 1}}},
+      {"the example of the progress bar", 1, 3, 0, 2, 4, {{0, 4}, {0, 4}, {2, 4}}},
+  };
+  for (const area_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_state();
+    window_ = {};
+    start_probe({{428, "0        update interval"}, {430, "0        preview parameter"}}, 5, 4);
+    flag_invert = false;
+    flag_batch = true;
+    sel_x1 = c.x1;
+    sel_x2 = c.x2;
+    sel_y1 = c.y1;
+    sel_y2 = c.y2;
+    ASSERT_NO_THROW(Invert_2D(view_));
+    EXPECT_EQ(window_.marks.size(), static_cast<std::size_t>(c.fitted));
+    for (const auto& m : window_.marks) EXPECT_EQ(m.grey, 0);
+    EXPECT_EQ(window_.progress, c.progress);
+    EXPECT_EQ(progress_lines().at(1), "fit finished");
+  }
+}
+
+TEST(preview_grey_level, follows_the_preview_parameter_over_its_range) {
+  reset_state();
+  par.c[1] = 2.5;
+  const struct {
+    int parameter;
+    double lo, hi;
+    int grey;
+  } cases[] = {{1, 0, 5, 128}, {1, 5, 0, 127}, {1, 3, 3, 0}, {1, 0, 1, 255},
+               {1, 4, 5, 0},   {0, 0, 5, 0},   {51, 0, 5, 0}};
+  for (const auto& c : cases) {
+    prv_par = c.parameter;
+    prv_min = c.lo;
+    prv_max = c.hi;
+    EXPECT_EQ(preview_grey_level(), c.grey) << c.parameter << " " << c.lo << ".." << c.hi;
+  }
+}
+
+}  // namespace
+}  // namespace kemu
