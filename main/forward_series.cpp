@@ -11,6 +11,7 @@
 #include "core/abort_query.h"
 #include "core/colour_table.h"
 #include "core/component_spectra.h"
+#include "core/fit_table.h"
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
@@ -19,8 +20,11 @@
 #include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_operations.h"
-#include "main/pending_drivers.h"
+#include "main/file_series.h"
+#include "main/image_inversion.h"
+#include "main/inversion.h"
 #include "main/startup.h"
+#include "model/fit_engine.h"
 #include "model/forward.h"
 #include "model/series.h"
 
@@ -165,11 +169,11 @@ void StartButtonClick(main_view& view) {
     if (flag_batch)
       Run_Batch(view);
     else
-      pending::Run_Invers(view);
+      Run_Invers(view);
   } else if (flag_invert || flag_batch) {
     Run_Batch(view);
   } else if (flag_readfile) {
-    pending::Run_Invers(view);
+    Run_Invers(view);
   }
 
   view.draw_frame_left_edge();
@@ -187,9 +191,9 @@ void Run_Batch(main_view& view) {
     restore_fw();
   });
   if (flag_2D) {
-    if (flag_invert || flag_batch) pending::Invert_2D(view);
+    if (flag_invert || flag_batch) Invert_2D(view);
   } else if (flag_invert && flag_readfile) {
-    pending::Invert_Files(view);
+    Invert_Files(view);
   } else {
     Forward_Mode(view);
   }
@@ -306,9 +310,10 @@ void Forward_Mode(main_view& view) {
       if (flag_Y_exp) calc_aY_exp(S.actual);
       calc_bbS();
       if (fl_b_Reset) remember_actual();
-      pending::Run_Invers(view);
-      if (j == 1) pending::write_FITPARS_header(inv_folder);
-      pending::write_FITPARS_line(name, 0, batch_value1, batch_value2, batch_value3);
+      Run_Invers(view);
+      if (j == 1) write_FITPARS_header(inv_folder);
+      write_FITPARS_line(name, 0, batch_value1, batch_value2, batch_value3, iteration_count,
+                         fit_resid);
       if (fl_b_SaveInv) write_fit_spectra(inv_folder + name + "." + inv_ext);
       flag_fw_values = true;
       if (flag_Y_exp) calc_aY_exp(S.fw);
@@ -345,9 +350,9 @@ void Forward_Mode(main_view& view) {
   }
   if (inverting) {
     if (fl_fit_statistics)
-      pending::write_FITPARS_summary();
+      write_FITPARS_summary();
     else
-      pending::close_FITPARS();
+      close_FITPARS();
     write_settings_copy(fwd_folder);
   } else {
     restore_fw();
