@@ -30,7 +30,21 @@ void reset_image_data() {
 }
 const bool hooked = add_reset_hook(reset_image_data);
 
-// Bytes of one sample of an ENVI data type; 0 for a type that is not read.
+bool scaled() {
+  return hsi_scale_factor != 1 && hsi_scale_factor > 1e-12;
+}
+
+image_stream* hsi_stream = nullptr;  // open only during import_RGB
+std::vector<unsigned char> line_buffer;
+
+// Row of line z of band b among the rows of hsi_line_bytes.
+std::int64_t row_of(int b, int z) {
+  if (hsi_interleave == 1) return static_cast<std::int64_t>(b - 1) * hsi_lines + z;
+  return static_cast<std::int64_t>(z) * hsi_bands + (b - 1);
+}
+
+}  // namespace
+
 int sample_size(int data_type) {
   switch (data_type) {
     case 1:
@@ -46,7 +60,6 @@ int sample_size(int data_type) {
   }
 }
 
-// One sample at p of the current data type and byte order.
 double sample_at(const unsigned char* p, int data_type, bool big_endian) {
   unsigned char b[4];
   const int s = sample_size(data_type);
@@ -77,46 +90,25 @@ double sample_at(const unsigned char* p, int data_type, bool big_endian) {
   }
 }
 
-bool scaled() {
-  return hsi_scale_factor != 1 && hsi_scale_factor > 1e-12;
+image_stream::image_stream(const std::string& path, bool buffered) : path_(path) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) throw io_error("Cannot open image file " + path + ": " + std::strerror(errno));
+  if (!buffered) std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (fseeko(file_, 0, SEEK_END) != 0 || (size_ = ftello(file_)) < 0) {
+    std::fclose(file_);
+    throw io_error("Cannot read image file " + path);
+  }
 }
 
-// A read-only image file, closed with the object.
-class image_stream {
- public:
-  explicit image_stream(const std::string& path, bool buffered) : path_(path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw io_error("Cannot open image file " + path + ": " + std::strerror(errno));
-    if (!buffered) std::setvbuf(file_, nullptr, _IONBF, 0);
-    if (fseeko(file_, 0, SEEK_END) != 0 || (size_ = ftello(file_)) < 0)
-      throw io_error("Cannot read image file " + path);
-  }
-  image_stream(const image_stream&) = delete;
-  image_stream& operator=(const image_stream&) = delete;
-  ~image_stream() { std::fclose(file_); }
-  std::int64_t size() const { return size_; }
-  void read(std::int64_t position, void* target, std::size_t bytes) {
-    if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 ||
-        std::fread(target, 1, bytes, file_) != bytes)
-      throw io_error("Error reading image file " + path_ + " at byte " + std::to_string(position));
-  }
-
- private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
-  std::int64_t size_ = 0;
-};
-
-image_stream* hsi_stream = nullptr;  // open only during import_RGB
-std::vector<unsigned char> line_buffer;
-
-// Row of line z of band b among the rows of hsi_line_bytes.
-std::int64_t row_of(int b, int z) {
-  if (hsi_interleave == 1) return static_cast<std::int64_t>(b - 1) * hsi_lines + z;
-  return static_cast<std::int64_t>(z) * hsi_bands + (b - 1);
+image_stream::~image_stream() {
+  std::fclose(file_);
 }
 
-}  // namespace
+void image_stream::read(std::int64_t position, void* target, std::size_t bytes) {
+  if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 ||
+      std::fread(target, 1, bytes, file_) != bytes)
+    throw io_error("Error reading image file " + path_ + " at byte " + std::to_string(position));
+}
 
 std::size_t image_cube::index(int x, int z, int p) const {
   if (x < 0 || x >= samples_) throw_index_error(x, 0, samples_ - 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,30 @@ class image_cube {
   std::size_t index(int x, int z, int p) const;
   int samples_ = 0, lines_ = 0, planes_ = 0;
   std::vector<float> values_;
+};
+
+// Bytes of one sample of an ENVI data type; 0 for a type that is not read.
+int sample_size(int data_type);
+// The sample at p of `data_type` (sample_size(data_type) bytes), big-endian when `big_endian`.
+double sample_at(const unsigned char* p, int data_type, bool big_endian);
+
+// A read-only image file, closed with the object. Failing to open, to find its size or to read
+// is a kemu::io_error naming the file (and the byte position of a failed read).
+class image_stream {
+ public:
+  // `buffered` false for reads of single samples spread over the file.
+  image_stream(const std::string& path, bool buffered);
+  image_stream(const image_stream&) = delete;
+  image_stream& operator=(const image_stream&) = delete;
+  ~image_stream();
+  std::int64_t size() const { return size_; }
+  // `bytes` bytes from byte `position` into target.
+  void read(std::int64_t position, void* target, std::size_t bytes);
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::int64_t size_ = 0;
 };
 
 // ---- image data (reset by reset_state) ----

@@ -1,8 +1,6 @@
 #include "image/result_image.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -218,25 +216,14 @@ void BSQtoBIL(const std::string& File_BSQ) {
   if (same_file(input, output))
     throw io_error("BSQ > BIL: the image " + input +
                    " is already named .bil; converting it would overwrite it");
-  struct file_closer {
-    std::FILE* f;
-    ~file_closer() {
-      if (f) std::fclose(f);
-    }
-  } in{std::fopen(input.c_str(), "rb")};
-  if (!in.f) throw io_error("Cannot open image file " + input + ": " + std::strerror(errno));
-  if (fseeko(in.f, 0, SEEK_END) != 0) throw io_error("Cannot read image file " + input);
-  const std::int64_t size = ftello(in.f);
-  const std::int64_t L = check_image_file(input, size);
+  image_stream in(input, true);
+  const std::int64_t L = check_image_file(input, in.size());
   text_writer out(output);
   std::string block(static_cast<std::size_t>(L), '\0');
   for (int i = 0; i < hsi_lines; ++i)
     for (int j = 1; j <= hsi_bands; ++j) {
-      const std::int64_t at =
-          hsi_header_offset + (static_cast<std::int64_t>(j - 1) * hsi_lines + i) * L;
-      if (fseeko(in.f, static_cast<off_t>(at), SEEK_SET) != 0 ||
-          std::fread(block.data(), 1, block.size(), in.f) != block.size())
-        throw io_error("Error reading image file " + input + " at byte " + std::to_string(at));
+      in.read(hsi_header_offset + (static_cast<std::int64_t>(j - 1) * hsi_lines + i) * L,
+              block.data(), block.size());
       out.write(block);
     }
   out.commit();

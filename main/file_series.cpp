@@ -1,9 +1,7 @@
 #include "main/file_series.h"
 
 #include <exception>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "core/abort_query.h"
 #include "core/errors.h"
@@ -11,7 +9,6 @@
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/platform.h"
-#include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/spectrum_operations.h"
@@ -28,21 +25,6 @@ constexpr int max_column = 255;  // columns are bytes
 std::string without_extension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(a, b, ec);
-  return !ec && same;
-}
-
-// The current settings as KEMU4.INI in `folder`, made from the program's KEMU4.INI; never over the
-// program's own settings file, which is saved only at exit or on request.
-void write_settings_copy(const std::string& folder) {
-  const std::string template_name = join_path(program_folder, "KEMU4.INI");
-  const std::string copy = folder + "KEMU4.INI";
-  if (same_file(template_name, copy)) return;
-  write_INI(template_name, copy);
 }
 
 // Puts back what the run changed for its duration, also when a fit or a write fails.

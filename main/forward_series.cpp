@@ -26,6 +26,7 @@
 #include "main/startup.h"
 #include "model/fit_engine.h"
 #include "model/forward.h"
+#include "model/guards.h"
 #include "model/series.h"
 
 namespace kemu {
@@ -39,18 +40,6 @@ const bool reset_registered = add_reset_hook([] {
   start_time = calc_time = 0;
   batch_value1 = batch_value2 = batch_value3 = 0;
 });
-
-// Runs f when the scope ends.
-template <class F>
-class at_exit {
- public:
-  explicit at_exit(F f) : f_(std::move(f)) {}
-  at_exit(const at_exit&) = delete;
-  ~at_exit() { f_(); }
-
- private:
-  F f_;
-};
 
 // Runs f when the scope is left by an exception.
 template <class F>
@@ -109,23 +98,16 @@ void compute_spectrum(Attr_spec& slot) {
   }
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(a, b, ec);
-  return !ec && same;
-}
+}  // namespace
 
-// The current settings as KEMU4.INI in `folder`, made from the program's KEMU4.INI. When the
-// folder is the program's own, the copy would replace that settings file itself, which is saved
-// only at exit or on request; it is then left as it is.
 void write_settings_copy(const std::string& folder) {
   const std::string template_name = join_path(program_folder, "KEMU4.INI");
   const std::string copy = folder + "KEMU4.INI";
-  if (same_file(template_name, copy)) return;
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(template_name, copy, ec);
+  if (!ec && same) return;
   write_INI(template_name, copy);
 }
-
-}  // namespace
 
 double batch_step(int par_no, double start, double end, int steps, bool logarithmic) {
   double step = (steps >= 2 && par_no != 0) ? (end - start) / (steps - 1) : 0;

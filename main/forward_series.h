@@ -39,5 +39,9 @@ std::string spectrum_name(int j, int n);
 // The folder of forward results (dir_svFwd) or of fit results (dir_svInv), with a trailing
 // separator; an empty setting is the program's folder.
 std::string results_folder(const std::string& setting);
+// The current settings as KEMU4.INI in `folder` (with a trailing separator), made from the
+// program's KEMU4.INI. When that is the program's own settings file, which is saved only at exit
+// or on request, it is left as it is. A failed write is a kemu::io_error.
+void write_settings_copy(const std::string& folder);
 
 }  // namespace kemu

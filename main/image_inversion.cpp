@@ -1,12 +1,9 @@
 #include "main/image_inversion.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -29,6 +26,7 @@
 #include "main/forward_series.h"
 #include "main/inversion.h"
 #include "model/fit_engine.h"
+#include "model/guards.h"
 
 namespace kemu {
 
@@ -41,31 +39,13 @@ double now_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-int sample_size(int data_type) {
-  switch (data_type) {
-    case 1:
-      return 1;
-    case 2:
-    case 12:
-      return 2;
-    case 3:
-    case 4:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 // The pixel spectra of one image line at a time: the file stays open for the whole run and each
 // line is read once, in as few reads as the layout allows. The values are those extract_spektrum
 // reads (data type, byte order, hsi_scale_factor).
 class line_spectra {
  public:
-  explicit line_spectra(const std::string& path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw io_error("Cannot open image file " + path + ": " + std::strerror(errno));
-    if (fseeko(file_, 0, SEEK_END) != 0) throw io_error("Cannot read image file " + path);
-    check_image_file(path, ftello(file_));
+  explicit line_spectra(const std::string& path) : path_(path), file_(path, true) {
+    check_image_file(path, file_.size());
     size_ = sample_size(hsi_data_type);
     row_bytes_ = static_cast<std::size_t>(hsi_samples) * size_;
     buffer_.resize(row_bytes_ * static_cast<std::size_t>(hsi_bands));
@@ -73,17 +53,16 @@ class line_spectra {
   }
   line_spectra(const line_spectra&) = delete;
   line_spectra& operator=(const line_spectra&) = delete;
-  ~line_spectra() { std::fclose(file_); }
 
   // Reads all bands of line v.
   void read_line(int v) {
     const std::int64_t samples = hsi_samples, lines = hsi_lines, bands = hsi_bands;
     if (hsi_interleave == 1) {
       for (std::int64_t b = 0; b < bands; ++b)
-        read(hsi_header_offset + ((b * lines + v) * samples) * size_,
-             buffer_.data() + static_cast<std::size_t>(b) * row_bytes_, row_bytes_);
+        file_.read(hsi_header_offset + ((b * lines + v) * samples) * size_,
+                   buffer_.data() + static_cast<std::size_t>(b) * row_bytes_, row_bytes_);
     } else {
-      read(hsi_header_offset + (v * bands * samples) * size_, buffer_.data(), buffer_.size());
+      file_.read(hsi_header_offset + (v * bands * samples) * size_, buffer_.data(), buffer_.size());
     }
     line_ = v;
   }
@@ -96,7 +75,7 @@ class line_spectra {
     for (int k = 1; k <= hsi_bands; ++k) {
       const unsigned char* p = buffer_.data() + static_cast<std::size_t>(k - 1) * row_bytes_ +
                                static_cast<std::size_t>(h) * size_;
-      double value = sample(p, big_endian);
+      double value = sample_at(p, hsi_data_type, big_endian);
       if (scale_) value = value / hsi_scale_factor;
       spek.y[k] = value;
     }
@@ -104,42 +83,8 @@ class line_spectra {
   }
 
  private:
-  void read(std::int64_t position, unsigned char* target, std::size_t bytes) {
-    if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 ||
-        std::fread(target, 1, bytes, file_) != bytes)
-      throw io_error("Error reading image file " + path_ + " at byte " + std::to_string(position));
-  }
-  double sample(const unsigned char* p, bool big_endian) const {
-    unsigned char b[4];
-    for (int i = 0; i < size_; ++i) b[i] = big_endian ? p[size_ - 1 - i] : p[i];
-    switch (hsi_data_type) {
-      case 1:
-        return b[0];
-      case 2: {
-        std::int16_t v;
-        std::memcpy(&v, b, 2);
-        return v;
-      }
-      case 12: {
-        std::uint16_t v;
-        std::memcpy(&v, b, 2);
-        return v;
-      }
-      case 3: {
-        std::int32_t v;
-        std::memcpy(&v, b, 4);
-        return v;
-      }
-      default: {
-        float v;
-        std::memcpy(&v, b, 4);
-        return v;
-      }
-    }
-  }
-
   std::string path_;
-  std::FILE* file_ = nullptr;
+  image_stream file_;
   int size_ = 0;
   std::size_t row_bytes_ = 0;
   std::vector<unsigned char> buffer_;
@@ -160,18 +105,6 @@ class fitted_pixels_as_mask {
 
  private:
   frame_bool& fitted_;
-};
-
-// Runs f when the scope is left, however.
-template <class F>
-class at_exit {
- public:
-  explicit at_exit(F f) : f_(std::move(f)) {}
-  at_exit(const at_exit&) = delete;
-  ~at_exit() { f_(); }
-
- private:
-  F f_;
 };
 
 // Sizes cube_fitresult to samples x lines x bands; values already there stay.

@@ -1,5 +1,5 @@
-// Numerical guards of the forward model, the marking of a computed spectrum, and a helper that puts
-// a value back when a scope ends.
+// Numerical guards of the forward model, the marking of a computed spectrum, and helpers that put
+// a value back or run a clean-up when a scope ends.
 #pragma once
 
 #include <cmath>
@@ -42,6 +42,19 @@ class restore_on_exit {
  private:
   T& ref_;
   T saved_;
+};
+
+// Runs f when the scope is left, however (also by an error).
+template <class F>
+class at_exit {
+ public:
+  explicit at_exit(F f) : f_(std::move(f)) {}
+  ~at_exit() { f_(); }
+  at_exit(const at_exit&) = delete;
+  at_exit& operator=(const at_exit&) = delete;
+
+ private:
+  F f_;
 };
 
 }  // namespace kemu

@@ -18,16 +18,12 @@
 #include "image/preview.h"
 #include "main/event_guard_qt.h"
 #include "tests/image/image_fixture.h"
+#include "tests/support/application_qt.h"
 
 namespace kemu {
 namespace {
 
-void ensure_application() {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance() == nullptr) new QApplication(argc, argv);  // lives for the run
-}
+using testing::ensure_application;
 
 struct application {
   application() { ensure_application(); }

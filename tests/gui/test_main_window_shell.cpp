@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,18 +18,14 @@
 #include "main/main_window.h"
 #include "main/platform_qt.h"
 #include "main/startup.h"
+#include "tests/support/application_qt.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
 namespace kemu {
 namespace {
 
-void ensure_application() {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance() == nullptr) new QApplication(argc, argv);  // lives for the run
-}
+using testing::ensure_application;
 
 class shell : public testing::state_test {
  protected:

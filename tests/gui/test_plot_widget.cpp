@@ -2,7 +2,6 @@
 // repaint staying on the canvas, and the main window's Start drawing a series and saving it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <filesystem>
@@ -14,18 +13,14 @@
 #include "main/main_window.h"
 #include "main/plot_widget.h"
 #include "main/view.h"
+#include "tests/support/application_qt.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
 namespace kemu {
 namespace {
 
-void ensure_application() {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance() == nullptr) new QApplication(argc, argv);  // lives for the run
-}
+using testing::ensure_application;
 
 const QColor pale_yellow(255, 255, 225);  // color_bk
 const QColor blue(0, 0, 255);

@@ -1,14 +1,8 @@
 // The real program inverting a small image unattended: started with a settings file that names
 // the image, it loads it, fits every used pixel, writes the result image with its header, the
 // settings beside it, PROGRESS.TXT and the plot bitmap, and ends with status 0.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,62 +10,16 @@
 #include "core/state.h"
 #include "core/text_file.h"
 #include "tests/run/image_run_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
-
-extern char** environ;
 
 namespace kemu {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::program_outcome;
+using testing::run_program;
 using testing::temp_folder;
-
-struct outcome {
-  int status = -1;  // exit status, -1 when the program did not exit normally
-  std::string err;
-};
-
-// Runs `program` with `args` and QT_QPA_PLATFORM=offscreen, through the build's emulator when it
-// has one; standard error is kept.
-outcome run(const std::string& program, const std::vector<std::string>& args,
-            const temp_folder& work) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
-  env.emplace_back("QT_QPA_PLATFORM=offscreen");
-  std::vector<char*> envp, argv;
-  for (std::string& v : env) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  const std::string emulator = KEMU_TEST_EMULATOR;
-  std::vector<std::string> all = {program};
-  if (!emulator.empty()) all.insert(all.begin(), emulator);
-  all.insert(all.end(), args.begin(), args.end());
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const std::string err_file = work.file("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = 0;
-  outcome o;
-  const int rc =
-      posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return o;
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
-  o.err = testing::read_file(err_file);
-  return o;
-}
 
 constexpr int samples = 4, lines = 4, bands = 5;
 
@@ -92,7 +40,7 @@ TEST(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
   ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
   testing::write_model_image(tmp, "scene", samples, lines, known);
 
-  const outcome o = run(program, {settings}, tmp);
+  const program_outcome o = run_program(program, {settings}, tmp);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err.find("rror"), std::string::npos) << o.err;
 

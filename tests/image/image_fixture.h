@@ -1,11 +1,16 @@
 // Fixture of the image tests: the built-in state, a temporary program folder, a scripted platform
-// that records the messages, and writers of small raw images and their headers.
+// that records the messages, writers of small raw images and their headers, and the shell commands
+// through which GDAL's tools read the images back.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,36 @@ inline std::string sample_bytes(double v, int type, bool big_endian = false) {
   std::string s(reinterpret_cast<char*>(b), static_cast<std::size_t>(n));
   if (big_endian) std::string(s.rbegin(), s.rend()).swap(s);
   return s;
+}
+
+// True when an executable `program` lies in one of the folders of PATH.
+inline bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':'))
+    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// s in single quotes, as one word of a shell command.
+inline std::string quoted(const std::string& s) {
+  return "'" + s + "'";
+}
+
+// Standard output of a shell command; the test fails when it does not end with status 0.
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << command;
+  return out;
 }
 
 class image_test : public state_test {

@@ -1,8 +1,5 @@
 // Images written by GDAL: every pixel spectrum read must equal what gdallocationinfo reports.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,38 +11,12 @@
 namespace kemu {
 namespace {
 
+using testing::command_output;
 using testing::image_test;
+using testing::on_path;
+using testing::quoted;
 using testing::read_file;
 using testing::write_file;
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':'))
-    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-std::string quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-// Standard output of a shell command; the test fails when it does not end with status 0.
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = ::pclose(p);
-  EXPECT_EQ(status, 0) << command;
-  return out;
-}
 
 constexpr int samples = 7, lines = 5, bands = 6;
 
@@ -71,8 +42,8 @@ class GdalImages : public image_test {
 
   // Band values of every pixel (line by line, column by column) as gdallocationinfo gives them.
   std::vector<double> gdal_values(const std::string& image) {
-    std::istringstream out(
-        run("gdallocationinfo -valonly " + quoted(image) + " < " + quoted(dir.file("coords.txt"))));
+    std::istringstream out(command_output("gdallocationinfo -valonly " + quoted(image) + " < " +
+                                          quoted(dir.file("coords.txt"))));
     std::vector<double> v;
     double d;
     while (out >> d) v.push_back(d);
@@ -158,8 +129,9 @@ TEST_F(GdalImages, PixelSpectraEqualGdal) {
                                 : t.envi == 12 ? " -scale -61 240 0 65000"
                                 : t.envi == 3  ? " -scale -61 240 -2000000000 2000000000"
                                                : "";
-      run("gdal_translate -q -of ENVI -ot " + std::string(t.gdal) + scale + " -co INTERLEAVE=" +
-          interleave + " " + quoted(dir.file("source.bsq")) + " " + quoted(image));
+      command_output("gdal_translate -q -of ENVI -ot " + std::string(t.gdal) + scale +
+                     " -co INTERLEAVE=" + interleave + " " + quoted(dir.file("source.bsq")) + " " +
+                     quoted(image));
       const int code = std::string(interleave) == "BSQ" ? 1 : 0;
       compare(image, t.envi, code);
       // The same samples after a header offset and in big-endian order.

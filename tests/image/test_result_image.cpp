@@ -1,9 +1,6 @@
 // Result images: the raw file and its header read back by GDAL (band count, band names, values),
 // the header's lines, the result file's name and the refusal to overwrite the input image or its
 // header, and the BSQ to BIL conversion.
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -22,33 +19,11 @@ namespace kemu {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::command_output;
 using testing::image_test;
+using testing::on_path;
 using testing::read_file;
 using testing::write_file;
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':'))
-    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// Standard output of a shell command; the test fails when it does not end with status 0.
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(::pclose(p), 0) << command;
-  return out;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> l;
@@ -103,7 +78,7 @@ TEST_F(result_image, gdal_reads_the_bands_names_and_values_that_were_written) {
     Write_Fitresult(lines - 1);
     Write_Envi_Header(fitresult_filename, 12.5);
 
-    const std::string info = run("gdalinfo '" + fitresult_filename + "'");
+    const std::string info = command_output("gdalinfo '" + fitresult_filename + "'");
     EXPECT_NE(info.find("Size is 4, 3"), std::string::npos) << info;
     std::vector<std::string> descriptions;
     for (const std::string& l : lines_of(info)) {
@@ -112,8 +87,8 @@ TEST_F(result_image, gdal_reads_the_bands_names_and_values_that_were_written) {
     }
     EXPECT_EQ(descriptions, std::vector<std::string>(std::begin(names), std::end(names)));
     // Every pixel, line by line: five band values each.
-    std::istringstream out(
-        run("gdallocationinfo -valonly '" + fitresult_filename + "' < '" + coords + "'"));
+    std::istringstream out(command_output("gdallocationinfo -valonly '" + fitresult_filename +
+                                          "' < '" + coords + "'"));
     for (int y = 0; y < lines; ++y)
       for (int x = 0; x < samples; ++x)
         for (int b = 0; b < 5; ++b) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/parameters.h"
@@ -33,26 +34,7 @@ constexpr int demo_bands = 40;
 inline std::string demo_settings_file(const temp_folder& folder,
                                       std::map<int, std::string> rows = {},
                                       const std::string& name = "demo.ini") {
-  const std::string text = read_file(std::string(KEMU_SOURCE_DIR) + "/data/demo.ini");
-  std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t end = text.find("\r\n", from);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(from, end - from));
-    from = end + 2;
-  }
-  for (std::string& l : lines)
-    if (l.rfind("data\\", 0) == 0) l = bin_dir() + "/" + l;
-  rows.try_emplace(209, folder.file("results_forward") + "/*.fwd");
-  rows.try_emplace(212, folder.file("results_forward"));
-  rows.try_emplace(213, folder.file("results_fits"));
-  rows.try_emplace(214, folder.file("results_images"));
-  for (const auto& [row, content] : rows) lines.at(row - 1) = content;
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  const std::string path = folder.file(name);
-  write_file(path, out);
-  return path;
+  return write_settings_variant(folder, std::move(rows), name, "demo.ini");
 }
 
 // The state of a start on `settings` with `folder` as the program's folder, which gets the

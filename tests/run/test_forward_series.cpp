@@ -61,15 +61,7 @@ class recording_view : public main_view {
 };
 
 std::vector<std::string> lines_of(const std::string& path) {
-  const std::string text = testing::read_file(path);
-  std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t end = text.find("\r\n", from);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(from, end - from));
-    from = end + 2;
-  }
-  return lines;
+  return testing::crlf_lines(testing::read_file(path));
 }
 
 std::vector<std::string> words_of(const std::string& line) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/paths.h"
@@ -73,30 +74,14 @@ TEST_F(state_test, window_fits_a_low_screen_aligned_to_the_top) {
   }
 }
 
-// The bundled settings with some rows replaced; the data files stay those beside the program and
-// the result folders lie in `folder`.
+// The bundled settings with some rows replaced (testing::write_settings_variant); the row
+// numbers of these tests are those of its 477 rows.
 std::string settings_file(const temp_folder& folder, std::map<int, std::string> rows = {}) {
-  const std::string text = testing::read_file(std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI");
-  std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t end = text.find("\r\n", from);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(from, end - from));
-    from = end + 2;
-  }
-  EXPECT_EQ(lines.size(), 477u);
-  for (std::string& l : lines)
-    if (l.rfind("data\\", 0) == 0) l = testing::bin_dir() + "/" + l;
-  rows.try_emplace(209, folder.file("results_forward") + "/*.fwd");
-  rows.try_emplace(212, folder.file("results_forward"));
-  rows.try_emplace(213, folder.file("results_fits"));
-  rows.try_emplace(214, folder.file("results_images"));
-  for (const auto& [row, content] : rows) lines.at(row - 1) = content;
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  const std::string path = folder.file("settings.ini");
-  testing::write_file(path, out);
-  return path;
+  EXPECT_EQ(
+      testing::crlf_lines(testing::read_file(std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI"))
+          .size(),
+      477u);
+  return testing::write_settings_variant(folder, std::move(rows));
 }
 
 class preparation : public state_test {

@@ -1,10 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace kemu::testing {
 
@@ -12,7 +12,9 @@ std::string test_data(const std::string& name) {
   return name.empty() ? std::string(KEMU_TEST_DATA) : std::string(KEMU_TEST_DATA) + "/" + name;
 }
 
-std::string bin_dir() { return KEMU_BIN_DIR; }
+std::string bin_dir() {
+  return KEMU_BIN_DIR;
+}
 
 temp_folder::temp_folder() {
   static std::atomic<int> counter{0};
@@ -28,7 +30,9 @@ temp_folder::~temp_folder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string temp_folder::file(const std::string& name) const { return path_ + "/" + name; }
+std::string temp_folder::file(const std::string& name) const {
+  return path_ + "/" + name;
+}
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -40,6 +44,35 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find("\r\n", from);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(from, end - from));
+    from = end + 2;
+  }
+  return lines;
+}
+
+std::string write_settings_variant(const temp_folder& folder, std::map<int, std::string> rows,
+                                   const std::string& name, const std::string& bundled) {
+  std::vector<std::string> lines =
+      crlf_lines(read_file(std::string(KEMU_SOURCE_DIR) + "/data/" + bundled));
+  for (std::string& l : lines)
+    if (l.rfind("data\\", 0) == 0) l = bin_dir() + "/" + l;
+  rows.try_emplace(209, folder.file("results_forward") + "/*.fwd");
+  rows.try_emplace(212, folder.file("results_forward"));
+  rows.try_emplace(213, folder.file("results_fits"));
+  rows.try_emplace(214, folder.file("results_images"));
+  for (const auto& [row, content] : rows) lines.at(row - 1) = content;
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  const std::string path = folder.file(name);
+  write_file(path, out);
+  return path;
 }
 
 }  // namespace kemu::testing

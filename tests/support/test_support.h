@@ -1,11 +1,13 @@
-// Common helpers of the test binaries: a fixture that starts from the built-in state, and the
-// folders of the test data and of a temporary work area.
+// Common helpers of the test binaries: a fixture that starts from the built-in state, the folders
+// of the test data and of a temporary work area, and settings files made from the bundled ones.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 
@@ -29,6 +31,15 @@ class temp_folder {
 // Writes raw bytes to a file (for fixtures with exact line ends).
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+// The lines of a text whose lines end in CR LF; a last line without its end counts too.
+std::vector<std::string> crlf_lines(const std::string& text);
+
+// Writes `name` in `folder`: the bundled settings file data/`bundled` with the rows naming data
+// files ("data\...") pointing at the data beside the built program, the result folders in `folder`
+// (rows 209, 212-214) and then `rows` (row number from 1, text) replacing theirs. Returns its path.
+std::string write_settings_variant(const temp_folder& folder, std::map<int, std::string> rows = {},
+                                   const std::string& name = "settings.ini",
+                                   const std::string& bundled = "KEMU4.INI");
 
 // Every test starts from the built-in state.
 class state_test : public ::testing::Test {

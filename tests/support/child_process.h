@@ -1,0 +1,26 @@
+// Starting a built program from a test: it runs with its standard input and output on /dev/null
+// and its standard error kept in a file of the test's work folder, through the build's emulator
+// when it has one (a 32-bit program where the kernel runs no 32-bit code).
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace kemu::testing {
+
+struct program_outcome {
+  int status = -1;  // exit status, -1 when the program did not exit normally
+  std::string err;  // what it wrote on standard error
+};
+
+// Runs `program` with `args` and waits for its end. Its environment is this process's without the
+// variables named in `drop` and those that `add` sets ("NAME=value"), plus `add`. A program that
+// cannot be started fails the test.
+program_outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                            const temp_folder& work, const std::set<std::string>& drop = {},
+                            const std::vector<std::string>& add = {"QT_QPA_PLATFORM=offscreen"});
+
+}  // namespace kemu::testing
