@@ -105,7 +105,7 @@ TEST_F(file_series, EveryColumnOfEveryFile) {
   EXPECT_EQ(lines[7], "\t\t\tinv\tinv\tinv\tinv\t");
   EXPECT_EQ(lines[8], "File\t col\tIter\tResid\tC[0]\tC_X\tC_Y\t");
   EXPECT_EQ(lines[9], "");
-  // One line per spectrum, in the order of the sorted file names; nothing of the unreadable file
+  // One line for each spectrum, in the order of the sorted file names; nothing of the unreadable file
   // or of the tables written into the folder during the run.
   const struct {
     const char* name;
