@@ -1,4 +1,6 @@
-// (1) The forward model of spectrum type 2 over the bundled 651-channel grid, above the surface.
+// (1) The forward model of spectrum type 2 over the bundled 651-channel grid, above the surface,
+// with the bundled settings (fluorescence on) and, for comparison, without fluorescence, whose
+// term sums over all pairs of excitation and emission channels.
 #include <benchmark/benchmark.h>
 
 #include "core/state.h"
@@ -8,11 +10,12 @@
 namespace kemu::bench {
 namespace {
 
-void forward_Rrs_above(benchmark::State& state, bool shallow) {
+void forward_Rrs_above(benchmark::State& state, bool shallow, bool fluorescence) {
   if (!load_bundled_state(state)) return;
   spec_type = 2;
   flag_above = true;
   flag_shallow = shallow;
+  flag_fluo = fluorescence;
   for (auto _ : state) {
     calc_Rrs();
     benchmark::DoNotOptimize(Rrs->y.raw());
@@ -23,8 +26,10 @@ void forward_Rrs_above(benchmark::State& state, bool shallow) {
       Nchannels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK_CAPTURE(forward_Rrs_above, deep, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(forward_Rrs_above, shallow, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(forward_Rrs_above, deep, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(forward_Rrs_above, shallow, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(forward_Rrs_above, deep_no_fluorescence, false, false)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kemu::bench

@@ -1,0 +1,165 @@
+// The channel loop of a cost evaluation (evaluate_model_channels, through fit_residual) computes in
+// passes and stages and keeps terms across the points of a simplex; its model values must be,
+// bit for bit, those of the model function called channel by channel outside any loop, for every
+// model variant, in the first and in later points of a simplex, and after input spectra changed
+// between two simplex runs.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/paths.h"
+#include "core/settings_reader.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
+#include "model/fit_engine.h"
+#include "model/fit_functions.h"
+#include "model/fit_steps.h"
+#include "tests/support/test_support.h"
+
+namespace kemu::testing {
+namespace {
+
+struct model_case {
+  const char* name;
+  std::uint8_t type;  // 1 Lu, 2 Rrs, 3 R
+  bool above, shallow, surf_inv, use_Ed, use_sky, use_R;
+  std::uint8_t rsA, rsB;
+};
+
+const model_case cases[] = {
+    {"Rrs above deep, measured Ed", 2, true, false, true, true, false, true, 0, 0},
+    {"Rrs above shallow, measured Ed", 2, true, true, true, true, false, true, 0, 0},
+    {"Rrs above deep, modelled Ed", 2, true, false, true, false, false, true, 0, 1},
+    {"Rrs above shallow, measured sky", 2, true, true, true, true, true, false, 0, 0},
+    {"Rrs above shallow, no surface", 2, true, true, false, true, false, false, 0, 1},
+    {"Rrs above shallow, R/Q", 2, true, true, true, true, false, false, 0, 2},
+    {"Rrs above, model 1", 2, true, true, true, true, false, false, 1, 0},
+    {"Rrs above, model 2", 2, true, false, true, false, false, false, 2, 0},
+    {"Rrs below shallow", 2, false, true, false, true, false, false, 0, 0},
+    {"Rrs below deep", 2, false, false, false, false, false, false, 0, 1},
+    {"R shallow", 3, false, true, false, false, false, false, 0, 0},
+    {"R deep", 3, false, false, false, false, false, false, 0, 0},
+    {"Lu above shallow", 1, true, true, true, false, false, false, 0, 0},
+};
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (a != a && b != b);
+}
+
+class fit_evaluation_paths : public state_test {
+ protected:
+  void SetUp() override {
+    state_test::SetUp();
+    saved_folder_ = program_folder;
+    program_folder = bin_dir() + "/";
+    ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
+    load_input_spectra();
+    ASSERT_EQ(load_error_text, "");
+    flag_fluo = false;
+    // A second phytoplankton class and a second bottom type take part; the other classes are 0.
+    C[1].actual = 0.5;
+    fA[1].actual = 0.3;
+  }
+  void TearDown() override { program_folder = saved_folder_; }
+
+  void configure(const model_case& m) {
+    spec_type = m.type;
+    flag_above = m.above;
+    flag_shallow = m.shallow;
+    flag_surf_inv = m.surf_inv;
+    flag_use_Ed = m.use_Ed;
+    flag_use_sky = m.use_sky;
+    flag_use_R = m.use_R;
+    Model_R_rsA = m.rsA;
+    Model_R_rsB = m.rsB;
+    fit_min[4] = 400;
+    fit_max[4] = 695;
+    set_fit_ranges();
+    select_model_function();
+    fit_mode = 4;
+    fit_channel_step = 5;
+    for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = 0;
+    C[0].fit = C_X.fit = C_Y.fit = 1;
+    if (m.shallow) zB.fit = 1;
+    fitpars_to_par();
+    apply_fit_rules(std::vector<fit_rule>{{1, 50}});
+    set_fit_steps();
+    par_to_simplex();
+  }
+
+  // The model values of the last evaluation against the model function channel by channel.
+  void expect_channelwise(const std::string& what) {
+    const int lo = fit_ch_min[4], hi = fit_ch_max[4];
+    std::vector<double> looped;
+    for (int ch = lo; ch <= hi; ch += fit_channel_step) looped.push_back(fit_data[ch].modelled);
+    int k = 0;
+    for (int ch = lo; ch <= hi; ch += fit_channel_step, ++k) {
+      const double single = model_function(ch);
+      ASSERT_TRUE(same_bits(looped[k], single)) << what << ", channel " << ch << ": " << looped[k]
+                                                << " in the loop, " << single << " alone";
+    }
+  }
+
+  // Two points of one simplex run: the second takes the kept terms.
+  void evaluate_two_points(const std::string& what) {
+    fit_terms_scope run(true);
+    simplex_point x = simplex_vertices[1];
+    fit_residual(x);
+    expect_channelwise(what + ", first point");
+    for (int j = 1; j <= n_fit; ++j) x[j] += simplex_steps[j];
+    fit_residual(x);
+    expect_channelwise(what + ", second point");
+  }
+
+  std::string saved_folder_;
+};
+
+TEST_F(fit_evaluation_paths, LoopEqualsChannelByChannelForEveryModel) {
+  for (const model_case& m : cases) {
+    SCOPED_TRACE(m.name);
+    configure(m);
+    ASSERT_NO_FATAL_FAILURE(evaluate_two_points(m.name));
+  }
+}
+
+TEST_F(fit_evaluation_paths, NothingKeptSurvivesChangedInputsOrParameters) {
+  configure(cases[1]);  // shallow, surface reflection with a measured Ed
+  ASSERT_NO_FATAL_FAILURE(evaluate_two_points("before"));
+  for (int ch = 1; ch <= Nchannels; ++ch) {
+    Ed->y[ch] *= 2;
+    albedo[1]->y[ch] *= 0.5;
+    aP[1]->y[ch] *= 3;
+  }
+  ASSERT_NO_FATAL_FAILURE(evaluate_two_points("new inputs"));
+
+  // Within one run, a parameter of a kept term that changes is seen at the next point.
+  fit_terms_scope run(true);
+  simplex_point x = simplex_vertices[1];
+  fit_residual(x);
+  par.c[15] *= 1.5;  // rho_L of the specular reflection
+  par.c[31] *= 0.5;  // fraction of bottom type 1
+  evaluate_model_channels(model_function, fit_ch_min[4], fit_ch_max[4], fit_channel_step,
+                          fit_data.raw());
+  expect_channelwise("changed rho_L and bottom fraction");
+}
+
+TEST_F(fit_evaluation_paths, AbsentClassWithAnInfiniteValueStillTurnsTheChannelToNaN) {
+  configure(cases[0]);
+  const int ch = fit_ch_min[4] + 10 * fit_channel_step;
+  aP[3]->y[ch] = std::numeric_limits<double>::infinity();  // C[3] is 0
+  fit_terms_scope run(true);
+  simplex_point x = simplex_vertices[1];
+  fit_residual(x);
+  EXPECT_TRUE(std::isnan(fit_data[ch].modelled));
+  EXPECT_FALSE(std::isnan(fit_data[ch - fit_channel_step].modelled));
+  expect_channelwise("infinite absorption of an absent class");
+}
+
+}  // namespace
+}  // namespace kemu::testing
