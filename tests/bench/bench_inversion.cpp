@@ -8,24 +8,14 @@
 
 #include "core/state.h"
 #include "main/inversion.h"
-#include "main/view.h"
 #include "model/fit_engine.h"
 #include "tests/bench/bench_support.h"
+#include "tests/support/null_view.h"
 
 namespace kemu::bench {
 namespace {
 
-// A window that draws nothing.
-class null_view : public main_view {
- public:
-  void Zeichne() override {}
-  void Zeichne_Kurve(int) override {}
-  void Zeichne_Punkte(int) override {}
-  void Legend_par(colour, const std::string&, int) override {}
-  void draw_frame_left_edge() override {}
-  void show_counter(const std::string&, bool) override {}
-  bool SavePlotWindow(const std::string&) override { return true; }
-};
+using kemu::testing::null_view;
 
 void invert_example_Rrs(benchmark::State& state) {
   if (!load_bundled_state(state) || !load_example_measurement(state)) return;

@@ -23,6 +23,7 @@
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "tests/run/image_run_fixture.h"
+#include "tests/support/null_view.h"
 #include "tests/support/scripted_platform.h"
 
 namespace kemu {
@@ -31,16 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::pixel_water;
 
-class quiet_view : public main_view {
- public:
-  void Zeichne() override {}
-  void Zeichne_Kurve(int) override {}
-  void Zeichne_Punkte(int) override {}
-  void Legend_par(colour, const std::string&, int) override {}
-  void draw_frame_left_edge() override {}
-  void show_counter(const std::string&, bool) override {}
-  bool SavePlotWindow(const std::string&) override { return true; }
-};
+using testing::null_view;
 
 // Records what the run shows in the image window.
 class recording_image_view : public image_view {
@@ -102,7 +94,7 @@ class image_inversion : public testing::state_test {
   std::string kept_folder_ = program_folder;
   testing::temp_folder dir_;
   testing::scoped_platform platform_;
-  quiet_view view_;
+  null_view view_;
   recording_image_view window_;
   std::string settings_, image_;
 };
