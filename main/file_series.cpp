@@ -12,8 +12,8 @@
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/spectrum_operations.h"
-#include "main/forward_series.h"
 #include "main/inversion.h"
+#include "main/run_helpers.h"
 #include "model/fit_engine.h"
 
 namespace kemu {
@@ -21,11 +21,6 @@ namespace kemu {
 namespace {
 
 constexpr int max_column = 255;  // columns are bytes
-
-std::string without_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 // Puts back what the run changed for its duration, also when a fit or a write fails.
 class series_scope {

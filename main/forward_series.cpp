@@ -1,11 +1,8 @@
 #include "main/forward_series.h"
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "core/abort_query.h"
@@ -17,13 +14,10 @@
 #include "core/paths.h"
 #include "core/platform.h"
 #include "core/plot_helpers.h"
-#include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_operations.h"
-#include "main/file_series.h"
-#include "main/image_inversion.h"
 #include "main/inversion.h"
-#include "main/startup.h"
+#include "main/run_helpers.h"
 #include "model/fit_engine.h"
 #include "model/forward.h"
 #include "model/guards.h"
@@ -31,15 +25,12 @@
 
 namespace kemu {
 
-double start_time = 0, calc_time = 0;
 double batch_value1 = 0, batch_value2 = 0, batch_value3 = 0;
 
 namespace {
 
-const bool reset_registered = add_reset_hook([] {
-  start_time = calc_time = 0;
-  batch_value1 = batch_value2 = batch_value3 = 0;
-});
+const bool reset_registered =
+    add_reset_hook([] { batch_value1 = batch_value2 = batch_value3 = 0; });
 
 // Runs f when the scope is left by an exception.
 template <class F>
@@ -55,16 +46,6 @@ class on_failure {
   F f_;
   int pending_;
 };
-
-double now_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Whole milliseconds since start_time, in seconds.
-double seconds_since_start() {
-  return std::floor((now_seconds() - start_time) * 1000) / 1000;
-}
 
 // One batch row: the settings it is made of and its state during a series.
 struct batch_row {
@@ -100,15 +81,6 @@ void compute_spectrum(Attr_spec& slot) {
 
 }  // namespace
 
-void write_settings_copy(const std::string& folder) {
-  const std::string template_name = join_path(program_folder, "KEMU4.INI");
-  const std::string copy = folder + "KEMU4.INI";
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(template_name, copy, ec);
-  if (!ec && same) return;
-  write_INI(template_name, copy);
-}
-
 double batch_step(int par_no, double start, double end, int steps, bool logarithmic) {
   double step = (steps >= 2 && par_no != 0) ? (end - start) / (steps - 1) : 0;
   if (logarithmic && step > 0)
@@ -121,64 +93,6 @@ std::string spectrum_name(int j, int n) {
   const std::string digits = std::to_string(j);
   const std::size_t width = std::to_string(n).size();
   return "B" + (digits.size() < width ? std::string(width - digits.size(), '0') : "") + digits;
-}
-
-std::string results_folder(const std::string& setting) {
-  std::string folder = setting.empty() ? program_folder : resolve_path(setting);
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += path_separator;
-  return folder;
-}
-
-void StartButtonClick(main_view& view) {
-  start_time = now_seconds();
-  if (!flag_fluo) {
-    zero_spectrum(*Lf);
-    zero_spectrum(*Rrsf);
-  }
-  // The depths come back however the run ends.
-  const double kept_zB_fw = zB.fw, kept_zB_actual = zB.actual;
-  const double kept_z_fw = z.fw, kept_z_actual = z.actual;
-  const at_exit restore_depths([&] {
-    zB.fw = kept_zB_fw;
-    zB.actual = kept_zB_actual;
-    z.fw = kept_z_fw;
-    z.actual = kept_z_actual;
-  });
-  if (!flag_shallow) zB.fw = zB.actual = 1000;
-  if (nspectra > 1) nspectra = 1;
-
-  if (!flag_2D) {
-    if (flag_batch)
-      Run_Batch(view);
-    else
-      Run_Invers(view);
-  } else if (flag_invert || flag_batch) {
-    Run_Batch(view);
-  } else if (flag_readfile) {
-    Run_Invers(view);
-  }
-
-  view.draw_frame_left_edge();
-  if (!view.SavePlotWindow(results_folder(dir_svFwd) + plot_bmp_name))
-    the_platform().show_message(message_kind::warning, "Warning", "Could not save screenshot");
-  if (hide_main_form) request_termination(0);
-  calc_time = seconds_since_start();
-}
-
-void Run_Batch(main_view& view) {
-  remember_fit();
-  remember_fw();
-  const at_exit restore([] {
-    restore_fit();
-    restore_fw();
-  });
-  if (flag_2D) {
-    if (flag_invert || flag_batch) Invert_2D(view);
-  } else if (flag_invert && flag_readfile) {
-    Invert_Files(view);
-  } else {
-    Forward_Mode(view);
-  }
 }
 
 void Forward_Mode(main_view& view) {

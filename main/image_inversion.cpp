@@ -1,7 +1,6 @@
 #include "main/image_inversion.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -23,8 +22,8 @@
 #include "image/image_view.h"
 #include "image/neighbours.h"
 #include "image/result_image.h"
-#include "main/forward_series.h"
 #include "main/inversion.h"
+#include "main/run_helpers.h"
 #include "model/fit_engine.h"
 #include "model/guards.h"
 
@@ -33,11 +32,6 @@ namespace kemu {
 namespace {
 
 constexpr int z_number = parameter_number("z");
-
-double now_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The pixel spectra of one image line at a time: the file stays open for the whole run and each
 // line is read once, in as few reads as the layout allows. The values are those extract_spektrum
@@ -305,7 +299,7 @@ void Invert_2D(main_view& view) {
   };
   attempt([&] { Finalize_Invers(view); });
   const bool data_written = attempt([] { Write_Fitresult(hsi_lines - 1); });
-  calc_time = std::floor((now_seconds() - start_time) * 1000) / 1000;
+  calc_time = seconds_since_start();
   if (data_written) attempt([] { Write_Envi_Header(fitresult_filename, calc_time); });
   attempt([] {
     write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy_name(fitresult_filename));

@@ -11,7 +11,7 @@
 #include "core/plot_helpers.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
-#include "main/forward_series.h"
+#include "main/run_helpers.h"
 #include "model/atmosphere.h"
 #include "model/estimates.h"
 #include "model/fit_engine.h"
@@ -149,11 +149,6 @@ void irradiance_parts_above_water() {
   flag_above = true;
   measured_Ed_scope keep_measured_Ed;
   calc_downwelling();
-}
-
-std::string without_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 class no_panels : public fit_panels {

@@ -13,7 +13,7 @@
 #include "core/fit_table.h"
 #include "core/numbers.h"
 #include "main/file_series.h"
-#include "main/forward_series.h"
+#include "main/start_dispatch.h"
 #include "tests/run/inversion_fixture.h"
 
 namespace kemu::testing {
@@ -105,8 +105,8 @@ TEST_F(file_series, EveryColumnOfEveryFile) {
   EXPECT_EQ(lines[7], "\t\t\tinv\tinv\tinv\tinv\t");
   EXPECT_EQ(lines[8], "File\t col\tIter\tResid\tC[0]\tC_X\tC_Y\t");
   EXPECT_EQ(lines[9], "");
-  // One line for each spectrum, in the order of the sorted file names; nothing of the unreadable file
-  // or of the tables written into the folder during the run.
+  // One line for each spectrum, in the order of the sorted file names; nothing of the unreadable
+  // file or of the tables written into the folder during the run.
   const struct {
     const char* name;
     const char* column;

@@ -16,6 +16,8 @@
 #include "core/paths.h"
 #include "core/state.h"
 #include "main/forward_series.h"
+#include "main/run_helpers.h"
+#include "main/start_dispatch.h"
 #include "main/startup.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"

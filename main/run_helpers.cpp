@@ -1,0 +1,51 @@
+#include "main/run_helpers.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "core/paths.h"
+#include "core/settings_writer.h"
+#include "core/state.h"
+
+namespace kemu {
+
+double start_time = 0, calc_time = 0;
+
+namespace {
+
+const bool reset_registered = add_reset_hook([] { start_time = calc_time = 0; });
+
+}  // namespace
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double seconds_since_start() {
+  return std::floor((now_seconds() - start_time) * 1000) / 1000;
+}
+
+std::string results_folder(const std::string& setting) {
+  std::string folder = setting.empty() ? program_folder : resolve_path(setting);
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += path_separator;
+  return folder;
+}
+
+void write_settings_copy(const std::string& folder) {
+  const std::string template_name = join_path(program_folder, "KEMU4.INI");
+  const std::string copy = folder + "KEMU4.INI";
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(template_name, copy, ec);
+  if (!ec && same) return;
+  write_INI(template_name, copy);
+}
+
+std::string without_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace kemu

@@ -1,0 +1,28 @@
+// What the calculation drivers share: the run's timing, the result folders, the settings copy
+// beside the results and file names without extension. Reads program_folder; times in seconds.
+#pragma once
+
+#include <string>
+
+namespace kemu {
+
+// Time of the last Start and duration of the last run, in seconds.
+extern double start_time, calc_time;
+
+// A steady clock in seconds.
+double now_seconds();
+// Whole milliseconds since start_time, in seconds.
+double seconds_since_start();
+
+// The folder of forward results (dir_svFwd) or of fit results (dir_svInv), with a trailing
+// separator; an empty setting is the program's folder.
+std::string results_folder(const std::string& setting);
+// The current settings as KEMU4.INI in `folder` (with a trailing separator), made from the
+// program's KEMU4.INI. When that is the program's own settings file, which is saved only at exit
+// or on request, it is left as it is. A failed write is a kemu::io_error.
+void write_settings_copy(const std::string& folder);
+
+// `name` without the text from its last point on.
+std::string without_extension(const std::string& name);
+
+}  // namespace kemu

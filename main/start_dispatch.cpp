@@ -1,0 +1,68 @@
+#include "main/start_dispatch.h"
+
+#include "core/component_spectra.h"
+#include "core/parameters.h"
+#include "core/platform.h"
+#include "main/file_series.h"
+#include "main/forward_series.h"
+#include "main/image_inversion.h"
+#include "main/inversion.h"
+#include "main/run_helpers.h"
+#include "main/startup.h"
+#include "model/guards.h"
+
+namespace kemu {
+
+void StartButtonClick(main_view& view) {
+  start_time = now_seconds();
+  if (!flag_fluo) {
+    zero_spectrum(*Lf);
+    zero_spectrum(*Rrsf);
+  }
+  // The depths come back however the run ends.
+  const double kept_zB_fw = zB.fw, kept_zB_actual = zB.actual;
+  const double kept_z_fw = z.fw, kept_z_actual = z.actual;
+  const at_exit restore_depths([&] {
+    zB.fw = kept_zB_fw;
+    zB.actual = kept_zB_actual;
+    z.fw = kept_z_fw;
+    z.actual = kept_z_actual;
+  });
+  if (!flag_shallow) zB.fw = zB.actual = 1000;
+  if (nspectra > 1) nspectra = 1;
+
+  if (!flag_2D) {
+    if (flag_batch)
+      Run_Batch(view);
+    else
+      Run_Invers(view);
+  } else if (flag_invert || flag_batch) {
+    Run_Batch(view);
+  } else if (flag_readfile) {
+    Run_Invers(view);
+  }
+
+  view.draw_frame_left_edge();
+  if (!view.SavePlotWindow(results_folder(dir_svFwd) + plot_bmp_name))
+    the_platform().show_message(message_kind::warning, "Warning", "Could not save screenshot");
+  if (hide_main_form) request_termination(0);
+  calc_time = seconds_since_start();
+}
+
+void Run_Batch(main_view& view) {
+  remember_fit();
+  remember_fw();
+  const at_exit restore([] {
+    restore_fit();
+    restore_fw();
+  });
+  if (flag_2D) {
+    if (flag_invert || flag_batch) Invert_2D(view);
+  } else if (flag_invert && flag_readfile) {
+    Invert_Files(view);
+  } else {
+    Forward_Mode(view);
+  }
+}
+
+}  // namespace kemu

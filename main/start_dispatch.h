@@ -1,0 +1,19 @@
+// The calculation behind the Start button: the dispatch by the mode flags (flag_2D, flag_invert,
+// flag_batch, flag_readfile) to the four drivers (forward series, inversion of one spectrum, file
+// series, image inversion). Reads and writes the global state; the window is reached only through
+// main_view.
+#pragma once
+
+#include "main/view.h"
+
+namespace kemu {
+
+// The Start button: runs what the mode flags select with the depths zB (1000 m when shallow water
+// is off) and z kept, then saves the plot bitmap (warning "Could not save screenshot" when that
+// fails) and, in an unattended run, asks the program to end.
+void StartButtonClick(main_view& view);
+// The batch dispatcher: image inversion, file series or forward series; the forward values and
+// fit flags of all parameters are as before afterwards.
+void Run_Batch(main_view& view);
+
+}  // namespace kemu
