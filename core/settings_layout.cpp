@@ -6,8 +6,8 @@ namespace {
 
 class layout_builder {
  public:
-  layout_builder() : rows_(settings_rows) {
-    for (int r = 1; r <= settings_rows; ++r) rows_[r - 1].row = r;
+  layout_builder() : rows_(extended_settings_rows) {
+    for (int r = 1; r <= extended_settings_rows; ++r) rows_[r - 1].row = r;
   }
   settings_row& at(int r) { return rows_.at(static_cast<std::size_t>(r - 1)); }
   void set(int r, row_kind kind, void* target, write_form form, int width = 0, int digits = 0,
@@ -214,6 +214,22 @@ std::vector<settings_row> build_layout() {
   static_assert(std::size(stored) == 41);
   for (int k = 0; k < 41; ++k)
     L.set(437 + k, row_kind::parameter, stored[k], write_form::parameter);
+
+  // Rows that older files lack; a template without them gives the value and these comments.
+  L.at(478).absent_text = "";
+  L.at(479).absent_text = "Atmosphere and irradiance";
+  L.real_f(480, &pressure, 4, 2);
+  L.at(480).absent_text = "         air pressure (mbar)";
+  L.byte(481, &airmass_type);
+  L.at(481).absent_text = "         air mass type";
+  L.real_f(482, &rel_humidity, 3, 0);
+  L.at(482).absent_text = "         relative humidity (%)";
+  L.integer(483, &pEd);
+  L.at(483).absent_text = "         percentage of remaining irradiance (%)";
+  L.boolean(484, &flag_fresnel_sun);
+  L.at(484).absent_text = "         rho_dd from the sun zenith angle (Fresnel)";
+  L.boolean(485, &flag_calc_rho_ds);
+  L.at(485).absent_text = "         rho_ds from the sun zenith angle";
   return L.take();
 }
 

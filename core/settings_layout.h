@@ -1,5 +1,5 @@
-// The positional layout of the settings file KEMU4.INI: for each of its 477 rows, what the reader
-// takes from it and how the writer produces it. Reader and writer both walk this one table.
+// The positional layout of the settings file KEMU4.INI: for each of its rows, what the reader takes
+// from it and how the writer produces it. Reader and writer both walk this one table.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,11 @@
 
 namespace kemu {
 
+// Rows that every settings file has.
 constexpr int settings_rows = 477;
+// Rows 478 to 485 (atmosphere and irradiance settings) came later: files written before lack them,
+// and their settings then keep the built-in values.
+constexpr int extended_settings_rows = 485;
 
 // What a row holds for the reader.
 enum class row_kind : std::uint8_t {
@@ -50,9 +54,11 @@ struct settings_row {
   int width = 0;     // value forms: columns blanked after the value
   int digits = 0;    // value_g: significant digits; value_f: integer digits before scientific
   int decimals = 0;  // value_f: decimals
+  // A row after settings_rows: its text when the template lacks it.
+  const char* absent_text = nullptr;
 };
 
-// The 477 rows, index 0 = row 1, pointing into the records allocated now.
+// The extended_settings_rows rows, index 0 = row 1, pointing into the records allocated now.
 std::vector<settings_row> settings_layout();
 
 }  // namespace kemu

@@ -25,6 +25,15 @@ class settings_cursor {
       : path_(std::move(path)), lines_(std::move(lines)) {}
 
   int row() const { return row_ + 1; }
+  // The file ends before the current row, or the row holds nothing from the current column.
+  bool at_end() const { return row_ >= lines_.size(); }
+  bool row_blank() const {
+    if (at_end()) return true;
+    const std::string& l = lines_[row_];
+    for (std::size_t i = col_; i < l.size(); ++i)
+      if (static_cast<unsigned char>(l[i]) > ' ') return false;
+    return true;
+  }
   void skip_row() { next_row(); }
 
   std::string text() {
@@ -191,6 +200,9 @@ bool read_INI_file(const std::string& path, bool unattended) {
   curve_colour.fill(0xFF0000);
   settings_cursor in(path, std::move(lines));
   for (const settings_row& r : settings_layout()) {
+    // Files written before the later rows existed end here; those settings keep their values.
+    if (r.row > settings_rows && (in.at_end() || (r.kind != row_kind::comment && in.row_blank())))
+      break;
     read_row(in, r);
     if (r.row == 209) ensure_folder(folder_of(mask_ldBatch), mask_ldBatch);
     if (r.row == 212 || r.row == 213 || r.row == 214) {

@@ -349,9 +349,12 @@ std::vector<std::string> settings_rows_from(const std::vector<std::string>& temp
                    std::to_string(template_rows.size()) + "; " + std::to_string(settings_rows) +
                    " rows are expected.");
   std::vector<std::string> out;
-  out.reserve(settings_rows);
-  for (const settings_row& r : settings_layout())
-    out.push_back(settings_row_text(r, template_rows[static_cast<std::size_t>(r.row - 1)]));
+  out.reserve(extended_settings_rows);
+  for (const settings_row& r : settings_layout()) {
+    // A template from before the later rows lacks them; they get their standard comments.
+    const std::size_t i = static_cast<std::size_t>(r.row - 1);
+    out.push_back(settings_row_text(r, i < template_rows.size() ? template_rows[i] : r.absent_text));
+  }
   return out;
 }
 

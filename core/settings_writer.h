@@ -12,7 +12,7 @@
 
 namespace kemu {
 
-// Writes `output_name` from the template `template_name`: rows 1 to 477 by the row table, CR LF.
+// Writes `output_name` from the template `template_name`: every row of the row table, CR LF.
 // The template is read whole before anything is written, so both names may denote the same file.
 // A template that cannot be opened or has fewer than 477 rows, and a failed write, are a
 // kemu::io_error naming the file; the output is then left as it was.
@@ -23,7 +23,8 @@ void write_INI(const std::string& template_name, const std::string& output_name)
 // were.
 void save_INI();
 
-// The 477 output rows made from the template rows (at least 477; later rows are ignored).
+// The output rows made from the template rows (at least 477; rows after the table are ignored, and
+// rows of the table that the template lacks get their standard comments).
 // `template_name` only names the file in messages.
 std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,
                                             const std::string& template_name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "core/settings_layout.h"
 #include "core/settings_reader.h"
 #include "core/text_file.h"
 #include "tests/support/test_support.h"
@@ -20,7 +21,7 @@ class SettingsReader : public testing::state_test {
     state_test::SetUp();
     program_folder = tmp.path() + "/";
     ASSERT_TRUE(read_all_lines(std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI", rows));
-    ASSERT_EQ(rows.size(), 477u);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(extended_settings_rows));
   }
   void TearDown() override { program_folder.clear(); }
   // Writes the bundled settings with row `row` (1-based) replaced, and reads them.

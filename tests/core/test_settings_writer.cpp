@@ -155,7 +155,7 @@ TEST_F(SettingsWriterTest, BundledFileRoundTripsWithItsComments) {
 
   // Comment rows are copied; every other row keeps the template's comment in its own columns.
   const std::vector<std::string> t = lines_of(ini), o = lines_of(out);
-  ASSERT_EQ(o.size(), 477u);
+  ASSERT_EQ(o.size(), static_cast<std::size_t>(extended_settings_rows));
   for (const settings_row& r : settings_layout()) {
     const std::string& tr = t[r.row - 1];
     const std::string& orow = o[r.row - 1];
@@ -328,7 +328,7 @@ TEST_F(SettingsWriterTest, SameFileAsTemplateAndOutput) {
   spec_type = 3;
   write_INI(ini, ini);
   const std::vector<std::string> o = lines_of(ini);
-  ASSERT_EQ(o.size(), 477u);
+  ASSERT_EQ(o.size(), static_cast<std::size_t>(extended_settings_rows));
   EXPECT_EQ(o[239], "3        spectrum type");
   EXPECT_EQ(o[436], "       1        1        1        0      100   1  1   C[0]");
 }

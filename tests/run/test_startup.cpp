@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/settings_layout.h"
 #include "core/settings_reader.h"
 #include "core/state.h"
 #include "main/startup.h"
@@ -75,12 +76,12 @@ TEST_F(state_test, window_fits_a_low_screen_aligned_to_the_top) {
 }
 
 // The bundled settings with some rows replaced (testing::write_settings_variant); the row
-// numbers of these tests are those of its 477 rows.
+// numbers of these tests are those of its rows.
 std::string settings_file(const temp_folder& folder, std::map<int, std::string> rows = {}) {
   EXPECT_EQ(
       testing::crlf_lines(testing::read_file(std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI"))
           .size(),
-      477u);
+      static_cast<std::size_t>(extended_settings_rows));
   return testing::write_settings_variant(folder, std::move(rows));
 }
 
