@@ -368,14 +368,15 @@ void load_input_spectra() {
   for (Attr_spec* r : {offset, scale, noise, E0, aO2, aO3, aWV, aW, dawdT, aP[0], aP[1], aP[2],
                        aP[3], aP[4], aP[5], aD})
     if (!load_spectrum(*r)) return;
-  if (!flag_Y_exp) {
-    if (!load_spectrum(*aY)) return;
-    if (flag_norm_Y) normalise_at(*aY, Lambda_0);
-  }
+  if (!flag_Y_exp && !load_spectrum(*aY)) return;
   for (Attr_spec* r : {bbL, albedo[0], albedo[1], albedo[2], albedo[3], albedo[4], albedo[5], Rnw,
                        Ed, Ls, Kd, R, gew})
     if (!load_spectrum(*r)) return;
+  derive_input_spectra();
+}
 
+void derive_input_spectra() {
+  if (!flag_Y_exp && flag_norm_Y) normalise_at(*aY, Lambda_0);
   if (fl_E0)
     for (int k = 1; k <= Nchannels; ++k) E0->y[k] *= mult_E0;
   if (fl_Ed)

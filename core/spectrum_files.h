@@ -60,6 +60,9 @@ bool load_spectrum(Attr_spec& record);
 // every model input spectrum, applies the E0 and Ed factors and derives the computed component
 // spectra. A failure leaves its message in load_error_text and the later records untouched.
 void load_input_spectra();
+// What loading does after the input spectra are read: the E0 and Ed factors, the fit range's
+// channels, the normalisations of Gelbstoff and detritus, and the computed component spectra.
+void derive_input_spectra();
 
 // Single values of a measurement file (line and column counted from 1, tabs separate columns).
 // Day of year from line Xday, column Yday into day_of_year (when 0 < value <= 365), and

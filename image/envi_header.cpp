@@ -7,11 +7,11 @@
 #include "core/component_spectra.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/resample.h"
 #include "core/platform.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
-#include "image/pending_stubs.h"
 #include "model/fit_engine.h"
 
 namespace kemu {
@@ -204,11 +204,6 @@ bool read_band_name(envi_header_text& text) {
 
 void warn(const std::string& text) {
   the_platform().show_message(message_kind::warning, "WARNING", text);
-}
-
-std::string resample_folder() {
-  return native_separators(join_path(join_path(program_folder, "data"), "resample") +
-                           path_separator);
 }
 
 }  // namespace
@@ -471,7 +466,9 @@ void Read_Envi_Header(const std::string& FileName) {
         x_axis->y[i] = lambda_read->y[i];
       }
     }
-    pending::resample_input_spectra_for_image(resample_folder(), hsi_bands);
+    // The other input spectra (offset, scale, noise, weights) are placed onto the image's grid.
+    load_input_spectra();
+    if (load_error_text.empty()) resample_input_spectra(resample_folder());
   } else {
     load_input_spectra();
   }

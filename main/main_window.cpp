@@ -29,7 +29,6 @@
 #include "image/image_window.h"
 #include "main/event_guard_qt.h"
 #include "main/start_dispatch.h"
-#include "main/pending_stubs.h"
 #include "main/platform_qt.h"
 #include "main/plot_widget.h"
 

@@ -6,12 +6,12 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/resample.h"
 #include "core/colour_table.h"
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
-#include "main/pending_stubs.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
 
@@ -66,7 +66,10 @@ void prepare_model_state(const std::string& program_file) {
   select_model_function();
   load_input_spectra();
   if (!load_error_text.empty()) throw program_end("Error", load_error_text);
-  if (fl_fwhm) pending::resample_input_spectra();
+  if (fl_fwhm) {
+    resample_input_spectra(resample_folder());
+    if (!load_error_text.empty()) throw program_end("Error", load_error_text);
+  }
   set_fit_ranges();
   // A missing colour table is reported by the reader; the start goes on with the built-in table.
   read_LUT();

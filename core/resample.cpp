@@ -1,0 +1,108 @@
+#include "core/resample.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/component_spectra.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/optics.h"
+#include "core/paths.h"
+#include "core/spectrum_files.h"
+#include "core/text_file.h"
+
+namespace kemu {
+
+namespace {
+
+// sigma of a Gaussian from its full width at half maximum, and the half width of the window
+// (3 sigma) in units of the full width.
+constexpr double fwhm_per_sigma = 2.35;
+constexpr double window_per_fwhm = 1.276595744680851;
+// The area argument of the band's Gaussian.
+constexpr double band_area = 1.0025;
+
+void write_resampled_copy(const Attr_spec& record, const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(file).parent_path(), ec);
+  text_writer out(file);
+  out.write_line("This file was created by KEMU.2D");
+  out.write_line(version_text);
+  out.write_line("Input spectrum: " + resolve_path(record.FName));
+  for (int i = 1; i <= Nchannels; ++i)
+    out.write_line(format_number(x_axis->y[i], 4) + "\t" + format_number(record.y[i], 4));
+  out.commit();
+}
+
+}  // namespace
+
+double band_response(const spektrum& wavelengths, const spektrum& values, int n, double centre,
+                     double fwhm) {
+  const double sigma = fwhm / fwhm_per_sigma;
+  const double window = fwhm * window_per_fwhm;
+  double sum = 0;
+  for (int j = 1; j <= n; ++j) {
+    const double d = wavelengths[j] - centre;
+    if (std::fabs(d) >= window) continue;
+    const double spacing = j == 1 ? std::fabs(wavelengths[2] - wavelengths[1])
+                                  : std::fabs(wavelengths[j] - wavelengths[j - 1]);
+    sum += values[j] * gauss(d, sigma, band_area) * spacing;
+  }
+  if (sum != 0) return sum;
+  int nearest = 1;
+  for (int j = 2; j <= n; ++j)
+    if (std::fabs(wavelengths[j] - centre) < std::fabs(wavelengths[nearest] - centre)) nearest = j;
+  return values[nearest];
+}
+
+std::string resampled_file_name(const std::string& folder, const std::string& source) {
+  namespace fs = std::filesystem;
+  const fs::path full = fs::path(resolve_path(source)).lexically_normal();
+  fs::path below = full.lexically_relative(fs::path(program_folder).lexically_normal());
+  if (below.empty() || *below.begin() == "..") below = full.relative_path();
+  return join_path(folder, below.string());
+}
+
+bool resample_spectrum_file(Attr_spec& record, const std::string& folder) {
+  Attr_spec source = record;
+  int n = 0;
+  const int status = read_spectrum_file(source, record.FName, record.XColumn, record.YColumn,
+                                        record.Header, n, false);
+  if (status != spectrum_read) {
+    load_error_text =
+        "ERROR reading file " + record.FName +
+        (status == spectrum_not_found ? ": not found" : ": fewer than two wavelengths to resample");
+    return false;
+  }
+  const spektrum& wavelengths = lambda_read->y;
+  record.ParText = source.ParText;
+  record.sim = false;
+  record.y.fill(0);
+  for (int i = 1; i <= Nchannels; ++i)
+    record.y[i] = band_response(wavelengths, source.y, n, x_axis->y[i], FWHM->y[i]);
+  average_range(record);
+  try {
+    write_resampled_copy(record, resampled_file_name(folder, record.FName));
+  } catch (const io_error&) {
+    // The copy only records what was used; the model goes on with the values in memory.
+  }
+  return true;
+}
+
+void resample_input_spectra(const std::string& folder) {
+  for (Attr_spec* r : {E0, aO2, aO3, aWV, aW, dawdT, aP[0], aP[1], aP[2], aP[3], aP[4], aP[5], aD})
+    if (!resample_spectrum_file(*r, folder)) return;
+  if (!flag_Y_exp && !resample_spectrum_file(*aY, folder)) return;
+  for (Attr_spec* r :
+       {bbL, albedo[0], albedo[1], albedo[2], albedo[3], albedo[4], albedo[5], Rnw, Ed, Ls, Kd, R})
+    if (!resample_spectrum_file(*r, folder)) return;
+  derive_input_spectra();
+}
+
+std::string resample_folder() {
+  return native_separators(join_path(join_path(program_folder, "data"), "resample") +
+                           path_separator);
+}
+
+}  // namespace kemu
