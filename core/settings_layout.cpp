@@ -36,6 +36,11 @@ class layout_builder {
   }
   void boolean(int r, bool* v) { set(r, row_kind::boolean, v, write_form::value_int, 8); }
   void byte(int r, std::uint8_t* v) { set(r, row_kind::byte, v, write_form::value_int, 8); }
+  void allow(int r, long long min, long long max) {
+    at(r).allowed_min = min;
+    at(r).allowed_max = max;
+  }
+  void allow(int r, std::span<const int> values) { at(r).allowed_list = values; }
   std::vector<settings_row> take() { return std::move(rows_); }
 
  private:
@@ -103,6 +108,13 @@ std::vector<settings_row> build_layout() {
                                   &Model_R_rsB, &Model_f,  &Model_f_rs, &Model_Kdd};
   for (int k = 0; k < 8; ++k) L.byte(240 + k, models[k]);
   L.set(248, row_kind::signed_byte, &tbottom_fill, write_form::value_int, 8);
+  // The spectrum types, the model choices and the bottom types (negative: none).
+  const struct {
+    int row;
+    long long min, max;
+  } choices[] = {{240, 0, 9}, {241, 0, 1}, {242, 0, 1}, {243, 0, 2},   {244, 0, 2},
+                 {245, 0, 4}, {246, 0, 1}, {247, 0, 1}, {248, -128, 5}};
+  for (const auto& c : choices) L.allow(c.row, c.min, c.max);
   L.set(249, row_kind::colour_value, &color_bk, write_form::overlay);
   L.set(250, row_kind::colour_value, &color_mask, write_form::overlay);
 
@@ -163,6 +175,7 @@ std::vector<settings_row> build_layout() {
                                &ni_a_step, &ni_tolerance, &SfA_min,   &SfA_max,    &res_max};
   for (int k = 0; k < 10; ++k) L.real_g(349 + k, estimates[k], 2);
   L.byte(359, &res_mode);
+  L.allow(359, 0, 2);
 
   L.integer(362, &day_of_year);
   L.real_f(363, &T_W0, 4, 1);
@@ -194,9 +207,14 @@ std::vector<settings_row> build_layout() {
   L.byte(420, &hsi_interleave);
   L.byte(421, &hsi_interleave_out);
   L.byte(422, &hsi_data_type);
+  static constexpr int envi_data_types[] = {1, 2, 3, 4, 12};
+  L.allow(420, 0, 1);  // BIL, BSQ
+  L.allow(421, 0, 1);
+  L.allow(422, envi_data_types);
   L.single_g(423, &hsi_lambda_factor, 2);
   L.single_g(424, &hsi_scale_factor, 2);
   L.integer(425, &hsi_band_mask);
+  L.allow(425, 1, INT32_MAX);  // bands count from 1
   L.single_g(426, &mask_min, 2);
   L.single_g(427, &mask_max, 2);
   L.integer(428, &update_interval);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/state.h"
@@ -17,19 +18,19 @@ constexpr int extended_settings_rows = 485;
 
 // What a row holds for the reader.
 enum class row_kind : std::uint8_t {
-  comment,      // not read
-  text,         // the whole row
-  integer,      // int
-  byte,         // integer, low 8 bits kept
-  signed_byte,  // integer, low 8 bits kept as signed
-  word,         // integer, low 16 bits kept
-  boolean,      // integer, exactly 1 = on
-  real,         // double
-  single,       // float
-  colour_value, // colour name or number in the first nine characters
-  fit_range,    // min max dL MaxIter of one fit range
-  reals,        // `count` doubles on one row
-  parameter,    // seven numbers of a Fitparameters record
+  comment,       // not read
+  text,          // the whole row
+  integer,       // int
+  byte,          // integer, low 8 bits kept
+  signed_byte,   // integer, low 8 bits kept as signed
+  word,          // integer, low 16 bits kept
+  boolean,       // integer, exactly 1 = on
+  real,          // double
+  single,        // float
+  colour_value,  // colour name or number in the first nine characters
+  fit_range,     // min max dL MaxIter of one fit range
+  reals,         // `count` doubles on one row
+  parameter,     // seven numbers of a Fitparameters record
 };
 
 // How the writer produces a row from the template row of the same number.
@@ -56,6 +57,10 @@ struct settings_row {
   int decimals = 0;  // value_f: decimals
   // A row after settings_rows: its text when the template lacks it.
   const char* absent_text = nullptr;
+  // Integer rows whose setting allows fewer values than its variable holds: an inclusive range
+  // (none when allowed_min > allowed_max) or, when not empty, a list of values.
+  long long allowed_min = 0, allowed_max = -1;
+  std::span<const int> allowed_list;
 };
 
 // The extended_settings_rows rows, index 0 = row 1, pointing into the records allocated now.

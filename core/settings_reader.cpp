@@ -1,5 +1,8 @@
 #include "core/settings_reader.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -56,7 +59,8 @@ class settings_cursor {
     const std::size_t start = col_;
     while (col_ < l.size() && static_cast<unsigned char>(l[col_]) > ' ') ++col_;
     token_row_ = row_ + 1;
-    return l.substr(start, col_ - start);
+    last_token_ = l.substr(start, col_ - start);
+    return last_token_;
   }
 
   double real(const char* what) {
@@ -66,11 +70,31 @@ class settings_cursor {
     return p.value;
   }
 
-  long long integer(const char* what) {
+  // A number for a single-precision variable: beyond its range it would become an infinity.
+  float single(const char* what) {
+    const double v = real(what);
+    if (std::fabs(v) > FLT_MAX)
+      outside(what, "is outside the range of a single-precision number (" +
+                        format_number(-FLT_MAX, 3) + " to " + format_number(FLT_MAX, 3) + ")");
+    return static_cast<float>(v);
+  }
+
+  // An integer within min..max: a value beyond its variable must not wrap into another number.
+  long long integer(const char* what, long long min = INT_MIN, long long max = INT_MAX) {
     const std::string t = token(what);
     const parsed_integer p = parse_integer(t);
     if (!p.ok) bad(t, what);
+    if (p.value < min || p.value > max)
+      outside(what, "is outside the range of its variable, " + std::to_string(min) + " to " +
+                        std::to_string(max));
     return p.value;
+  }
+
+  // Reports the last number read as a value its variable cannot hold or its setting does not
+  // allow; `why` says which.
+  [[noreturn]] void outside(const char* what, const std::string& why) {
+    throw range_error("Value " + last_token_ + " in row " + std::to_string(token_row_) + " (" +
+                      what + ") of the settings file " + path_ + " " + why);
   }
 
   void end_row() { next_row(); }
@@ -99,6 +123,7 @@ class settings_cursor {
   std::size_t row_ = 0;
   std::size_t col_ = 0;
   std::size_t token_row_ = 0;
+  std::string last_token_;
 };
 
 void ensure_folder(const std::string& folder, const std::string& shown) {
@@ -114,9 +139,32 @@ void read_fitparameter_line(settings_cursor& in, Fitparameters& p) {
   p.actual = in.real("parameter");
   p.min = in.real("parameter");
   p.max = in.real("parameter");
-  p.fit = static_cast<std::uint8_t>(in.integer("parameter"));
-  p.sv = static_cast<std::uint8_t>(in.integer("parameter"));
+  p.fit = static_cast<std::uint8_t>(in.integer("parameter", 0, UINT8_MAX));
+  p.sv = static_cast<std::uint8_t>(in.integer("parameter", 0, UINT8_MAX));
   in.end_row();
+}
+
+std::string allowed_text(const settings_row& r) {
+  if (r.allowed_list.empty())
+    return r.allowed_max == INT32_MAX
+               ? std::to_string(r.allowed_min) + " or more"
+               : std::to_string(r.allowed_min) + " to " + std::to_string(r.allowed_max);
+  std::string s;
+  for (const int v : r.allowed_list) s += (s.empty() ? "" : ", ") + std::to_string(v);
+  return s;
+}
+
+// An integer of its variable's range that the row's setting allows.
+long long setting_integer(settings_cursor& in, const settings_row& r, long long min,
+                          long long max) {
+  const char* what = r.kind == row_kind::boolean ? "switch" : "integer";
+  const long long v = in.integer(what, min, max);
+  const bool listed =
+      r.allowed_list.empty()
+          ? r.allowed_min > r.allowed_max || (v >= r.allowed_min && v <= r.allowed_max)
+          : std::find(r.allowed_list.begin(), r.allowed_list.end(), v) != r.allowed_list.end();
+  if (!listed) in.outside(what, "is not allowed; allowed values: " + allowed_text(r));
+  return v;
 }
 
 void read_row(settings_cursor& in, const settings_row& r) {
@@ -128,25 +176,28 @@ void read_row(settings_cursor& in, const settings_row& r) {
       *static_cast<std::string*>(r.target) = in.text();
       return;
     case row_kind::integer:
-      *static_cast<int*>(r.target) = static_cast<int>(in.integer("integer"));
+      *static_cast<int*>(r.target) = static_cast<int>(setting_integer(in, r, INT_MIN, INT_MAX));
       break;
     case row_kind::byte:
-      *static_cast<std::uint8_t*>(r.target) = static_cast<std::uint8_t>(in.integer("integer"));
+      *static_cast<std::uint8_t*>(r.target) =
+          static_cast<std::uint8_t>(setting_integer(in, r, 0, UINT8_MAX));
       break;
     case row_kind::signed_byte:
-      *static_cast<std::int8_t*>(r.target) = static_cast<std::int8_t>(in.integer("integer"));
+      *static_cast<std::int8_t*>(r.target) =
+          static_cast<std::int8_t>(setting_integer(in, r, INT8_MIN, INT8_MAX));
       break;
     case row_kind::word:
-      *static_cast<std::uint16_t*>(r.target) = static_cast<std::uint16_t>(in.integer("integer"));
+      *static_cast<std::uint16_t*>(r.target) =
+          static_cast<std::uint16_t>(setting_integer(in, r, 0, UINT16_MAX));
       break;
     case row_kind::boolean:
-      *static_cast<bool*>(r.target) = in.integer("switch") == 1;
+      *static_cast<bool*>(r.target) = setting_integer(in, r, INT_MIN, INT_MAX) == 1;
       break;
     case row_kind::real:
       *static_cast<double*>(r.target) = in.real("number");
       break;
     case row_kind::single:
-      *static_cast<float*>(r.target) = static_cast<float>(in.real("number"));
+      *static_cast<float*>(r.target) = in.single("number");
       break;
     case row_kind::colour_value: {
       const int row = in.row();
@@ -163,7 +214,8 @@ void read_row(settings_cursor& in, const settings_row& r) {
       const int k = r.index;
       (shallow ? fitsh_min : fit_min)[k] = in.real("fit range");
       (shallow ? fitsh_max : fit_max)[k] = in.real("fit range");
-      (shallow ? fitsh_dL : fit_dL)[k] = static_cast<std::uint8_t>(in.integer("fit range"));
+      (shallow ? fitsh_dL : fit_dL)[k] =
+          static_cast<std::uint8_t>(in.integer("fit range", 0, UINT8_MAX));
       (shallow ? MaxItersh : MaxIter)[k] = static_cast<int>(in.integer("fit range"));
       break;
     }
@@ -186,12 +238,14 @@ std::string settings_file_path() {
   return join_path(program_folder, "KEMU4.INI");
 }
 
-bool read_INI() { return read_INI_file(settings_file_path(), !program_arguments.empty()); }
+bool read_INI() {
+  return read_INI_file(settings_file_path(), !program_arguments.empty());
+}
 
 bool read_INI_file(const std::string& path, bool unattended) {
   hide_main_form = unattended;
   std::vector<std::string> lines;
-  if (!read_all_lines(path, lines)) {
+  if (!read_all_lines(path, lines, line_ends::each_line)) {
     no_run = 1;
     throw program_end("ERROR: FILE NOT FOUND", path);
   }
@@ -217,7 +271,9 @@ bool read_INI_file(const std::string& path, bool unattended) {
   return true;
 }
 
-std::string bitness_tag() { return sizeof(void*) == 8 ? " (64bit) - " : " (32bit) - "; }
+std::string bitness_tag() {
+  return sizeof(void*) == 8 ? " (64bit) - " : " (32bit) - ";
+}
 
 void add_bitness_to_version() {
   const std::string tag = bitness_tag();

@@ -162,7 +162,7 @@ std::string read_bytes(const std::string& path, bool& ok) {
 
 std::vector<std::string> read_template(const std::string& name) {
   std::vector<std::string> rows;
-  if (!read_all_lines(name, rows))
+  if (!read_all_lines(name, rows, line_ends::each_line))
     throw io_error("Cannot open the settings template " + name +
                    "; the settings file was not written.");
   if (rows.size() < static_cast<std::size_t>(settings_rows))

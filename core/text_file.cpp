@@ -37,7 +37,7 @@ bool text_reader::open(const std::string& path) {
   close();
   path_ = path;
   line_ = 0;
-  mode_ = line_end::unknown;
+  mode_ = ends_ == line_ends::each_line ? line_end::lf : line_end::unknown;
   std::error_code ec;
   // fopen succeeds on a folder under POSIX; reading it would only fail later.
   if (std::filesystem::is_directory(path, ec)) return false;
@@ -74,6 +74,10 @@ std::string text_reader::read_line() {
     if (pos_ == len_) continue;
     const char c = buf_[pos_++];
     if (c == '\r') {
+      if (ends_ == line_ends::each_line) {
+        if (fill() && buf_[pos_] == '\n') ++pos_;
+        return line;
+      }
       switch (mode_) {
         case line_end::unknown:
           if (fill() && buf_[pos_] == '\n') {
@@ -103,8 +107,8 @@ std::string text_reader::read_line() {
   return line;
 }
 
-bool read_all_lines(const std::string& path, std::vector<std::string>& lines) {
-  text_reader r;
+bool read_all_lines(const std::string& path, std::vector<std::string>& lines, line_ends ends) {
+  text_reader r(ends);
   if (!r.open(path)) return false;
   lines.clear();
   while (!r.eof()) lines.push_back(r.read_line());

@@ -8,13 +8,19 @@
 
 namespace kemu {
 
-// Reads a single-byte text file line by line. The line end (CR LF, CR or LF) is decided from the
-// first line of the file and used for the whole file; another kind of line end further on stays in
-// the line's text. A last line without line end still counts; a line end at the very end of the
-// file does not start another line. A read error of an open file throws kemu::io_error.
+// How a reader finds the ends of lines.
+enum class line_ends {
+  first_line,  // the kind of the first line (CR LF, CR or LF) for the whole file; another kind
+               // further on stays in the line's text
+  each_line,   // each line ends with its own CR LF, CR or LF (hand-edited settings files)
+};
+
+// Reads a single-byte text file line by line, finding line ends as `ends` says. A last line
+// without line end still counts; a line end at the very end of the file does not start another
+// line. A read error of an open file throws kemu::io_error.
 class text_reader {
  public:
-  text_reader() = default;
+  explicit text_reader(line_ends ends = line_ends::first_line) : ends_(ends) {}
   text_reader(const text_reader&) = delete;
   text_reader& operator=(const text_reader&) = delete;
   ~text_reader();
@@ -32,6 +38,7 @@ class text_reader {
  private:
   enum class line_end { unknown, crlf, cr, lf };
   bool fill() const;  // false at end of file
+  line_ends ends_;
   std::FILE* file_ = nullptr;
   std::string path_;
   line_end mode_ = line_end::unknown;
@@ -40,8 +47,9 @@ class text_reader {
   mutable size_t pos_ = 0, len_ = 0;
 };
 
-// Reads all lines of a file (same line-end rule); returns false when it cannot be opened.
-bool read_all_lines(const std::string& path, std::vector<std::string>& lines);
+// Reads all lines of a file; returns false when it cannot be opened.
+bool read_all_lines(const std::string& path, std::vector<std::string>& lines,
+                    line_ends ends = line_ends::first_line);
 
 // Writes a text file safely: the content goes to a temporary file in the same folder, which
 // replaces the target by rename only when every write and the close succeeded; otherwise the target

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/paths.h"
 #include "core/settings_layout.h"
 #include "core/settings_reader.h"
 #include "core/text_file.h"
+#include "tests/core/settings_state.h"
 #include "tests/support/test_support.h"
 
 namespace kemu {
@@ -30,9 +33,13 @@ class SettingsReader : public testing::state_test {
     r.at(static_cast<std::size_t>(row - 1)) = text;
     read_rows(r);
   }
-  void read_rows(const std::vector<std::string>& r) {
+  // Writes the rows, each ending in CR LF unless `ends` gives it another end, and reads them.
+  void read_rows(const std::vector<std::string>& r, const std::map<int, std::string>& ends = {}) {
     std::string bytes;
-    for (const auto& l : r) bytes += l + "\r\n";
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      const auto end = ends.find(static_cast<int>(k + 1));
+      bytes += r[k] + (end == ends.end() ? "\r\n" : end->second);
+    }
     testing::write_file(file(), bytes);
     read_INI_file(file(), false);
   }
@@ -76,7 +83,6 @@ TEST_F(SettingsReader, RowKinds) {
   };
   const std::vector<row_case> cases = {
       {8, "  3\tthree header lines", [] { EXPECT_EQ(x_axis->Header, 3); }},
-      {9, "300", [] { EXPECT_EQ(x_axis->XColumn, 44); }},  // low byte
       {253, "1 on", [] { EXPECT_TRUE(fl_subgrid); }},
       {254, "2", [] { EXPECT_FALSE(fl_grid); }},
       {255, "-1", [] { EXPECT_FALSE(fl_dots); }},
@@ -85,7 +91,8 @@ TEST_F(SettingsReader, RowKinds) {
       {248, "-3", [] { EXPECT_EQ(tbottom_fill, -3); }},
       {249, "clRed     rest", [] { EXPECT_EQ(color_bk, 0x0000FFu); }},
       {250, "$00112233 x", [] { EXPECT_EQ(color_mask, 0x00112233u); }},
-      {336, "410.5  700  2  50", [] {
+      {336, "410.5  700  2  50",
+       [] {
          EXPECT_EQ(fit_min[4], 410.5);
          EXPECT_EQ(fit_max[4], 700);
          EXPECT_EQ(fit_dL[4], 2);
@@ -93,7 +100,8 @@ TEST_F(SettingsReader, RowKinds) {
        }},
       {345, "410 440.5 450", [] { EXPECT_EQ(LambdaPY[2], 440.5); }},
       {362, "3", [] { EXPECT_NEAR(sun_distance_factor, 1.03367889, 1e-8); }},
-      {437, "1.5 2 3 -1 10 1 0   C[0] comment", [] {
+      {437, "1.5 2 3 -1 10 1 0   C[0] comment",
+       [] {
          EXPECT_EQ(C[0].fw, 1.5);
          EXPECT_EQ(C[0].default_, 2);
          EXPECT_EQ(C[0].actual, 3);
@@ -102,7 +110,8 @@ TEST_F(SettingsReader, RowKinds) {
          EXPECT_EQ(C[0].fit, 1);
          EXPECT_EQ(C[0].sv, 0);
        }},
-      {213, folder_with_comment, [&] {
+      {213, folder_with_comment,
+       [&] {
          EXPECT_EQ(dir_svInv, folder_with_comment);
          EXPECT_TRUE(folder_exists(folder_with_comment));
        }},
@@ -189,6 +198,121 @@ TEST_F(SettingsReader, MissingFileAndUncreatableFolderEndTheProgram) {
   }
 }
 
+// The bundled rows as a file written by hand holds them: value rows without their comments,
+// comment rows empty.
+std::vector<std::string> without_comments(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const settings_row& r : settings_layout()) {
+    const std::string& row = rows.at(static_cast<std::size_t>(r.row - 1));
+    int values = 1;
+    switch (r.kind) {
+      case row_kind::comment:
+        out.emplace_back();
+        continue;
+      case row_kind::text:
+      case row_kind::colour_value:
+        out.push_back(row);
+        continue;
+      case row_kind::fit_range:
+        values = 4;
+        break;
+      case row_kind::reals:
+        values = r.index;
+        break;
+      case row_kind::parameter:
+        values = 7;
+        break;
+      default:
+        break;
+    }
+    std::size_t end = 0;
+    for (int k = 0; k < values; ++k) end = row.find(' ', row.find_first_not_of(' ', end));
+    out.push_back(row.substr(0, end));
+  }
+  return out;
+}
+
+TEST_F(SettingsReader, BrokenFilesGiveAClearMessageOrTheValuesAsWritten) {
+  read_rows(rows);
+  const std::vector<std::string> bundled = testing::settings_state();
+  struct broken_case {
+    const char* name;
+    std::map<int, std::string> rows;   // replaced rows
+    std::map<int, std::string> ends;   // line ends other than CR LF
+    std::vector<std::string> message;  // parts of the message; none: the bundled values are read
+    bool hand_written = false;         // the rows without comments
+  };
+  const std::string bad = "of the settings file ";
+  const broken_case cases[] = {
+      // each row ends with its own line end
+      {"one row edited with an LF tool", {{203, "data/scene.bil"}}, {{203, "\n"}}, {}},
+      {"LF first row in a CR LF file", {}, {{1, "\n"}}, {}},
+      {"CR and LF rows", {}, {{7, "\r"}, {218, "\n"}, {476, "\r"}, {477, "\n"}}, {}},
+      {"without comments", {}, {}, {}, true},
+      {"without comments, LF ends", {}, {{1, "\n"}, {2, "\n"}, {250, "\n"}}, {}, true},
+      // integers beyond their variable
+      {"integer beyond 32 bits",
+       {{217, "4294967297"}},
+       {},
+       {"Value 4294967297 in row 217", bad,
+        "outside the range of its variable, -2147483648 to 2147483647"}},
+      {"integer just beyond", {{412, "2147483648"}}, {}, {"Value 2147483648 in row 412"}},
+      {"negative integer beyond", {{413, "-2147483649"}}, {}, {"Value -2147483649 in row 413"}},
+      {"switch beyond 32 bits", {{253, "4294967297"}}, {}, {"Value 4294967297 in row 253"}},
+      {"column of 300", {{9, "300"}}, {}, {"Value 300 in row 9", "0 to 255"}},
+      {"spectrum type of 300", {{240, "300"}}, {}, {"Value 300 in row 240", "0 to 255"}},
+      {"bottom type of 200", {{248, "200"}}, {}, {"Value 200 in row 248", "-128 to 127"}},
+      {"fit interval of 256", {{335, "400 800 256 100"}}, {}, {"Value 256 in row 335"}},
+      {"fit flag of 257", {{440, "1 1 1 0 10 257 1"}}, {}, {"Value 257 in row 440"}},
+      {"bandwidth limit beyond single precision",
+       {{233, "1e308"}},
+       {},
+       {"Value 1e308 in row 233", "outside the range of a single-precision number"}},
+      // values the setting does not allow
+      {"spectrum type 10",
+       {{240, "10"}},
+       {},
+       {"Value 10 in row 240", bad, "is not allowed; allowed values: 0 to 9"}},
+      {"Model_R_rsA 7", {{243, "7"}}, {}, {"Value 7 in row 243", "allowed values: 0 to 2"}},
+      {"res_mode 7", {{359, "7"}}, {}, {"Value 7 in row 359", "allowed values: 0 to 2"}},
+      {"bottom type 6", {{248, "6"}}, {}, {"Value 6 in row 248", "allowed values: -128 to 5"}},
+      {"ENVI data type 7",
+       {{422, "7"}},
+       {},
+       {"Value 7 in row 422", "allowed values: 1, 2, 3, 4, 12"}},
+      {"interleave 2", {{420, "2"}}, {}, {"Value 2 in row 420", "allowed values: 0 to 1"}},
+      {"mask band 0", {{425, "0"}}, {}, {"Value 0 in row 425", "allowed values: 1 or more"}},
+  };
+  for (const broken_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    std::vector<std::string> r = c.hand_written ? without_comments(rows) : rows;
+    for (const auto& [row, text] : c.rows) r.at(static_cast<std::size_t>(row - 1)) = text;
+    if (c.message.empty()) {
+      try {
+        read_rows(r, c.ends);
+      } catch (const run_error& e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      if (c.rows.count(203)) {
+        EXPECT_EQ(hsi_file->FName, "data/scene.bil");
+        hsi_file->FName = "data\\demo_image.bil";
+      }
+      testing::expect_same_state(bundled, testing::settings_state());
+      continue;
+    }
+    try {
+      read_rows(r, c.ends);
+      ADD_FAILURE() << "read without error";
+    } catch (const run_error& e) {
+      for (const std::string& part : c.message)
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(file()), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(SettingsReader, SettingsFileOfTheRun) {
   program_arguments = {"some/file.ini"};
   EXPECT_EQ(settings_file_path(), "some/file.ini");
@@ -199,8 +323,9 @@ TEST_F(SettingsReader, SettingsFileOfTheRun) {
 TEST(VersionText, CarriesTheBitnessTag) {
   reset_state();
   add_bitness_to_version();
-  const std::string expected = sizeof(void*) == 8 ? "Version 4.1 (64bit) - Latest update: 21 Dez 2016"
-                                                  : "Version 4.1 (32bit) - Latest update: 21 Dez 2016";
+  const std::string expected = sizeof(void*) == 8
+                                   ? "Version 4.1 (64bit) - Latest update: 21 Dez 2016"
+                                   : "Version 4.1 (32bit) - Latest update: 21 Dez 2016";
   EXPECT_EQ(version_text, expected);
 }
 

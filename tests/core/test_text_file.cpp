@@ -66,6 +66,22 @@ TEST_F(TextFileTest, LineEndTakenFromFirstLine) {
   }
 }
 
+TEST_F(TextFileTest, EachLineCanEndItsOwnWay) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"a\r\nb\nc\r\nd\re\r\n", {"a", "b", "c", "d", "e"}},
+      {"a\nb\r\nc", {"a", "b", "c"}},
+      {"a\rb\nc\r", {"a", "b", "c"}},
+      {"a\r\n\n\r\rb", {"a", "", "", "", "b"}},
+      {"\r\n", {""}},
+  };
+  int n = 0;
+  for (const auto& [bytes, expected] : cases) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(read_all_lines(put("f" + std::to_string(++n), bytes), lines, line_ends::each_line));
+    EXPECT_EQ(lines, expected) << n;
+  }
+}
+
 TEST_F(TextFileTest, ReaderCountsLinesAndStopsAtEnd) {
   text_reader r;
   EXPECT_FALSE(r.is_open());

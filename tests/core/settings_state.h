@@ -1,0 +1,15 @@
+// The whole of what a settings file sets, as comparable text: for tests that read, write and read
+// back settings files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kemu::testing {
+
+// Every variable the settings file carries, row by row, and all 50 parameter records; `single`
+// compares doubles as single precision (what the writer keeps).
+std::vector<std::string> settings_state(bool single = false);
+void expect_same_state(const std::vector<std::string>& a, const std::vector<std::string>& b);
+
+}  // namespace kemu::testing
