@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -17,8 +16,8 @@
 #include "image/envi_header.h"
 #include "image/preview.h"
 #include "main/event_guard_qt.h"
-#include "main/main_window.h"
 #include "main/platform_qt.h"
+#include "main/view.h"
 
 namespace kemu {
 
@@ -144,6 +143,7 @@ void TFormat_2D::FormCreate(int w, int h) {
   open_ = true;
   set_image_view(this);
   emit_captions(true);
+  if (window_view* w = main_window_view()) w->image_window_changed();
   canvas_->update();
 }
 
@@ -153,9 +153,9 @@ void TFormat_2D::FormClose() {
   leave_image_mode(hsi_file != nullptr ? hsi_file->FName : std::string());
   hide_progress();
   TempBitmap = QImage();
-  if (Form1 != nullptr && Form1->Save_Img != nullptr) Form1->Save_Img->setVisible(false);
   if (current_image_view() == this) set_image_view(nullptr);
   emit_captions(false);
+  if (window_view* w = main_window_view()) w->image_window_changed();
   canvas_->update();
 }
 
@@ -259,14 +259,11 @@ void TFormat_2D::draw_rectangle(int xmin, int xmax, int ymin, int ymax, colour f
 }
 
 void TFormat_2D::show_progress(int position, int maximum) {
-  if (Form1 == nullptr || Form1->ProgressBar1 == nullptr) return;
-  Form1->ProgressBar1->setRange(0, maximum);
-  Form1->ProgressBar1->setValue(position);
-  Form1->ProgressBar1->show();
+  if (window_view* w = main_window_view()) w->show_progress(position, maximum);
 }
 
 void TFormat_2D::hide_progress() {
-  if (Form1 != nullptr && Form1->ProgressBar1 != nullptr) Form1->ProgressBar1->hide();
+  if (window_view* w = main_window_view()) w->hide_progress();
 }
 
 }  // namespace kemu

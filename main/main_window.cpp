@@ -4,79 +4,34 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
-#include <cctype>
 #include <string>
-#include <vector>
 
 #include "core/errors.h"
 #include "core/parameters.h"
-#include "core/paths.h"
 #include "core/platform.h"
-#include "core/spectra_tables.h"
 #include "core/state.h"
-#include "image/envi_header.h"
-#include "image/image_file.h"
-#include "image/image_view.h"
-#include "image/image_window.h"
+#include "main/batch_panel_widget.h"
 #include "main/event_guard_qt.h"
-#include "main/start_dispatch.h"
+#include "main/parameter_activity.h"
+#include "main/parameter_panel_widget.h"
 #include "main/platform_qt.h"
 #include "main/plot_widget.h"
+#include "main/result_panel_widget.h"
+#include "main/start_dispatch.h"
 
 namespace kemu {
 
-TForm1* Form1 = nullptr;
-
-namespace {
-
-// The list holds all ten spectrum types while FormCreate selects the stored one; the last two
-// are removed afterwards.
-const char* const spectrum_type_items[] = {"Downwelling irradiance",
-                                           "Upwelling radiance",
-                                           "Remote sensing reflectance",
-                                           "Irradiance reflectance",
-                                           "Specular reflectance",
-                                           "Absorption",
-                                           "Attenuation",
-                                           "Bottom reflectance",
-                                           "Downwelling irradiance (old)",
-                                           "Test"};
-
-struct menu_item {
-  QAction* TForm1::*item;
-  const char* name;
-  const char* caption;
-};
-
-QAction* add_item(QMenu* menu, const char* name, const char* caption) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(QString::fromLatin1(name));
-  return a;
-}
-
-QMenu* add_menu(QWidget* parent_menu, const char* name, const char* caption) {
-  QMenu* m = nullptr;
-  if (auto* bar = qobject_cast<QMenuBar*>(parent_menu))
-    m = bar->addMenu(QString::fromUtf8(caption));
-  else
-    m = static_cast<QMenu*>(parent_menu)->addMenu(QString::fromUtf8(caption));
-  m->setObjectName(QString::fromLatin1(name));
-  return m;
-}
-
-}  // namespace
-
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  Form1 = this;
+  set_main_window_view(this);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("KEMU4"));
   create_menus();
@@ -85,75 +40,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
+  if (main_window_view() == this) set_main_window_view(nullptr);
 }
 
 void TForm1::create_menus() {
   QMenuBar* bar = menuBar();
-  const auto fill = [this](QMenu* menu, std::initializer_list<menu_item> items) {
-    for (const menu_item& i : items) {
-      if (i.item == nullptr) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(i.name));
-        continue;
-      }
-      this->*i.item = add_item(menu, i.name, i.caption);
-    }
-  };
-
-  Datei1 = add_menu(bar, "Datei1", "&File");
-  fill(Datei1, {{&TForm1::LoadSpec, "LoadSpec", "&Load"},
-                {&TForm1::Load_img, "Load_img", "Load image"},
-                {&TForm1::Speichern2, "Speichern2", "&Save"},
-                {&TForm1::Save_Img, "Save_Img", "Save image"},
-                {nullptr, "N2", "-"},
-                {&TForm1::LoadINIfile1, "LoadINIfile1", "Load INI-file"},
-                {&TForm1::SaveINIfile1, "SaveINIfile1", "Save INI-file"},
-                {nullptr, "N1", "-"},
-                {&TForm1::Beenden1, "Beenden1", "E&xit"}});
-
-  // The Display items come with the Display menu; here only those the creation hides.
-  Display2 = add_menu(bar, "Display2", "&Display");
-  Display_phytoplankton = add_menu(Display2, "Display_phytoplankton", "&phytoplankton");
-  fill(Display_phytoplankton,
-       {{&TForm1::bb01, "bb01", "bb[0]"}, {&TForm1::EEM_phy, "EEM_phy", "EEM"}});
-  Display_Gelbstoff = add_menu(Display2, "Display_Gelbstoff", "&Gelbstoff");
-  fill(Display_Gelbstoff, {{&TForm1::EEM_Y, "EEM_Y", "EEM"}});
-  Display_atmosphere = add_menu(Display2, "Display_atmosphere", "&atmosphere");
-  fill(Display_atmosphere, {{nullptr, "N3", "-"},
-                            {&TForm1::tA2, "tA2", "tA"},
-                            {&TForm1::tR1, "tR1", "tR"},
-                            {&TForm1::tM2, "tM2", "tM"},
-                            {&TForm1::tC1, "tC1", "tC"}});
-
-  Bearbeiten1 = add_menu(bar, "Bearbeiten1", "&Options");
-  fill(Bearbeiten1, {{&TForm1::Models1, "Models1", "&Models"},
-                     {&TForm1::Data1, "Data1", "&Forward calculation"}});
-  Inverscalculation1 = add_menu(Bearbeiten1, "Inverscalculation1", "&Invers calculation");
-  fill(Inverscalculation1,
-       {{&TForm1::Fittuning1, "Fittuning1", "Fit  &tuning"},
-        {&TForm1::Definefitparameters1, "Definefitparameters1", "Fit &parameters"},
-        {&TForm1::Reconstructionmode1, "Reconstructionmode1", "&Reconstruction mode"}});
-  fill(Bearbeiten1, {{&TForm1::Dataformatnew1, "Dataformatnew1", "Data format"},
-                     {&TForm1::Directories1, "Directories1", "Directories"},
-                     {&TForm1::Display1, "Display1", "&Display"},
-                     {&TForm1::General1, "General1", "&General"},
-                     {&TForm1::Opt_2D, "Opt_2D", "2D"}});
-
-  Tools = add_menu(bar, "Tools", "&Tools");
-  fill(Tools, {{&TForm1::Rbottom, "Rbottom", "derive bottom reflectance"},
-               {&TForm1::BSQBIL1, "BSQBIL1", "BSQ > BIL"},
-               {&TForm1::regression1, "regression1", "regression"},
-               {&TForm1::CalVal1, "CalVal1", "CalVal"},
-               {&TForm1::Subtract1, "Subtract1", "Subtract HSI"},
-               {&TForm1::averagespectra1, "averagespectra1", "average spectra"},
-               {&TForm1::heatmap1, "heatmap1", "heatmap"},
-               {&TForm1::statistics1, "statistics1", "statistics"},
-               {&TForm1::banddemo1, "banddemo1", "explore bands"}});
-
-  Help1 = add_menu(bar, "Help1", "&Help");
-  fill(Help1, {{&TForm1::Manual, "Manual", "Manual"},
-               {&TForm1::Anleitung1, "Anleitung1", "Anleitung"},
-               {&TForm1::About1, "About1", "&About"}});
+  FileMenu = create_file_menu(bar);
+  DisplayMenu = create_display_menu(bar);
+  OptionsMenu = create_options_menu(bar);
+  ToolsMenu = create_tools_menu(bar);
+  HelpMenu = create_help_menu(bar);
+  install_file_menu(FileMenu, *this, this);
+  install_display_menu(DisplayMenu, *this, this);
+  install_options_menu(OptionsMenu, *this, this);
+  install_tools_menu(ToolsMenu, *this, this);
+  install_help_menu(HelpMenu, *this, this);
 }
 
 void TForm1::create_controls() {
@@ -166,46 +67,21 @@ void TForm1::create_controls() {
   ImageBackground = new QLabel(client);
   ImageBackground->setObjectName(QStringLiteral("ImageBackground"));
 
-  // Panel placeholders; the panels replace them.
-  const auto panel = [this](const char* name) {
-    auto* w = new QWidget(client);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-  };
-  Frame_r1 = panel("Frame_r1");
-  Frame_Res1 = panel("Frame_Res1");
-  Frame_Batch1 = panel("Frame_Batch1");
+  Frame_r1 = new TFrame_p(client);
+  Frame_Res1 = new TFrame_Res(client);
+  Frame_Batch1 = new TFrameBatch(client);
+  Frame_Batch1->mode_changed = [this] { update_GUI(); };
 
-  ComboBox = new QComboBox(client);
-  ComboBox->setObjectName(QStringLiteral("ComboBox"));
-  for (const char* item : spectrum_type_items) ComboBox->addItem(QString::fromLatin1(item));
+  Controls = create_window_controls(client);
+  install_window_controls(
+      Controls, *this, [this] { Frame_r1->updte(); }, this);
+  connect_calculation(Controls.StartButton, &QPushButton::clicked, this,
+                      [this] { StartButtonClick(); });
 
-  StartButton = new QPushButton(QStringLiteral("Start"), client);
-  StartButton->setObjectName(QStringLiteral("StartButton"));
-  connect_calculation(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
-  connect_guarded(Load_img, &QAction::triggered, this, [this] { Load_imgClick(); });
-
-  const auto check = [this](const char* name, const char* caption) {
-    auto* c = new QCheckBox(QString::fromLatin1(caption), client);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-  };
-  CheckShallow = check("CheckShallow", "shallow water");
-  CheckBoxaW = check("CheckBoxaW", "include pure water");
-  CheckAbove = check("CheckAbove", "above water");
-  CheckBoxL = check("CheckBoxL", "radiance sensor");
-  CheckSurface = check("CheckSurface", "wavelength dependent surface reflections");
-  CheckFresnel = check("CheckFresnel", "calculate rho_L from viewing angle");
-
-  Label_calc_Rbottom =
-      new QLabel(QStringLiteral("No fit! Calculation of bottom reflectance activated."), client);
-  Label_calc_Rbottom->setObjectName(QStringLiteral("Label_calc_Rbottom"));
-  Label_calc_Rbottom->setStyleSheet(QStringLiteral("color: red"));
-  Label_calc_Rbottom->hide();  // never shown
-
+  // Both stay hidden until a run shows them, also in the unattended run's plot bitmap.
   ProgressBar1 = new QProgressBar(client);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->hide();  // shown by the image runs only
+  ProgressBar1->hide();
 
   Counter = new QLineEdit(client);
   Counter->setObjectName(QStringLiteral("Counter"));
@@ -213,6 +89,7 @@ void TForm1::create_controls() {
   Counter->setFrame(false);
   Counter->setAlignment(Qt::AlignRight);
   Counter->setFocusPolicy(Qt::NoFocus);
+  Counter->hide();
 }
 
 void TForm1::FormCreate() {
@@ -226,7 +103,7 @@ void TForm1::FormCreate() {
     // The list file and the series legend name the batch parameters.
     init_parameter_names();
     run_calculation([this] {
-      Load_imgClick();
+      Load_imgClick(FileMenu, *this, this);
       StartButtonClick();
     });
   }
@@ -243,32 +120,23 @@ void TForm1::FormCreate() {
   if (QLayout* l = QMainWindow::layout()) l->activate();
 
   // The stored spectrum type, while all ten items are in the list.
-  ComboBox->setCurrentIndex(spec_type < ComboBox->count() ? spec_type : -1);
+  QComboBox* types = Controls.ComboBox;
+  types->setCurrentIndex(spec_type < types->count() ? spec_type : -1);
   ProgressBar1->hide();
   init_parameter_names();
-  create_batch_panel();
-  create_result_panel();
-  create_parameter_panel();
+  Frame_Batch1->FormCreate();
+  Frame_Res1->FormCreate();
+  Frame_r1->FormCreate();
   // Menus: the image items only with the image functions; Tools and a few items for good.
-  Load_img->setVisible(enable_2D);
-  Save_Img->setVisible((enable_2D || flag_EEM) && flag_image);
-  Tools->menuAction()->setVisible(false);
-  bb01->setVisible(false);
-  EEM_phy->setVisible(false);
-  EEM_Y->setVisible(false);
+  FileMenu.Load_img->setVisible(enable_2D);
+  FileMenu.Save_Img->setVisible((enable_2D || flag_EEM) && flag_image);
+  ToolsMenu.Tools->menuAction()->setVisible(false);
+  DisplayMenu.bb01->setVisible(false);
+  DisplayMenu.EEM_phy->setVisible(false);
+  DisplayMenu.EEM_Y->setVisible(false);
   flag_private = false;
-  Opt_2D->setVisible(enable_2D);
+  OptionsMenu.Opt_2D->setVisible(enable_2D);
   Frame_Res1->setVisible(flag_invert && !flag_batch && flag_readfile);
-  // Setting a box runs its click handler once the handlers are connected.
-  CheckAbove->setChecked(flag_above);
-  CheckFresnel->setChecked(flag_Fresnel);
-  CheckBoxaW->setChecked(flag_aW);
-  CheckBoxL->setChecked(flag_L);
-  CheckAbove->hide();
-  CheckFresnel->hide();
-  CheckBoxaW->hide();
-  CheckBoxL->hide();
-  CheckSurface->hide();
   // The parameter panel shows forward values unless inverting.
   flag_fw_values = !flag_invert;
   show_bkgrd = true;
@@ -281,90 +149,34 @@ void TForm1::FormCreate() {
     Lf->y.fill(0);
     Rrsf->y.fill(0);
   }
-  Anleitung1->setVisible(false);
-  Manual->setVisible(false);
+  HelpMenu.Anleitung1->setVisible(false);
+  HelpMenu.Manual->setVisible(false);
   // Types 8 and 9 are not offered; a stored 8 keeps its value with no item selected.
-  ComboBox->removeItem(9);
-  ComboBox->removeItem(8);
+  types->removeItem(9);
+  types->removeItem(8);
   if (spec_type == 9) {
-    ComboBox->setCurrentIndex(3);
+    types->setCurrentIndex(3);
     spec_type = 3;
   } else if (spec_type > 7) {
-    ComboBox->setCurrentIndex(-1);
+    types->setCurrentIndex(-1);
   }
-  trim_batch_parameter_lists();
-  tA2->setVisible(false);
-  tR1->setVisible(false);
-  tM2->setVisible(false);
-  tC1->setVisible(false);
+  Frame_Batch1->trim_parameter_lists();
+  DisplayMenu.tA2->setVisible(false);
+  DisplayMenu.tR1->setVisible(false);
+  DisplayMenu.tM2->setVisible(false);
+  DisplayMenu.tC1->setVisible(false);
   update_GUI();
 }
 
-// "Load image": the file from the dialog, or in an unattended run the image the settings name,
-// whose window then stays hidden. Pictures are shown as they are; images of samples get their
-// header, display planes, mask and preview.
-void TForm1::Load_imgClick() {
-  if (Format_2D != nullptr) {
-    Format_2D->FormClose();
-    Format_2D->hide();
-  }
-  std::string path = resolve_path(hsi_file->FName);
-  const std::string name = file_name_of(path);
-  const std::size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  if (!hide_main_form) {
-    file_dialog d;
-    d.title = "Load image";
-    d.filter = "Previous image type (*" + extension + ")|*" + extension +
-               "|HSI files (*.bil;*.bsq)|*.bil;*.bsq|Fit results (*.fit)|*.fit|"
-               "Grafik files (*.jpg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.bmp;*.ico;*.emf;*.wmf|"
-               "All files (*.*)|*.*";
-    d.initial_folder = folder_of(path);
-    d.proposed_name = path;
-    const std::vector<std::string> chosen = the_platform().open_files(d);
-    if (chosen.empty()) return;
-    path = chosen.front();
-  }
-  the_platform().set_busy(true);
-  keep_grid_settings();
-  hsi_file->FName = path;
-  if (Format_2D == nullptr) new TFormat_2D(this);
-  Format_2D->setWindowTitle(to_qt(file_name_of(path)));
-  flag_mapinfo = false;
-  if (fl_ENVI) Read_Envi_Header(path);
-  if (sel_y2 >= hsi_lines - 1 || sel_x2 >= hsi_samples - 1) sel_x1 = sel_y1 = sel_x2 = sel_y2 = 0;
-  Format_2D->FormCreate(hsi_samples, hsi_lines);
-  // The extension in capitals, cut to four characters, tells the kind of file.
-  const std::string chosen_name = file_name_of(path);
-  const std::size_t kind_at = chosen_name.rfind('.');
-  std::string kind = kind_at == std::string::npos ? std::string() : chosen_name.substr(kind_at, 4);
-  for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (kind == ".JPG" || kind == ".BMP" || kind == ".ICO" || kind == ".EMF" || kind == ".WMF") {
-    const QImage picture(to_qt(path));
-    if (picture.isNull()) throw io_error("Cannot read the picture " + path);
-    Format_2D->Image_in->setPixmap(QPixmap::fromImage(picture));
-    Format_2D->Image_in->resize(picture.size());
-    hsi_samples = picture.width();
-    hsi_lines = picture.height();
-    cube_RGB.resize(hsi_samples, hsi_lines, 4);
-  } else {
-    if (kind == ".FIT") hsi_scale_factor = 1;
-    import_RGB();
-    Format_2D->create_RGB(0, hsi_lines - 1);
-    Format_2D->PreviewHSI(hsi_samples, hsi_lines);
-    flag_fw_values = false;
-  }
-  if (!hide_main_form) {
-    Format_2D->show();
-    flag_image = true;
-    Save_Img->setVisible(enable_2D && flag_image);
-    update_GUI();
-    the_platform().set_busy(false);
-  }
-}
-
-// The unattended run ends after it.
+// The unattended run ends after it. Fitting the loaded measurement needs one: without it the fit
+// would run on an empty curve and report its result as if it were one.
 void TForm1::StartButtonClick() {
+  if (!flag_2D && flag_invert && !flag_batch && !meas_loaded)
+    throw run_error("No measurement loaded: load a spectrum with File > Load before inverting it.");
+  const struct progress_off {
+    TForm1* w;
+    ~progress_off() { w->hide_progress(); }
+  } at_end{this};
   kemu::StartButtonClick(*this);
 }
 
@@ -407,7 +219,49 @@ void TForm1::show_counter(const std::string& text, bool visible) {
 }
 
 bool TForm1::SavePlotWindow(const std::string& file_name) {
-  return Plot->SavePlotWindow(file_name);
+  // The bitmap holds the plot only: what the controls over it show belongs to the run.
+  const bool counter = !Counter->isHidden(), progress = !ProgressBar1->isHidden();
+  Counter->setVisible(false);
+  ProgressBar1->setVisible(false);
+  const bool saved = Plot->SavePlotWindow(file_name);
+  Counter->setVisible(counter);
+  ProgressBar1->setVisible(progress);
+  return saved;
+}
+
+void TForm1::show_progress(int position, int maximum) {
+  ProgressBar1->setRange(0, maximum);
+  ProgressBar1->setValue(position);
+  ProgressBar1->show();
+}
+
+void TForm1::hide_progress() {
+  ProgressBar1->hide();
+}
+
+void TForm1::image_window_changed() {
+  if (!flag_2D) FileMenu.Save_Img->setVisible(false);
+  Frame_Batch1->update_parameterlist();
+}
+
+void TForm1::close_window() {
+  close();
+}
+
+void TForm1::show_fit_results() {
+  Frame_Res1->show();
+}
+
+void TForm1::update_actual() {
+  Frame_r1->update_actual();
+}
+
+void TForm1::update_parameterlist() {
+  Frame_Res1->update_parameterlist();
+}
+
+void TForm1::show_gray_panel() {
+  Frame_Batch1->PanelGray->show();
 }
 
 void TForm1::place_counter() {
@@ -415,11 +269,24 @@ void TForm1::place_counter() {
   Counter->move(r.right - Counter->width() - 20, r.top + 20);
 }
 
-// Brings the controls in line with the state; filled by the main-window controls' module.
-void TForm1::update_GUI() {}
+void TForm1::update_GUI() {
+  Frame_Res1->setVisible((flag_invert && !flag_batch) || flag_2D);
+  if (!flag_batch) Counter->hide();
+  Frame_Batch1->PanelGray->setVisible((flag_invert && (flag_readfile || !flag_batch)) || flag_2D);
+  Frame_Res1->update_parameterlist();
+  FrameGroesse();
+  if (spec_type == 8) {
+    flag_private = true;
+    FrameGroesse();
+  } else if (spec_type == 9) {
+    FrameGroesse();
+  }
+  set_active(spec_type);
+  show_model_boxes(Controls);
+  Frame_Batch1->update_parameterlist();
+  Frame_r1->updte();
+}
 
-// Places the panels (placeholders until they land) and controls from the layout sizes, then
-// repaints once the start-up picture is gone.
 void TForm1::FrameGroesse() {
   laid_out_size = client->size();
   const int h = client->height();
@@ -427,29 +294,18 @@ void TForm1::FrameGroesse() {
   if (ImageBackground != nullptr) ImageBackground->setGeometry(0, 0, w, h);
   const int param_height =
       std::min(param_frame_height + (flag_private ? private_rows_height : 0), h);
-  Frame_r1->setGeometry(4, h - param_height, panel_width - 8, param_height);
+  Frame_r1->setGeometry(4, h - param_height, panel_width, param_height);
   const int left = panel_width + plot_margin_left;
-  ComboBox->setGeometry(left, h - bottom_panel_height, ComboBox->sizeHint().width(),
-                        ComboBox->sizeHint().height());
-  StartButton->setGeometry(left, ComboBox->geometry().bottom() + 1 + control_gap,
-                           StartButton->sizeHint().width(), StartButton->sizeHint().height());
-  const auto below = [](const QWidget* w, int gap) { return w->geometry().bottom() + 1 + gap; };
-  const auto place = [](QCheckBox* c, int x, int y) {
-    c->setGeometry(x, y, c->sizeHint().width(), c->sizeHint().height());
-  };
-  place(CheckShallow, left, below(StartButton, control_gap));
-  place(CheckBoxaW, left, CheckShallow->y());
-  place(CheckAbove, left, below(CheckShallow, 2));
-  place(CheckBoxL, left, CheckAbove->y());
-  place(CheckSurface, left, below(CheckAbove, 2));
-  place(CheckFresnel, left, below(CheckSurface, 2));
-  const int panel_w = std::max(0, w - plot_margin_right - below(CheckSurface, 0) - 200);
-  Frame_Batch1->setGeometry(w - plot_margin_right - panel_w, h - batch_frame_height, panel_w,
-                            batch_frame_height);
-  Frame_Res1->setGeometry(w - plot_margin_right - panel_w,
-                          h - batch_frame_height - control_gap - batch_frame_height, panel_w,
-                          batch_frame_height);
-  ProgressBar1->setGeometry(left, plot_margin_top / 2, 200, ProgressBar1->sizeHint().height());
+  place_window_controls(Controls, left, h - bottom_panel_height);
+  // Both panels right-aligned; the fit-result panel lies over the batch rows, which are greyed
+  // whenever it is shown.
+  Frame_Batch1->move(w - plot_margin_right - Frame_Batch1->width(), h - Frame_Batch1->height());
+  Frame_Res1->move(w - plot_margin_right - Frame_Res1->width(),
+                   h - Frame_Res1->height() - control_gap);
+  Frame_Res1->raise();
+  // Beside the Start button, in the band under the plot where it covers no caption.
+  const QRect start = Controls.StartButton->geometry();
+  ProgressBar1->setGeometry(start.right() + 1 + control_gap, start.top(), 200, start.height());
   Counter->resize(80, Counter->sizeHint().height());
   place_counter();
   if (!show_bkgrd) Zeichne();
@@ -465,6 +321,16 @@ void TForm1::closeEvent(QCloseEvent* e) {
   if (e->isAccepted()) request_termination(0);
 }
 
+void TForm1::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Escape) {
+    QMainWindow::keyPressEvent(e);
+    return;
+  }
+  run_guarded([this] {
+    if (the_platform().ask("", "Programm beenden?", true, answer::yes) == answer::yes) close();
+  });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
   // The form's resize handler follows the client area, which the menu bar does not cover.
   // A resize that a hidden window delivers late, with the size already laid out, is no resize.
@@ -472,12 +338,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     run_guarded([this] { FrameGroesse(); });
   return QMainWindow::eventFilter(watched, e);
 }
-
-// The panels' creation routines; filled by the panels' modules.
-void TForm1::create_batch_panel() {}
-void TForm1::create_result_panel() {}
-void TForm1::create_parameter_panel() {}
-// Leaves 41 items in each parameter list of the batch panel; filled with the batch panel.
-void TForm1::trim_batch_parameter_lists() {}
 
 }  // namespace kemu

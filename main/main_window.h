@@ -1,51 +1,71 @@
-// The main window TForm1: its controls and menus under their program names, the creation handler
-// that lays it out for the screen and trims menus and lists, and the unattended run's calculation.
-// The plot fills the client area; the three panels and the menu commands are placeholders that
-// later modules fill. The window is the calculation drivers' view (main/view.h). Reads and writes
-// the global state (core/state.h).
+// The main window TForm1: an assembly of the plot, its own controls
+// (main/window_controls_widget.h), the parameter, fit-result and batch panels and the five menus,
+// each a file of its own with its handlers. It brings every control up to date (update_GUI), asks
+// before Esc ends the program, and runs the unattended run's calculation from its creation. Reads
+// and writes the global state.
+//
+// How the pieces wire in:
+// - Each menu is a struct of its QMenu and QActions (program names as object names, captions as
+//   given) in main/<menu>_menu_qt.h, built by create_<menu>_menu(menuBar()) and connected by
+//   install_<menu>_menu(menu, window, owner): window is this window as a window_view
+//   (main/view.h: the plot, update_GUI, progress bar, closing), owner its QWidget (parent of the
+//   dialogs and the connections' context). A menu's commands go into its own file pair; this
+//   window only calls create_ and install_ once (see create_menus).
+// - The drivers reach the window as main_view and fit_panels (main/inversion.h); other windows as
+//   main_window_view() (main/view.h). Nothing outside includes this header except main.cpp and
+//   the tests.
+// - Menu items that the window's creation hides are hidden here (FormCreate); a menu file keeps
+//   the visibility its commands change.
 #pragma once
 
 #include <QMainWindow>
 #include <QSize>
 
+#include "main/display_menu_qt.h"
+#include "main/file_menu_qt.h"
+#include "main/help_menu_qt.h"
+#include "main/inversion.h"
+#include "main/options_menu_qt.h"
 #include "main/startup.h"
+#include "main/tools_menu_qt.h"
 #include "main/view.h"
+#include "main/window_controls_widget.h"
 
-class QAction;
-class QCheckBox;
 class QCloseEvent;
-class QComboBox;
+class QEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QProgressBar;
-class QPushButton;
-class QEvent;
 
 namespace kemu {
 
 class PlotWidget;
+class TFrame_p;
+class TFrame_Res;
+class TFrameBatch;
 
-class TForm1 : public QMainWindow, public main_view {
+class TForm1 : public QMainWindow, public window_view, public fit_panels {
   Q_OBJECT
 
  public:
   // Builds the controls and runs FormCreate at once (in an unattended run that is the whole
-  // calculation). Sets Form1.
+  // calculation).
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // ---- handlers (placeholders until their modules land) ----
   void FormCreate();
-  void Load_imgClick();
-  // Runs the calculation the mode flags select (held off input, errors shown).
+  // Runs the calculation the mode flags select; "invert spectra" without a loaded measurement
+  // only says so.
   void StartButtonClick();
-  void update_GUI();
+  // Every visibility from the settings, the rows active for spec_type, the panels' values.
+  void update_GUI() override;
+  // Places the panels and controls from the layout sizes; repaints once the picture is gone.
   void FrameGroesse();
   // Drops the start-up picture for good.
   void Inactivate_Background();
 
-  // ---- the drivers' view: the plot, the counter, the plot bitmap ----
+  // ---- window_view ----
   // The first full repaint drops the start-up picture; every full repaint places the counter.
   void Zeichne() override;
   void Zeichne_Kurve(int nr) override;
@@ -53,81 +73,37 @@ class TForm1 : public QMainWindow, public main_view {
   void Legend_par(colour c, const std::string& text, int yofs) override;
   void draw_frame_left_edge() override;
   void show_counter(const std::string& text, bool visible) override;
+  // The plot without the counter and the progress bar over it.
   bool SavePlotWindow(const std::string& file_name) override;
+  void show_progress(int position, int maximum) override;
+  void hide_progress() override;
+  void image_window_changed() override;
+  void close_window() override;
 
-  // ---- controls of the client area ----
+  // ---- fit_panels ----
+  void show_fit_results() override;
+  void update_actual() override;
+  void update_parameterlist() override;
+  void show_gray_panel() override;
+
+  // ---- the client area ----
   PlotWidget* Plot = nullptr;         // the client area, on which the plot is drawn
   QWidget* client = nullptr;          // the same widget, as the parent of the controls
   QLabel* ImageBackground = nullptr;  // start-up picture over the client area
   bool show_bkgrd = false;
-  // Spectrum types 0..7. User changes arrive through QComboBox::activated, since the list also
-  // changes its index when the program removes items.
-  QComboBox* ComboBox = nullptr;
-  QPushButton* StartButton = nullptr;
-  QCheckBox* CheckAbove = nullptr;
-  QCheckBox* CheckSurface = nullptr;
-  QCheckBox* CheckShallow = nullptr;
-  QCheckBox* CheckBoxaW = nullptr;
-  QCheckBox* CheckBoxL = nullptr;
-  QCheckBox* CheckFresnel = nullptr;
-  QLabel* Label_calc_Rbottom = nullptr;
+  window_controls Controls;  // spectrum-type list, Start, model check boxes
   QProgressBar* ProgressBar1 = nullptr;
   QLineEdit* Counter = nullptr;  // progress of a forward series, over the plot's top right corner
-  // The parameter, fit-result and batch panels (placeholders).
-  QWidget* Frame_r1 = nullptr;
-  QWidget* Frame_Res1 = nullptr;
-  QWidget* Frame_Batch1 = nullptr;
+  TFrame_p* Frame_r1 = nullptr;
+  TFrame_Res* Frame_Res1 = nullptr;
+  TFrameBatch* Frame_Batch1 = nullptr;
 
   // ---- menus ----
-  QMenu* Datei1 = nullptr;  // "&File"
-  QAction* LoadSpec = nullptr;
-  QAction* Load_img = nullptr;
-  QAction* Speichern2 = nullptr;
-  QAction* Save_Img = nullptr;
-  QAction* LoadINIfile1 = nullptr;
-  QAction* SaveINIfile1 = nullptr;
-  QAction* Beenden1 = nullptr;
-
-  QMenu* Display2 = nullptr;  // "&Display"
-  QMenu* Display_phytoplankton = nullptr;
-  QMenu* Display_Gelbstoff = nullptr;
-  QMenu* Display_atmosphere = nullptr;
-  QAction* bb01 = nullptr;
-  QAction* EEM_phy = nullptr;
-  QAction* EEM_Y = nullptr;
-  QAction* tA2 = nullptr;
-  QAction* tR1 = nullptr;
-  QAction* tM2 = nullptr;
-  QAction* tC1 = nullptr;
-
-  QMenu* Bearbeiten1 = nullptr;  // "&Options"
-  QAction* Models1 = nullptr;
-  QAction* Data1 = nullptr;
-  QMenu* Inverscalculation1 = nullptr;
-  QAction* Fittuning1 = nullptr;
-  QAction* Definefitparameters1 = nullptr;
-  QAction* Reconstructionmode1 = nullptr;
-  QAction* Dataformatnew1 = nullptr;
-  QAction* Directories1 = nullptr;
-  QAction* Display1 = nullptr;
-  QAction* General1 = nullptr;
-  QAction* Opt_2D = nullptr;
-
-  QMenu* Tools = nullptr;  // "&Tools", hidden for good
-  QAction* Rbottom = nullptr;
-  QAction* BSQBIL1 = nullptr;
-  QAction* regression1 = nullptr;
-  QAction* CalVal1 = nullptr;
-  QAction* Subtract1 = nullptr;
-  QAction* averagespectra1 = nullptr;
-  QAction* heatmap1 = nullptr;
-  QAction* statistics1 = nullptr;
-  QAction* banddemo1 = nullptr;
-
-  QMenu* Help1 = nullptr;  // "&Help"
-  QAction* Manual = nullptr;
-  QAction* Anleitung1 = nullptr;
-  QAction* About1 = nullptr;
+  file_menu FileMenu;
+  display_menu DisplayMenu;
+  options_menu OptionsMenu;
+  tools_menu ToolsMenu;
+  help_menu HelpMenu;
 
   // The size FormCreate gave the window.
   window_geometry layout;
@@ -135,22 +111,16 @@ class TForm1 : public QMainWindow, public main_view {
  protected:
   // The window does not close while a calculation runs.
   void closeEvent(QCloseEvent* e) override;
+  // Esc asks "Programm beenden?"; Yes closes the window.
+  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void create_controls();
   void create_menus();
-  // Placeholders until the panels land.
-  void create_batch_panel();
-  void create_result_panel();
-  void create_parameter_panel();
-  void trim_batch_parameter_lists();
   // The counter inside the top right corner of the plot frame of the last full repaint.
   void place_counter();
   QSize laid_out_size;  // client size of the last FrameGroesse
 };
-
-// The main window while it exists.
-extern TForm1* Form1;
 
 }  // namespace kemu

@@ -1,6 +1,7 @@
-// What the calculation drivers need of the main window: the plot's drawing commands, the series
-// counter and the plot bitmap. The window implements it with Qt; tests use a recording double.
-// Also the curve colours of the plot's three colour schemes (write curve_colour).
+// What the calculation drivers need of the main window (main_view: the plot's drawing commands, the
+// series counter and the plot bitmap) and what menus and other windows need of it besides
+// (window_view). The window implements both with Qt; tests use a recording double. Also the curve
+// colours of the plot's three colour schemes (write curve_colour).
 #pragma once
 
 #include <string>
@@ -27,6 +28,24 @@ class main_view {
   // Writes the plot with its tick labels and captions as a bitmap file; false when that failed.
   virtual bool SavePlotWindow(const std::string& file_name) = 0;
 };
+
+// The main window as menus, dialogs and the image window reach it.
+class window_view : public main_view {
+ public:
+  // Every control follows the state: visibilities, the activity of the parameter rows, the values.
+  virtual void update_GUI() = 0;
+  // The progress bar beside the Start button, from 0 to maximum, at position; hidden again.
+  virtual void show_progress(int position, int maximum) = 0;
+  virtual void hide_progress() = 0;
+  // The image window opened or closed (flag_2D switched): the batch panel takes the captions and
+  // boxes of the mode; on closing "Save image" is hidden.
+  virtual void image_window_changed() = 0;
+  // Closes the main window, which ends the program.
+  virtual void close_window() = 0;
+};
+// The main window while it exists, nullptr else. The window registers itself.
+window_view* main_window_view();
+void set_main_window_view(window_view* view);
 
 // Blue measurement (slot 1).
 inline void Farben1() {

@@ -41,17 +41,17 @@ TEST_F(shell, creation_fits_the_window_and_trims_list_and_menus) {
   spec_type = 9;
   flag_invert = true;
   TForm1 form;
-  EXPECT_EQ(Form1, &form);
+  EXPECT_EQ(main_window_view(), &form);
   EXPECT_EQ(form.windowTitle(), "KEMU4");
   EXPECT_EQ(form.size(), QSize(992, 672));
   EXPECT_TRUE(form.layout.align_top);
   // Fixed border: the user cannot resize.
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
 
-  ASSERT_EQ(form.ComboBox->count(), 8);
-  EXPECT_EQ(form.ComboBox->itemText(0), "Downwelling irradiance");
-  EXPECT_EQ(form.ComboBox->itemText(7), "Bottom reflectance");
-  EXPECT_EQ(form.ComboBox->currentIndex(), 3);
+  ASSERT_EQ(form.Controls.ComboBox->count(), 8);
+  EXPECT_EQ(form.Controls.ComboBox->itemText(0), "Downwelling irradiance");
+  EXPECT_EQ(form.Controls.ComboBox->itemText(7), "Bottom reflectance");
+  EXPECT_EQ(form.Controls.ComboBox->currentIndex(), 3);
   EXPECT_EQ(spec_type, 3);
 
   EXPECT_FALSE(flag_fw_values);
@@ -60,22 +60,23 @@ TEST_F(shell, creation_fits_the_window_and_trims_list_and_menus) {
   EXPECT_TRUE(form.ProgressBar1->isHidden());
   EXPECT_TRUE(form.Counter->isHidden());
   EXPECT_EQ(form.Counter->palette().color(QPalette::Base), QColor(255, 255, 225));  // color_bk
-  EXPECT_EQ(form.CheckAbove->isChecked(), flag_above);
-  EXPECT_EQ(form.CheckBoxL->isChecked(), flag_L);
+  EXPECT_EQ(form.Controls.CheckAbove->isChecked(), flag_above);
+  EXPECT_EQ(form.Controls.CheckBoxL->isChecked(), flag_L);
 
-  EXPECT_FALSE(form.Tools->menuAction()->isVisible());
-  for (QAction* hidden : {form.bb01, form.EEM_phy, form.EEM_Y, form.tA2, form.tR1, form.tM2,
-                          form.tC1, form.Manual, form.Anleitung1})
+  EXPECT_FALSE(form.ToolsMenu.Tools->menuAction()->isVisible());
+  for (QAction* hidden : {form.DisplayMenu.bb01, form.DisplayMenu.EEM_phy, form.DisplayMenu.EEM_Y,
+                          form.DisplayMenu.tA2, form.DisplayMenu.tR1, form.DisplayMenu.tM2,
+                          form.DisplayMenu.tC1, form.HelpMenu.Manual, form.HelpMenu.Anleitung1})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-  EXPECT_TRUE(form.About1->isVisible());
+  EXPECT_TRUE(form.HelpMenu.About1->isVisible());
 }
 
 TEST_F(shell, a_stored_type_8_stays_with_no_item_selected) {
   spec_type = 8;
   TForm1 form;
   EXPECT_EQ(spec_type, 8);
-  EXPECT_EQ(form.ComboBox->count(), 8);
-  EXPECT_EQ(form.ComboBox->currentIndex(), -1);
+  EXPECT_EQ(form.Controls.ComboBox->count(), 8);
+  EXPECT_EQ(form.Controls.ComboBox->currentIndex(), -1);
 }
 
 TEST_F(shell, image_menu_items_follow_the_settings) {
@@ -95,9 +96,9 @@ TEST_F(shell, image_menu_items_follow_the_settings) {
     TForm1 form;
     const std::string at =
         std::to_string(c.enable_2D) + std::to_string(c.EEM) + std::to_string(c.image);
-    EXPECT_EQ(form.Load_img->isVisible(), c.load) << at;
-    EXPECT_EQ(form.Save_Img->isVisible(), c.save) << at;
-    EXPECT_EQ(form.Opt_2D->isVisible(), c.opt) << at;
+    EXPECT_EQ(form.FileMenu.Load_img->isVisible(), c.load) << at;
+    EXPECT_EQ(form.FileMenu.Save_Img->isVisible(), c.save) << at;
+    EXPECT_EQ(form.OptionsMenu.Opt_2D->isVisible(), c.opt) << at;
   }
 }
 
@@ -163,16 +164,16 @@ TEST_F(shell, a_running_calculation_holds_off_input_a_second_calculation_and_clo
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.StartButton->show();
+  form.Controls.StartButton->show();
   int clicks = 0;
-  QObject::connect(form.StartButton, &QPushButton::clicked, [&] { ++clicks; });
+  QObject::connect(form.Controls.StartButton, &QPushButton::clicked, [&] { ++clicks; });
 
   bool second = false;
   bool closed = true;
   pause_state pause;
   const bool ran = run_calculation([&] {
     EXPECT_TRUE(calculation_running());
-    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QTest::mouseClick(form.Controls.StartButton, Qt::LeftButton);
     second = run_calculation([] {});
     closed = form.close();
     qt.query_pause();  // forgets earlier presses
@@ -191,7 +192,7 @@ TEST_F(shell, a_running_calculation_holds_off_input_a_second_calculation_and_clo
   // This click runs a real Start: its plot bitmap goes to a folder of the test's own.
   testing::temp_folder results;
   dir_svFwd = results.path();
-  QTest::mouseClick(form.StartButton, Qt::LeftButton);
+  QTest::mouseClick(form.Controls.StartButton, Qt::LeftButton);
   EXPECT_EQ(clicks, 1);  // the same click counts once the run is over
   EXPECT_TRUE(form.close());
 }

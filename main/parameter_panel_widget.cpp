@@ -1,0 +1,332 @@
+#include "main/parameter_panel_widget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <cmath>
+#include <numbers>
+
+#include "core/component_spectra.h"
+#include "core/optics.h"
+#include "core/parameters.h"
+#include "main/event_guard_qt.h"
+#include "main/platform_qt.h"
+#include "model/atmosphere.h"
+#include "model/measured_Ed.h"
+
+namespace kemu {
+
+namespace {
+
+struct row_definition {
+  const char* name;
+  std::string_view parameter;
+};
+// Top to bottom, the left column then the right one.
+constexpr row_definition left_rows[] = {{"Cp", "C[0]"},
+                                        {"C1", "C[1]"},
+                                        {"C2", "C[2]"},
+                                        {"C3", "C[3]"},
+                                        {"C4", "C[4]"},
+                                        {"C5", "C[5]"},
+                                        {"fluo", "fluo"},
+                                        {"CL", "C_X"},
+                                        {"CMie", "C_Mie"},
+                                        {"CD", "C_D"},
+                                        {"CY", "C_Y"},
+                                        {"S", "S"},
+                                        {"n", "n"},
+                                        {"TW", "T_W"},
+                                        {"f", "f"},
+                                        {"Q", "Q"},
+                                        {"z", "z"},
+                                        {"zB", "zB"},
+                                        {"sun", "sun"},
+                                        {"view", "view"},
+                                        {"alpha_d", "alpha_d"},
+                                        {"beta_d", "beta_d"},
+                                        {"gamma_d", "gamma_d"},
+                                        {"delta_d", "delta_d"}};
+constexpr row_definition right_rows[] = {
+    {"f_nw", "f_nw"},       {"fa0", "fA[0]"},   {"fa1", "fA[1]"},     {"fa2", "fA[2]"},
+    {"fa3", "fA[3]"},       {"fa4", "fA[4]"},   {"fa5", "fA[5]"},     {"f_dd", "f_dd"},
+    {"f_ds", "f_ds"},       {"H_oz", "H_oz"},   {"alpha", "alpha"},   {"beta", "beta"},
+    {"WV", "WV"},           {"rho_L", "rho_L"}, {"rho_dd", "rho_dd"}, {"rho_ds", "rho_ds"},
+    {"g_dd", "g_dd"},       {"g_dsr", "g_dsr"}, {"g_dsa", "g_dsa"},   {"dphi", "dphi"},
+    {"delta_r", "delta_r"}, {"dummy", "dummy"}, {"test", "test"}};
+constexpr int left_count = static_cast<int>(std::size(left_rows));
+
+// Rows of the private mode, and the rows no mode shows.
+constexpr std::string_view private_rows[] = {"dummy",   "dphi",    "alpha_d", "beta_d",
+                                             "gamma_d", "delta_d", "delta_r"};
+constexpr std::string_view never_shown[] = {"alpha_d", "beta_d",  "gamma_d", "delta_d",
+                                            "dphi",    "delta_r", "dummy",   "test"};
+// The rows above the private part in each column.
+constexpr int public_left = 20, public_right = 19;
+
+// Digits the values show with (forward, fit), where they differ from 4.
+int digits_of(std::string_view p, bool fit_values) {
+  if (p == "test") return 5;
+  if (!fit_values) return 4;
+  if (p == "rho_L") return 5;
+  if (p.substr(0, 2) == "fA" || p == "f_dd" || p == "f_ds") return 3;
+  return 4;
+}
+
+// Geometry of a row in a column: the check box with the name left of its box, then the edit.
+constexpr int heading_top = 14, first_row_top = 32, box_width = 82, edit_width = 62,
+              row_height = 20;
+
+QWidget* grey_panel(QWidget* parent, const char* name) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setAutoFillBackground(true);
+  QPalette grey = w->palette();
+  grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  w->setPalette(grey);
+  w->hide();
+  return w;
+}
+
+}  // namespace
+
+double& TFrame_p::shown(Fitparameters& p) {
+  return flag_fw_values ? p.fw : p.actual;
+}
+
+TFrame_p::TFrame_p(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("Frame_r1"));
+  // The rows of two columns fit the panel's width in the small font of dialogs.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
+  const auto heading = [this] {
+    auto* l = new QLabel(QStringLiteral("Parameter Fit?    Value"), this);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    return l;
+  };
+  heading_left = heading();
+  heading_right = heading();
+
+  const auto add = [this](const row_definition& d) {
+    row r{d.name, d.parameter, &parameter(parameter_number(d.parameter)), nullptr, nullptr};
+    const QString name = QString::fromLatin1(d.name);
+    r.box = new QCheckBox(name, this);
+    r.box->setObjectName(name + QStringLiteral("_fit"));
+    // The name left of the box.
+    r.box->setLayoutDirection(Qt::RightToLeft);
+    r.edit = new QLineEdit(this);
+    r.edit->setObjectName(name == QStringLiteral("Cp") ? QStringLiteral("CP_0")
+                                                       : name + QStringLiteral("_0"));
+    rows_.push_back(r);
+  };
+  for (const row_definition& d : left_rows) add(d);
+  for (const row_definition& d : right_rows) add(d);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    QObject::connect(rows_[i].edit, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+      run_guarded([&] { edit_changed(rows_[i], t); });
+    });
+    QObject::connect(rows_[i].box, &QCheckBox::clicked, this,
+                     [this, i] { run_guarded([&] { fit_clicked(rows_[i]); }); });
+  }
+
+  PanelGray = grey_panel(this, "PanelGray");
+  PanelGray2 = grey_panel(this, "PanelGray2");
+  PanelGrayPriv1 = grey_panel(this, "PanelGrayPriv1");
+  PanelGrayPriv2 = grey_panel(this, "PanelGrayPriv2");
+
+  // Entering the panel: the computed spectra lose their captions until they are computed again.
+  QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now != nullptr && isAncestorOf(now) && (old == nullptr || !isAncestorOf(old)))
+      clear_spectra();
+  });
+}
+
+const TFrame_p::row* TFrame_p::row_of(std::string_view parameter) const {
+  for (const row& r : rows_)
+    if (r.parameter == parameter) return &r;
+  return nullptr;
+}
+
+void TFrame_p::FormCreate() {
+  for (row& r : rows_) {
+    const int k = parameter_number(r.parameter);
+    r.box->setText(to_qt(par.name[k]));
+    r.box->setToolTip(to_qt(par.desc[k]));
+  }
+  updte();
+}
+
+void TFrame_p::place_rows() {
+  const int column_width = width() / 2;
+  const int step = std::max(row_height, (param_frame_height - first_row_top) / left_count);
+  heading_left->move(4, heading_top - heading_left->sizeHint().height() + 4);
+  heading_right->move(column_width + 4, heading_left->y());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const int column = static_cast<int>(i) < left_count ? 0 : 1;
+    const int index = column == 0 ? static_cast<int>(i) : static_cast<int>(i) - left_count;
+    const int x = column * column_width + 4;
+    const int y = first_row_top + index * step;
+    rows_[i].box->setGeometry(x, y, box_width, row_height);
+    rows_[i].edit->setGeometry(x + box_width + 4, y, edit_width, row_height);
+  }
+  // The grey panels cover the boxes (the right end of each check box).
+  const int box_edge = 4 + box_width - 20;
+  PanelGray->setGeometry(box_edge, 0, 22, height());
+  PanelGray2->setGeometry(column_width + box_edge, 0, 22, height());
+  const int private_top = first_row_top + public_left * step;
+  PanelGrayPriv1->setGeometry(0, private_top, column_width, height() - private_top);
+  const int private_top_right = first_row_top + public_right * step;
+  PanelGrayPriv2->setGeometry(column_width, private_top_right, column_width,
+                              height() - private_top_right);
+}
+
+void TFrame_p::updte() {
+  const bool priv = flag_private;
+  resize(panel_width, param_frame_height + (priv ? private_rows_height : 0));
+  if (priv)
+    show_Quessel();
+  else
+    hide_Quessel();
+  handle_private();
+  place_rows();
+  PanelGray->setVisible(flag_fw_values);
+  PanelGray2->setVisible(flag_fw_values);
+  PanelGray->raise();
+  PanelGray2->raise();
+  if (priv) {
+    PanelGrayPriv1->setVisible(flag_fw_values);
+    PanelGrayPriv2->setVisible(flag_fw_values);
+  }
+  if (flag_fw_values)
+    update_fw();
+  else
+    update_actual();
+  Parameter_enable();
+}
+
+void TFrame_p::show_Quessel() {
+  for (std::string_view p : private_rows) {
+    const row* r = row_of(p);
+    r->box->show();
+    r->edit->show();
+  }
+  PanelGrayPriv1->show();
+  PanelGrayPriv2->show();
+}
+
+void TFrame_p::hide_Quessel() {
+  for (std::string_view p : private_rows) {
+    const row* r = row_of(p);
+    r->box->hide();
+    r->edit->hide();
+  }
+  PanelGrayPriv1->hide();
+  PanelGrayPriv2->hide();
+}
+
+void TFrame_p::handle_private() {
+  for (std::string_view p : never_shown) {
+    const row* r = row_of(p);
+    r->box->hide();
+    r->edit->hide();
+  }
+}
+
+void TFrame_p::show_value(std::string_view parameter, double value, int digits) {
+  QLineEdit* e = row_of(parameter)->edit;
+  const QSignalBlocker quiet(e);
+  e->setText(to_qt(show_edit_value(value, static_cast<std::uint8_t>(digits))));
+}
+
+namespace {
+
+// The text of a row that shows no number, or nullptr.
+const char* special_text(std::string_view p, bool fit_values) {
+  if (p == "fluo" && !flag_fluo) return "0";
+  if (p == "C_X" && flag_CLisCP) return fit_values ? "= C[0]" : "= C_P";
+  if (p == "S" && !flag_Y_exp) return "aY* = file";
+  if (p == "z" && flag_above) return "0+";
+  return nullptr;
+}
+
+void set_row_enabled(const TFrame_p::row* r, bool on) {
+  r->box->setEnabled(on);
+  r->edit->setEnabled(on);
+}
+
+}  // namespace
+
+void TFrame_p::update_fw() {
+  if (flag_Fresnel) rho_L.fw = fresnel_reflectance(view.fw);
+  if (flag_fresnel_sun) rho_dd.fw = fresnel_reflectance(sun.fw);
+  for (const row& r : rows_) {
+    if (const char* text = special_text(r.parameter, false)) {
+      const QSignalBlocker quiet(r.edit);
+      r.edit->setText(QString::fromLatin1(text));
+    } else {
+      show_value(r.parameter, r.record->fw, digits_of(r.parameter, false));
+    }
+  }
+  set_row_enabled(row_of("view"), flag_Fresnel || Model_f_rs == 0);
+  set_row_enabled(row_of("rho_dd"), !flag_Fresnel);
+}
+
+void TFrame_p::update_actual() {
+  if (flag_Fresnel) rho_L.actual = fresnel_reflectance(view.actual);
+  if (flag_fresnel_sun) rho_dd.actual = fresnel_reflectance(sun.actual);
+  for (const row& r : rows_) {
+    if (const char* text = special_text(r.parameter, true)) {
+      const QSignalBlocker quiet(r.edit);
+      r.edit->setText(QString::fromLatin1(text));
+    } else {
+      show_value(r.parameter, r.record->actual, digits_of(r.parameter, true));
+    }
+    const bool irradiance_part = r.parameter == "f_dd" || r.parameter == "f_ds";
+    r.box->setChecked(r.record->fit == 1 && (!irradiance_part || Model_Ed == 1));
+  }
+  set_row_enabled(row_of("view"), flag_Fresnel || Model_f_rs == 0);
+  set_row_enabled(row_of("rho_dd"), !flag_Fresnel);
+}
+
+void TFrame_p::Parameter_enable() {
+  for (const row& r : rows_) set_row_enabled(&r, r.record->active);
+}
+
+void TFrame_p::fit_clicked(const row& r) {
+  r.record->fit = r.box->isChecked() ? 1 : 0;
+}
+
+void TFrame_p::edit_changed(const row& r, const QString& text) {
+  const std::string_view p = r.parameter;
+  if (p == "z" && flag_above) return;
+  if (p == "fluo" && !flag_fluo) return;
+  read_edit_value(from_qt(text), *r.record);
+  if (p == "S") {
+    if (flag_Y_exp) calc_aY_exp(shown(S));
+  } else if (p == "alpha" || p == "beta") {
+    normalise_aerosol_spectrum();
+    measured_Ed_scope keep_measured_Ed;
+    calc_downwelling();
+  } else if (p == "sun") {
+    if (flag_fresnel_sun) {
+      shown(rho_dd) = fresnel_reflectance(shown(sun));
+      show_value("rho_dd", shown(rho_dd), 3);
+    }
+    if (flag_calc_rho_ds) {
+      shown(rho_ds) = angular_polynomial(shown(sun) * std::numbers::pi / 180);
+      show_value("rho_ds", shown(rho_ds), 3);
+    }
+  } else if (p == "view") {
+    if (flag_Fresnel) {
+      shown(rho_L) = fresnel_reflectance(shown(view));
+      show_value("rho_L", shown(rho_L), 3);
+    }
+  }
+}
+
+}  // namespace kemu

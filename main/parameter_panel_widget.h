@@ -1,0 +1,71 @@
+// The parameter panel TFrame_p (Frame_r1) at the left of the main window: one row per model
+// parameter (47 of the 50), a "Fit?" check box captioned with the parameter's name and an edit
+// with its value; the forward values (flag_fw_values) or the fit values, the fit flags, and the
+// rows enabled by the records' `active` flags. Typing a value or clicking a box changes the
+// parameter record at once; showing values changes none. Reads and writes the parameter records
+// and the spectra that follow S, alpha, beta, sun and view.
+#pragma once
+
+#include <QFrame>
+#include <string_view>
+#include <vector>
+
+#include "core/state.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace kemu {
+
+class TFrame_p : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit TFrame_p(QWidget* parent = nullptr);
+
+  struct row {
+    const char* name;  // row name: the box is name + "_fit", the edit name + "_0"
+    std::string_view parameter;
+    Fitparameters* record;
+    QCheckBox* box;
+    QLineEdit* edit;
+  };
+
+  // Captions and hints from the parameter registry, then updte.
+  void FormCreate();
+  // Lays the panel out and shows all values, then Parameter_enable.
+  void updte();
+  void update_fw();
+  void update_actual();
+  void Parameter_enable();
+  void handle_private();
+  void hide_Quessel();
+  void show_Quessel();
+
+  // The row of a parameter name, nullptr for alpha_r, beta_r and gamma_r.
+  const row* row_of(std::string_view parameter) const;
+  const std::vector<row>& rows() const { return rows_; }
+
+  // The click handler of a row's box (the main window forwards beta, C_X and g_dd to it).
+  void fit_clicked(const row& r);
+
+  QLabel* heading_left = nullptr;
+  QLabel* heading_right = nullptr;
+  QWidget* PanelGray = nullptr;
+  QWidget* PanelGray2 = nullptr;
+  QWidget* PanelGrayPriv1 = nullptr;
+  QWidget* PanelGrayPriv2 = nullptr;
+
+ private:
+  void edit_changed(const row& r, const QString& text);
+  void show_value(std::string_view parameter, double value, int digits);
+  // The value of the kind shown (fw or actual).
+  static double& shown(Fitparameters& p);
+  void place_rows();
+
+  std::vector<row> rows_;
+  int rows_per_column_ = 24;
+};
+
+}  // namespace kemu
