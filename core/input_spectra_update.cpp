@@ -1,0 +1,124 @@
+#include "core/input_spectra_update.h"
+
+#include "core/component_spectra.h"
+#include "core/spectrum_files.h"
+
+namespace kemu {
+
+namespace {
+
+void set_file(Attr_spec& record, const spectrum_file& f) {
+  record.FName = f.FName;
+  record.Header = f.Header;
+  record.XColumn = f.XColumn;
+  record.YColumn = f.YColumn;
+}
+
+class file_reader {
+ public:
+  explicit file_reader(const std::vector<file_before>& before) : before_(before) {}
+
+  bool changed(const Attr_spec* record) const { return file_of(*record) != entry(record).file; }
+
+  // Reads the record's file when it changed or `also`; the values replace the record's only when
+  // the file was read, and a changed file that fails gets its previous settings back. True when
+  // the record holds the file's values now.
+  bool read(Attr_spec* record, bool also = false) {
+    const bool is_changed = changed(record);
+    if (!is_changed && !also) return false;
+    Attr_spec copy = *record;
+    if (load_spectrum(copy)) {
+      *record = std::move(copy);
+      return true;
+    }
+    messages.push_back(load_error_text);
+    if (is_changed) set_file(*record, entry(record).file);
+    return false;
+  }
+
+  std::vector<std::string> messages;
+
+ private:
+  const file_before& entry(const Attr_spec* record) const {
+    for (const file_before& b : before_)
+      if (b.record == record) return b;
+    static const file_before none{nullptr, {}};
+    return none;
+  }
+  const std::vector<file_before>& before_;
+};
+
+}  // namespace
+
+spectrum_file file_of(const Attr_spec& record) {
+  return {record.FName, record.Header, record.XColumn, record.YColumn};
+}
+
+std::vector<file_before> files_now(const std::vector<Attr_spec*>& records) {
+  std::vector<file_before> out;
+  for (Attr_spec* r : records) out.push_back({r, file_of(*r)});
+  return out;
+}
+
+std::vector<std::string> reload_changed_files(const std::vector<file_before>& before) {
+  file_reader files(before);
+  for (const file_before& b : before) files.read(b.record);
+  return files.messages;
+}
+
+model_inputs current_model_inputs() {
+  return {files_now({aY, aD, bbL, Ed, Ls, R}),
+          flag_Y_exp,
+          flag_norm_Y,
+          flag_norm_D,
+          flag_bX_file,
+          flag_fluo,
+          Lambda_0,
+          Lambda_L,
+          Lambda_S,
+          bbW500,
+          bMie,
+          bbMie};
+}
+
+std::vector<std::string> prepare_model_inputs(const model_inputs& before) {
+  file_reader files(before.files);
+  const bool lambda_0_moved = before.Lambda_0 != Lambda_0;
+
+  // Gelbstoff: the file (normalised while flag_norm_Y) or the exponential.
+  const bool y_from_file_again =
+      !flag_Y_exp && (before.Y_exp || before.norm_Y != flag_norm_Y || lambda_0_moved);
+  const bool y_read = files.read(aY, y_from_file_again);
+  if (y_read && !flag_Y_exp && flag_norm_Y) normalise_at(*aY, Lambda_0);
+  if (flag_Y_exp && (!before.Y_exp || lambda_0_moved || y_read))
+    calc_aY_exp(flag_fw_values ? S.fw : S.actual);
+
+  // Detritus: the file, normalised while flag_norm_D.
+  const bool d_again = before.norm_D != flag_norm_D || (flag_norm_D && lambda_0_moved);
+  if (files.read(aD, d_again) && flag_norm_D) normalise_at(*aD, Lambda_0);
+
+  // Particles type I: the file normalised at Lambda_L, or a shape from phytoplankton absorption.
+  const bool shape_changed = before.bX_file != flag_bX_file || before.Lambda_L != Lambda_L;
+  const bool l_read = files.read(bbL, flag_bX_file && shape_changed);
+  if (l_read || shape_changed) calc_bbL_shape();
+
+  if (files.read(Ed) && fl_Ed)
+    for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
+  files.read(Ls);
+  files.read(R);
+
+  if (before.bbW500 != bbW500) calc_bbW();
+  if (before.bMie != bMie || before.bbMie != bbMie || before.Lambda_S != Lambda_S) {
+    calc_bMie();
+    calc_bbS();
+  }
+  // Reflectances and radiances add the fluorescence spectra only when they were computed with the
+  // switch now in effect.
+  if (before.fluo != flag_fluo) {
+    zero_spectrum(*Lf);
+    zero_spectrum(*Rrsf);
+  }
+  return files.messages;
+}
+
+}  // namespace kemu

@@ -1,0 +1,55 @@
+// What follows the OK of the model options and forward settings dialogs: input spectrum files whose
+// file name, header lines or columns changed are read again, each into a temporary (a file that
+// fails keeps the previous spectrum and file settings, and its message is returned), and the
+// component spectra whose settings changed are prepared again. Compares a snapshot taken before
+// the dialog applied its fields with the settings now; reads and writes the spectrum records and
+// their file settings, load_error_text and read_status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+
+namespace kemu {
+
+// The file settings of a spectrum record.
+struct spectrum_file {
+  std::string FName;
+  int Header = 0;
+  std::uint8_t XColumn = 0;
+  std::uint8_t YColumn = 0;
+  bool operator==(const spectrum_file&) const = default;
+};
+spectrum_file file_of(const Attr_spec& record);
+
+// A record with the file settings it had before.
+struct file_before {
+  Attr_spec* record;
+  spectrum_file file;
+};
+std::vector<file_before> files_now(const std::vector<Attr_spec*>& records);
+
+// Reads each record whose file settings differ from `before` again (resampled onto the grid).
+// Returns the messages of the files that could not be read.
+std::vector<std::string> reload_changed_files(const std::vector<file_before>& before);
+
+// The settings that decide the input spectra of the model options: the files of aY, aD, bbL, Ed,
+// Ls, R and how the component spectra are made from them.
+struct model_inputs {
+  std::vector<file_before> files;
+  bool Y_exp, norm_Y, norm_D, bX_file, fluo;
+  double Lambda_0, Lambda_L, Lambda_S, bbW500, bMie, bbMie;
+};
+model_inputs current_model_inputs();
+
+// After the model options were applied: reads the changed files (Ed multiplied by mult_Ed while
+// fl_Ed, as at start), reads a file again whose preparation changed (normalisation, wavelength,
+// file or computed shape), and prepares again what depends on the changed settings: aY (computed
+// with S of the forward or fit values, or normalised at Lambda_0), aD normalised at Lambda_0, the
+// shape of bbL, bbW, bMie_spectrum, bbS; a changed fluorescence switch clears Lf and Rrsf. A file
+// that cannot be read leaves its spectrum as it was. Returns the messages of those files.
+std::vector<std::string> prepare_model_inputs(const model_inputs& before);
+
+}  // namespace kemu
