@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,18 @@ std::pair<double, double> type_limits(const setting_ref& s) {
 
 QString number_text(field_kind k, double v, int digits) {
   if (k == field_kind::integer) return QString::number(static_cast<long long>(v));
+  if (digits == exact_digits && std::isfinite(v)) {
+    // Fixed notation unless that is long ("0.0001", but "1e-12").
+    char buf[400];
+    const float f = static_cast<float>(v);
+    const bool single = static_cast<double>(f) == v;
+    auto r = single ? std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed)
+                    : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr - buf > 10)
+      r = single ? std::to_chars(buf, buf + sizeof buf, f)
+                 : std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+  }
   return QString::fromStdString(format_number(v, digits));
 }
 

@@ -88,12 +88,16 @@ struct field_range {
   int hi_row = -1;
 };
 
+constexpr int exact_digits = -1;
+
 struct binding {
   QObject* control = nullptr;  // QLineEdit, QCheckBox, QButtonGroup or colour_swatch
   QString name{};              // how a problem names the field ("C_X minimum")
   setting_ref setting{};
   field_kind kind = field_kind::single_number;
-  int digits = 3;  // significant digits of a shown number (format_number)
+  // Significant digits of a shown number (format_number); exact_digits shows the shortest text
+  // that reads back as the value (as a single when the value is one), so nothing looks cut.
+  int digits = 3;
   field_range range{};
   // The built-in value that Defaults restores; rows without one keep their value.
   std::function<field_value()> builtin{};
