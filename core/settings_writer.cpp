@@ -1,8 +1,11 @@
 #include "core/settings_writer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -160,6 +163,41 @@ std::string read_bytes(const std::string& path, bool& ok) {
   return s.str();
 }
 
+// The previous settings file becomes the backup under a second name of the same file, which needs
+// no room on the disk, and replaces the old backup in one rename; where the file system has no
+// such names (or the settings file lies on another one through a link), a copy. Throws io_error,
+// the old backup intact, when neither works.
+void keep_as_backup(const std::string& file, const std::string& backup) {
+  const file_system_calls& calls = writer_calls();
+  std::string fresh;
+  int err = EEXIST;
+  for (int n = 0; n < 100 && err == EEXIST; ++n) {
+    fresh = backup + (n == 0 ? std::string(".new") : ".new" + std::to_string(n));
+    err = calls.link(file, fresh);
+  }
+  if (err == 0) {
+    err = calls.rename(fresh, backup);
+    if (err == 0) return;
+    std::remove(fresh.c_str());
+  } else {
+    bool readable = false;
+    const std::string previous = read_bytes(file, readable);
+    if (readable) {
+      try {
+        text_writer copy(backup);
+        copy.write(previous);
+        copy.commit();
+        return;
+      } catch (const io_error& e) {
+        throw io_error(std::string(e.what()) + "; the settings were not saved, " + file +
+                       " is unchanged.");
+      }
+    }
+  }
+  throw io_error("Cannot keep " + file + " as backup " + backup + ": " + std::strerror(err) +
+                 "; the settings were not saved, " + file + " is unchanged.");
+}
+
 std::vector<std::string> read_template(const std::string& name) {
   std::vector<std::string> rows;
   if (!read_all_lines(name, rows, line_ends::each_line))
@@ -245,14 +283,10 @@ std::string write_value_in_line(const std::string& template_row, const std::stri
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
   const std::string v = points(value);
   std::string out = template_row;
-  if (template_row.size() < value_columns) {
-    if (out.size() < w) out.resize(w, ' ');
-    for (std::size_t i = v.size(); i < w; ++i) out[i] = ' ';
-    return out;
-  }
   if (v.size() <= value_columns) {
+    // A row shorter than the value (hand-written files carry no comments) is lengthened.
+    if (out.size() < std::max(w, v.size())) out.resize(std::max(w, v.size()), ' ');
     out.replace(0, v.size(), v);
-    if (out.size() < w) out.resize(w, ' ');
     for (std::size_t i = v.size(); i < w; ++i) out[i] = ' ';
     separate(out, v.size());
     return out;
@@ -353,7 +387,8 @@ std::vector<std::string> settings_rows_from(const std::vector<std::string>& temp
   for (const settings_row& r : settings_layout()) {
     // A template from before the later rows lacks them; they get their standard comments.
     const std::size_t i = static_cast<std::size_t>(r.row - 1);
-    out.push_back(settings_row_text(r, i < template_rows.size() ? template_rows[i] : r.absent_text));
+    out.push_back(
+        settings_row_text(r, i < template_rows.size() ? template_rows[i] : r.absent_text));
   }
   return out;
 }
@@ -371,21 +406,12 @@ void save_INI() {
   const std::string file = join_path(program_folder, "KEMU4.INI");
   const std::string backup = file + ".bak";
   const std::string content = joined(settings_rows_from(read_template(file), file));
-  // The new file is complete in its temporary before the backup changes; the backup replaces the
-  // previous one only as a whole.
   text_writer out(file);
   out.write(content);
-  bool readable = false;
-  const std::string previous = read_bytes(file, readable);
-  if (readable) {
-    try {
-      text_writer bak(backup);
-      bak.write(previous);
-      bak.commit();
-    } catch (const io_error&) {
-      // A backup that cannot be made does not stop the save.
-    }
-  }
+  // The new settings are whole on disk before the backup changes, and replace the file only once
+  // the backup holds the previous settings.
+  out.complete();
+  keep_as_backup(out.target(), backup);
   out.commit();
 }
 

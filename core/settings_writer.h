@@ -19,8 +19,9 @@ namespace kemu {
 void write_INI(const std::string& template_name, const std::string& output_name);
 
 // Rewrites KEMU4.INI in the program's folder with itself as template and keeps the previous file as
-// KEMU4.INI.bak (a backup that cannot be made is ignored). A failure leaves both files as they
-// were.
+// KEMU4.INI.bak. The file is replaced only once the backup holds it; a failure (a full disk, a
+// write-protected file, a backup that cannot be made) is an io_error and leaves both files as they
+// were. A KEMU4.INI that is a symbolic link is written through to its target.
 void save_INI();
 
 // The output rows made from the template rows (at least 477; rows after the table are ignored, and
@@ -34,7 +35,7 @@ std::string settings_row_text(const settings_row& row, const std::string& templa
 // ---- row helpers: each makes one output row from one template row ----
 
 // A value row: `value` over the first columns of the row, the columns after it up to `width` made
-// blank, the rest kept. A template row shorter than 7 characters gets no value. A value longer than
+// blank, the rest kept; a shorter row is lengthened. A value longer than
 // 7 characters (one that the 7-column field would cut into another number) keeps the row's comment
 // behind it; the value never runs into the characters that follow it.
 std::string write_value_in_line(const std::string& template_row, const std::string& value,

@@ -19,7 +19,47 @@ std::string with_reason(std::string text, int err) {
   }
   return text;
 }
+
+std::size_t system_write(const void* data, std::size_t size, std::FILE* file) {
+  return std::fwrite(data, 1, size, file);
+}
+int system_link(const std::string& existing, const std::string& new_name) {
+  std::error_code ec;
+  std::filesystem::create_hard_link(existing, new_name, ec);
+  return ec.value();
+}
+int system_rename(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  return ec.value();
+}
+
+// The file that a path leads to through its symbolic links (also when the last one dangles).
+std::string link_target(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p = path;
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p.string();
+}
+
+bool write_protected(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  return !ec && fs::is_regular_file(st) &&
+         (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
 }  // namespace
+
+file_system_calls& writer_calls() {
+  static file_system_calls calls{system_write, system_link, system_rename};
+  return calls;
+}
 
 // ---- text_reader ----
 
@@ -117,10 +157,13 @@ bool read_all_lines(const std::string& path, std::vector<std::string>& lines, li
 
 // ---- text_writer ----
 
-text_writer::text_writer(std::string path) : path_(std::move(path)) {
+text_writer::text_writer(std::string path) : path_(std::move(path)), target_(link_target(path_)) {
+  // Renaming over a write-protected file would replace what the user protected.
+  if (write_protected(target_))
+    throw io_error("Cannot write file " + path_ + ": the file is write-protected");
   // Exclusive creation, so that a leftover or foreign file of that name is never overwritten.
   for (int n = 0; n < 100 && !file_; ++n) {
-    temp_ = path_ + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
+    temp_ = target_ + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
     file_ = std::fopen(temp_.c_str(), "wbx");
     if (!file_ && errno != EEXIST) break;
   }
@@ -138,7 +181,9 @@ text_writer::~text_writer() {
 
 void text_writer::write(std::string_view s) {
   if (!file_ || write_errno_ != 0 || s.empty()) return;
-  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) write_errno_ = errno ? errno : EIO;
+  errno = 0;
+  if (writer_calls().write(s.data(), s.size(), file_) != s.size())
+    write_errno_ = errno ? errno : EIO;
 }
 
 void text_writer::write_line(std::string_view s) {
@@ -154,17 +199,26 @@ void text_writer::fail_and_throw(const char* what, int err) {
   throw io_error(with_reason(what + path_, err));
 }
 
-void text_writer::commit() {
-  if (committed_) return;
+void text_writer::complete() {
+  if (completed_) return;
   if (!file_) throw io_error("Error writing file " + path_);
   if (write_errno_ != 0) fail_and_throw("Error writing file ", write_errno_);
   if (std::fflush(file_) != 0 || std::ferror(file_)) fail_and_throw("Error writing file ", errno);
   std::FILE* f = file_;
   file_ = nullptr;
   if (std::fclose(f) != 0) fail_and_throw("Error writing file ", errno);
+  completed_ = true;
+}
+
+void text_writer::commit() {
+  if (committed_) return;
+  complete();
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::rename(temp_, path_, ec);
-  if (ec) fail_and_throw("Cannot replace file ", ec.value());
+  const fs::file_status old = fs::status(target_, ec);
+  if (!ec && fs::is_regular_file(old)) fs::permissions(temp_, old.permissions(), ec);
+  if (const int err = writer_calls().rename(temp_, target_); err != 0)
+    fail_and_throw("Cannot replace file ", err);
   committed_ = true;
 }
 

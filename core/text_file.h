@@ -51,9 +51,22 @@ class text_reader {
 bool read_all_lines(const std::string& path, std::vector<std::string>& lines,
                     line_ends ends = line_ends::first_line);
 
-// Writes a text file safely: the content goes to a temporary file in the same folder, which
-// replaces the target by rename only when every write and the close succeeded; otherwise the target
-// is untouched and kemu::io_error is thrown with the path. Lines end in CR LF.
+// The calls through which the writers reach the file system, so that tests can simulate a full
+// disk or a file system without hard links. `write` returns the bytes written (errno set when
+// fewer); `link` and `rename` return 0 or an errno value.
+struct file_system_calls {
+  std::size_t (*write)(const void* data, std::size_t size, std::FILE* file);
+  int (*link)(const std::string& existing, const std::string& new_name);
+  int (*rename)(const std::string& from, const std::string& to);
+};
+// The calls in use: the system's unless a test replaced them.
+file_system_calls& writer_calls();
+
+// Writes a text file safely: the content goes to a temporary file in the folder of the target,
+// which replaces the target by rename only when every write and the close succeeded; otherwise the
+// target is untouched and kemu::io_error is thrown with the path. A path that is a symbolic link
+// writes its target; a write-protected target is refused (io_error when constructed) and a
+// replaced one keeps its permissions. Lines end in CR LF.
 class text_writer {
  public:
   explicit text_writer(
@@ -64,14 +77,19 @@ class text_writer {
 
   void write(std::string_view s);            // raw text
   void write_line(std::string_view s = {});  // s + CR LF
-  void commit();  // flush, close, rename over the target; throws io_error
+  // Flushes and closes the temporary file, the target still untouched; throws io_error.
+  void complete();
+  void commit();  // complete, then rename over the target; throws io_error
   const std::string& path() const { return path_; }
+  // The file that commit replaces: the path, or the file its symbolic links lead to.
+  const std::string& target() const { return target_; }
 
  private:
   void fail_and_throw(const char* what, int err);
-  std::string path_, temp_;
+  std::string path_, target_, temp_;
   std::FILE* file_ = nullptr;
   int write_errno_ = 0;  // first failed write, reported by commit
+  bool completed_ = false;
   bool committed_ = false;
 };
 

@@ -11,5 +11,8 @@ namespace kemu::testing {
 // compares doubles as single precision (what the writer keeps).
 std::vector<std::string> settings_state(bool single = false);
 void expect_same_state(const std::vector<std::string>& a, const std::vector<std::string>& b);
+// The rows of a settings file as a file written by hand holds them: value rows without their
+// comments, comment rows empty.
+std::vector<std::string> without_comments(const std::vector<std::string>& rows);
 
 }  // namespace kemu::testing

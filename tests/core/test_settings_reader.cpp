@@ -198,40 +198,6 @@ TEST_F(SettingsReader, MissingFileAndUncreatableFolderEndTheProgram) {
   }
 }
 
-// The bundled rows as a file written by hand holds them: value rows without their comments,
-// comment rows empty.
-std::vector<std::string> without_comments(const std::vector<std::string>& rows) {
-  std::vector<std::string> out;
-  for (const settings_row& r : settings_layout()) {
-    const std::string& row = rows.at(static_cast<std::size_t>(r.row - 1));
-    int values = 1;
-    switch (r.kind) {
-      case row_kind::comment:
-        out.emplace_back();
-        continue;
-      case row_kind::text:
-      case row_kind::colour_value:
-        out.push_back(row);
-        continue;
-      case row_kind::fit_range:
-        values = 4;
-        break;
-      case row_kind::reals:
-        values = r.index;
-        break;
-      case row_kind::parameter:
-        values = 7;
-        break;
-      default:
-        break;
-    }
-    std::size_t end = 0;
-    for (int k = 0; k < values; ++k) end = row.find(' ', row.find_first_not_of(' ', end));
-    out.push_back(row.substr(0, end));
-  }
-  return out;
-}
-
 TEST_F(SettingsReader, BrokenFilesGiveAClearMessageOrTheValuesAsWritten) {
   read_rows(rows);
   const std::vector<std::string> bundled = testing::settings_state();
@@ -286,7 +252,7 @@ TEST_F(SettingsReader, BrokenFilesGiveAClearMessageOrTheValuesAsWritten) {
   for (const broken_case& c : cases) {
     SCOPED_TRACE(c.name);
     reset_state();
-    std::vector<std::string> r = c.hand_written ? without_comments(rows) : rows;
+    std::vector<std::string> r = c.hand_written ? testing::without_comments(rows) : rows;
     for (const auto& [row, text] : c.rows) r.at(static_cast<std::size_t>(row - 1)) = text;
     if (c.message.empty()) {
       try {

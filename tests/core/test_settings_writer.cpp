@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,9 +202,10 @@ TEST_F(SettingsWriterTest, RowKinds) {
       {237, "3.1415926 factor on Ed", "3.1416  6 factor on Ed"},
       // cut to 7 characters where the cut text is the same number
       {377, "-0.37    exponent", "-0.3700  exponent"},
-      // a template row shorter than 7 characters receives no value
-      {377, "", "        "},
-      {377, "abcdef", "abcdef  "},
+      // a template row shorter than the value field takes the value too
+      {377, "", "-0.3700 "},
+      {377, "abcdef", "-0.3700 "},
+      {248, "-1", "-1      "},
       // a small value that the row's form would write as 0
       {391, "0.0001   noise", "1E-6     noise"},
       // overlays
@@ -312,6 +316,123 @@ TEST_F(SettingsWriterTest, FailedSaveLeavesFileAndBackup) {
   EXPECT_THROW(save_INI(), io_error);
   EXPECT_EQ(read_file(ini), original.substr(0, original.size() / 2));
   EXPECT_EQ(read_file(bak), "older backup\r\n");
+}
+
+// Templates as users write them by hand: without comments, with rows of other line ends.
+TEST_F(SettingsWriterTest, HandWrittenTemplatesTakeEveryValue) {
+  const std::vector<std::string> bundled = lines_of(bundled_ini());
+  const std::vector<std::string> bare = testing::without_comments(bundled);
+  const std::map<int, std::string> lf_rows = {{1, "\n"}, {240, "\n"}, {248, "\r"}, {437, "\n"}};
+  const struct {
+    const char* name;
+    const std::vector<std::string>& rows;
+    std::map<int, std::string> ends;
+  } templates[] = {{"without comments", bare, {}},
+                   {"without comments, other line ends", bare, lf_rows},
+                   {"bundled, other line ends", bundled, lf_rows}};
+  for (const auto& t : templates) {
+    SCOPED_TRACE(t.name);
+    std::string bytes;
+    for (std::size_t k = 0; k < t.rows.size(); ++k) {
+      const auto end = t.ends.find(static_cast<int>(k + 1));
+      bytes += t.rows[k] + (end == t.ends.end() ? "\r\n" : end->second);
+    }
+    const std::string ini = file("hand.ini");
+    write_file(ini, bytes);
+    reset_state();
+    ASSERT_TRUE(read_INI_file(ini, false));
+    spec_type = 3;
+    tbottom_fill = 2;
+    mult_Ed = 3.25;
+    C[0].fw = 1.5;
+    const std::vector<std::string> before = settings_state(true);
+    write_INI(ini, file("out.ini"));
+    reset_state();
+    ASSERT_TRUE(read_INI_file(file("out.ini"), false));
+    expect_same_state(before, settings_state(true));
+  }
+}
+
+// A disk with room for a given number of bytes, and optionally no hard links, for the writers.
+class simulated_disk {
+ public:
+  simulated_disk(std::size_t room, bool hard_links) : saved_(writer_calls()) {
+    room_ = room;
+    writer_calls().write = write_within_room;
+    if (!hard_links)
+      writer_calls().link = [](const std::string&, const std::string&) { return EPERM; };
+  }
+  ~simulated_disk() { writer_calls() = saved_; }
+
+ private:
+  static std::size_t write_within_room(const void* data, std::size_t size, std::FILE* f) {
+    const std::size_t n = std::fwrite(data, 1, std::min(size, room_), f);
+    room_ -= n;
+    if (n < size) errno = ENOSPC;
+    return n;
+  }
+  static inline std::size_t room_ = 0;
+  file_system_calls saved_;
+};
+
+TEST_F(SettingsWriterTest, SaveKeepsSettingsAndBackupOnAFullDiskAndAProtectedFile) {
+  const std::string ini = file("KEMU4.INI");
+  const std::string bak = ini + ".bak";
+  const std::string original = read_file(bundled_ini());
+  // The size of the new file: every save below writes spectrum type 3 over the bundled 2.
+  write_file(ini, original);
+  ASSERT_TRUE(read_INI_file(ini, false));
+  spec_type = 3;
+  write_INI(ini, file("expected.ini"));
+  const std::string saved = read_file(file("expected.ini"));
+  constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+
+  const struct {
+    const char* name;
+    std::size_t room;
+    bool hard_links, protect, linked;
+    bool saves;
+    std::string message;
+  } cases[] = {
+      {"room enough", unlimited, true, false, false, true, ""},
+      {"room for one copy", saved.size(), true, false, false, true, ""},
+      {"room for less than one copy", saved.size() - 1, true, false, false, false,
+       "Error writing file " + ini},
+      {"no hard links, room for one copy", saved.size(), false, false, false, false,
+       "the settings were not saved"},
+      {"no hard links, room for two copies", 2 * saved.size(), false, false, false, true, ""},
+      {"write-protected", unlimited, true, true, false, false, "write-protected"},
+      {"symbolic link", unlimited, true, false, true, true, ""},
+      {"symbolic link, no hard links", unlimited, false, false, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(ini);
+    const std::string real = file("elsewhere/settings.ini");
+    fs::create_directories(file("elsewhere"));
+    write_file(c.linked ? real : ini, original);
+    if (c.linked) fs::create_symlink(real, ini);
+    write_file(bak, "older backup\r\n");
+    const std::string target = c.linked ? real : ini;
+    if (c.protect) fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    const fs::perms mode = fs::status(target).permissions();
+    try {
+      simulated_disk disk(c.room, c.hard_links);
+      save_INI();
+      EXPECT_TRUE(c.saves) << "saved";
+    } catch (const io_error& e) {
+      EXPECT_FALSE(c.saves) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_file(target), c.saves ? saved : original);
+    EXPECT_EQ(read_file(bak), c.saves ? original : "older backup\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+    EXPECT_EQ(fs::is_symlink(ini), c.linked);
+    // no temporary file is left behind
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    if (c.protect) fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 }  // namespace
