@@ -62,10 +62,6 @@ void depth_estimates() {
   zB_analytical(1, ch1, ch2);
 }
 
-void fluorescence_of_start_values() {
-  if (flag_fluo) calc_Rrsf(z.actual, fluo.actual);
-}
-
 void sequence_Lu() {
   if (flag_use_Ed) {
     if (MaxIter[1] > 1) {
@@ -77,7 +73,7 @@ void sequence_Lu() {
   }
   flag_aW = true;
   flag_L = true;
-  fluorescence_of_start_values();
+  fluorescence_of_actual_values();
   run_steps(invert_Lu);
   // The reflectances of the fitted state; Finalize_Invers restores the forward values.
   actual_to_fw();
@@ -97,7 +93,7 @@ void sequence_Rrs() {
   flag_aW = true;
   flag_L = true;
   fit_mode = 1;
-  fluorescence_of_start_values();
+  fluorescence_of_actual_values();
   // An image inversion brings its own start values.
   if (flag_shallow && !flag_2D) {
     if (fitted(zB)) depth_estimates();
@@ -130,7 +126,7 @@ void sequence_R() {
     if ((Model_f == 2 || Model_f == 4) && flag_anX_R) C_X_analytical();
     if (flag_anCY_R) C0_CY_analytical();
   }
-  fluorescence_of_start_values();
+  fluorescence_of_actual_values();
   run_steps(invert_R);
 }
 

@@ -10,6 +10,7 @@
 #include "model/attenuation.h"
 #include "model/constants.h"
 #include "model/guards.h"
+#include "model/input_checks.h"
 #include "model/reflectance.h"
 
 namespace kemu {
@@ -199,6 +200,7 @@ void calc_r_d() {
 }
 
 void calc_downwelling() {
+  check_sun_zenith(sun.fw);
   // The reflectance below must carry no fluorescence: fluorescence needs this irradiance and
   // would call back into the chain.
   restore_on_exit<bool> keep_fluo(flag_fluo);

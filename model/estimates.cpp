@@ -27,6 +27,13 @@ inline double measured(int ch) {
   return spec[spec_index]->y[ch];
 }
 
+// The measured value at channel ch on the side of the surface where the shallow-water relations
+// hold: a remote sensing reflectance above the surface is taken below it.
+double measured_below(int ch) {
+  const double m = measured(ch);
+  return spec_type == 2 && flag_above ? fit_Rrs_below_of_above(ch, m) : m;
+}
+
 // Cosine of the in-water angle of parameter slot k of par (degrees), floored.
 inline double in_water_cos(int k) {
   return floored(cos_w(par.c[k]));
@@ -104,7 +111,7 @@ double zB_analytical_channel(int ch) {
   } else {
     return 0;
   }
-  const double d = Rinf - measured(ch);
+  const double d = Rinf - measured_below(ch);
   if (std::fabs(d) < tiny_value) return zB_an_min;
   const double v = (A1 * Rinf - A2 * Rb) / d;
   const double L = std::fabs(v) < tiny_value ? std::log(tiny_value) : std::log(std::fabs(v));
@@ -116,6 +123,8 @@ double zB_analytical_channel(int ch) {
 }
 
 void zB_analytical(std::uint8_t mode, int ch1, int ch2) {
+  // The model functions read par: the start values of this fit, not what the last fit left.
+  fitpars_to_par();
   if (mode == 0) {
     double x = C_X.min;
     for (int ch = ch1; ch <= ch2; ++ch) {
@@ -146,6 +155,7 @@ void zB_analytical(std::uint8_t mode, int ch1, int ch2) {
 }
 
 void C_X_analytical_sh() {
+  fitpars_to_par();
   const channel_range r = range_around(LambdaLfsh, dLambdaLfsh);
   const double cos_s = in_water_cos(27), cos_v = in_water_cos(28);
   const bool rrs = spec_type == 2;
@@ -172,7 +182,7 @@ void C_X_analytical_sh() {
     X = floored(X);
     // The spectrum being fitted, also in a series of files (the measurement record holds the
     // spectrum last loaded through the File menu).
-    const double rm = measured(ch);
+    const double rm = measured_below(ch);
     const double wm = (rm - B * std::exp(-k * Kw * zb)) / floored(F * X);
     const double e = floored(bbX * (1 - wm));
     sum += (wm * Kw - bw) / e;
@@ -234,10 +244,12 @@ void prefit_nested_sh() {
   const int step =
       std::abs(nearest_channel(fitsh_min[1] + fitsh_dL[1]) - nearest_channel(fitsh_min[1]));
   fit_channel_step = step == 0 ? 1 : step;
+  fitpars_to_par();
 
   spektrum A{};
   for (int ch = 1; ch <= Nchannels; ++ch)
-    A[ch] = nested_intervals_a(ni_a_start, ni_a_step, measured(ch), ch) + water_absorption(ch);
+    A[ch] =
+        nested_intervals_a(ni_a_start, ni_a_step, measured_below(ch), ch) + water_absorption(ch);
 
   // The reflectance function comes back also when the fit raises an error.
   struct model_back {
@@ -252,7 +264,6 @@ void prefit_nested_sh() {
     }
   } back;
   model_function = fit_a;
-  fitpars_to_par();
   for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured = A[ch];
   static constexpr fit_rule rules[] = {{1, 1}, {9, 9}};
   apply_fit_rules(rules);
@@ -297,7 +308,7 @@ void calc_acalc() {
     double s = 0;
     for (int k = 0; k <= 5; ++k) s += C[k].actual * aP[k]->y[ch];
     aPhcalc->y[ch] = s;
-    acalc->y[ch] = aPhcalc->y[ch] + C_D.actual * aD->y[ch] + C_Y.actual * aY->y[ch];
+    acalc->y[ch] = aPhcalc->y[ch] + C_D.actual * aD_star * aD->y[ch] + C_Y.actual * aY->y[ch];
   }
 }
 

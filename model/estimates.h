@@ -12,6 +12,11 @@
 
 namespace kemu {
 
+// The shallow-water estimates start from the records: zB_analytical, C_X_analytical_sh and
+// prefit_nested_sh copy them into par first (fitpars_to_par), as the deep-water ones do. They
+// compare a remote sensing reflectance measured above the surface (flag_above) with the model
+// below it through the model's own surface relation (fit_Rrs_below_of_above).
+
 // Depth (m) at channel ch from the deep-water and bottom reflectances of spec_type 2 (Rrs) or 3
 // (R); zB_an_min where the measurement equals the deep-water model; 0 for other types.
 double zB_analytical_channel(int ch);

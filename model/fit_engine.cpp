@@ -5,7 +5,9 @@
 
 #include "core/errors.h"
 #include "core/spectrum_files.h"
+#include "model/attenuation.h"
 #include "model/fit_functions.h"
+#include "model/guards.h"
 #include "model/iop.h"
 
 namespace kemu {
@@ -31,6 +33,8 @@ bool fit_unweighted = false;
 namespace {
 
 constexpr double tiny = 1e-12;
+// A tenth of the start value smaller than this share of the parameter's range is no usable step.
+constexpr double unusable_step_share = 1e-6;
 
 // Trial points of one iteration (reflection, expansion, contraction) and the centroid.
 simplex_point reflected, expanded, contracted, centroid;
@@ -179,6 +183,10 @@ void set_fit_steps() {
   for (int i = 1; i <= n_parameters; ++i) {
     if (par.map[i] == i) {
       double s = std::fabs(par.c[i]) / 10;
+      // A start value at or near 0 gives a step that never moves the parameter: a hundredth of
+      // its range moves it (the tolerance follows the step).
+      const double range = par.cmax[i] - par.cmin[i];
+      if (s < unusable_step_share * range) s = range / 100;
       if (s < tiny) s = tiny;
       par.step_c[i] = s;
     } else {
@@ -206,10 +214,32 @@ void par_to_simplex() {
   simplex_tol[k + 1] = res_max;
 }
 
+void fluorescence_of_par() {
+  // The forward routines compute the fluorescence from the forward values: the fit's values stand
+  // in for them meanwhile.
+  struct forward_values_back {
+    checked_array<double, 1, n_parameters> fw;
+    forward_values_back() {
+      for (int i = 1; i <= n_parameters; ++i) fw[i] = parameter(i).fw;
+    }
+    ~forward_values_back() {
+      for (int i = 1; i <= n_parameters; ++i) parameter(i).fw = fw[i];
+    }
+  } back;
+  // The irradiance below the surface that the fluorescence computes on its way must not take the
+  // place of the parts above it from which the fit makes its sky radiance.
+  restore_on_exit<Attr_spec> keep_Edd(*Edd), keep_Edsr(*Edsr), keep_Edsa(*Edsa);
+  for (int i = 1; i <= n_parameters; ++i) parameter(i).fw = par.c[i];
+  // The fluorescence takes kLuW as it finds it when it was computed before: from these values.
+  calc_omega_b();
+  calc_kLuW();
+  calc_Rrsf(par.c[25], par.c[14]);
+}
+
 bool fit_residual(simplex_point& x) {
   ++fit_evaluations;
   simplex_to_par(x);
-  if (fluorescence_per_point()) calc_Rrsf(par.c[25], par.c[14]);
+  if (fluorescence_per_point()) fluorescence_of_par();
   if (flag_shallow && n_fit_bottom > 0) limit_fA_sum();
 
   const int lo = fit_ch_min[fit_mode];

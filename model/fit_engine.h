@@ -59,8 +59,8 @@ void fitpar_to_par(int i, const Fitparameters& rec);
 void fitpars_to_par();
 // The values of par back into the records' actual.
 void par_to_fitpars();
-// Step |c|/10 (at least 1e-12) for the parameters free in par.map, 0 for the others; tolerance
-// |step|/1000.
+// Step |c|/10 for the parameters free in par.map (a hundredth of the range cmax - cmin where
+// |c|/10 is below a millionth of it, at least 1e-12), 0 for the others; tolerance |step|/1000.
 void set_fit_steps();
 // Vertex 1 and the column tables from par; n_fit and n_vertices.
 void par_to_simplex();
@@ -71,6 +71,10 @@ void simplex();
 // range, the cost into x[n_vertices] and fit_resid. False when no channel of the range has a
 // non-zero weight; the cost is NaN then.
 bool fit_residual(simplex_point& x);
+// The fluorescence spectra Rrsf and Lf (with Ed0, Kd, kLuW on the way) from the values in par at
+// depth c[25] and quantum yield c[14]: the fit's own values, not the forward values. The forward
+// values and the irradiance parts Edd, Edsr, Edsa (the fit's sky radiance) are back afterwards.
+void fluorescence_of_par();
 // Row v (clamped to 1..50) from the parameters whose fit flag is 1, then evaluated; sets n_fit and
 // n_vertices from the fit flags.
 void set_simplex_vertex(int v);

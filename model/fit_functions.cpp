@@ -343,7 +343,7 @@ KEMU_HOT double k_a_constituents(int i) {
     aPhcalc->ParText = "Phytoplankton absorption (1/m)";
     ev.aPh_caption = true;
   }
-  return s + c(9) * at(aY, i) + c(36) * at(aD, i);
+  return s + c(9) * at(aY, i) + c(36) * aD_star * at(aD, i);
 }
 
 KEMU_HOT double k_a(int i) {
@@ -933,6 +933,17 @@ double fit_Rrs_below(int i) {
   return k_Rrs_below(i);
 }
 
+double fit_Rrs_below_of_above(int i, double above) {
+  check_channel(i);
+  ensure_terms();
+  double v = above;
+  const double fnw = c(50);
+  if (std::fabs(fnw) > tiny_value)
+    v = (v - fnw * at(Rnw, i) / std::numbers::pi) / clamp_divisor(1 - fnw);
+  const double x = (v - k_Rsurf(i)) / clamp_divisor(ev.surf_k);
+  return x / clamp_divisor(1 + ev.rho_u_Q * x);
+}
+
 double fit_R(int i) {
   check_channel(i);
   ensure_terms();
@@ -1176,26 +1187,42 @@ double fit_Lr(int i) {
 
 void limit_fA_sum() {
   double* cf = par.c.raw() + (30 - 1);
+  const std::uint8_t* fit = par.fit.raw() + (30 - 1);
+  // Only the fitted fractions take up a difference, the others are given; with none fitted, all.
+  bool any_fitted = false;
+  for (int k = 0; k <= 5; ++k) any_fitted = any_fitted || fit[k] == 1;
+  bool fitted[6];
+  for (int k = 0; k <= 5; ++k) fitted[k] = !any_fitted || fit[k] == 1;
   double s = 0;
   for (int k = 0; k <= 5; ++k) s += cf[k];
   if (std::fabs(s) < tiny_value) {
     int chosen = 5;
     for (int k = 0; k <= 5; ++k)
-      if (par.fit[30 + k] == 1) {
+      if (fit[k] == 1) {
         chosen = k;
         break;
       }
     cf[chosen] = SfA_min;
     s = SfA_min;
   }
-  if (s < SfA_min) {
-    const double g = SfA_min / s;
-    for (int k = 0; k <= 5; ++k) cf[k] = cf[k] * g;
+  const double target = s < SfA_min ? SfA_min : s > SfA_max ? SfA_max : s;
+  if (target == s) return;
+  double fixed = 0;
+  for (int k = 0; k <= 5; ++k)
+    if (!fitted[k]) fixed += cf[k];
+  const double free_sum = s - fixed;
+  const double free_target = std::max(target - fixed, 0.0);
+  if (std::fabs(free_sum) < tiny_value) {
+    for (int k = 0; k <= 5; ++k)
+      if (fitted[k]) {
+        cf[k] = free_target;
+        break;
+      }
+    return;
   }
-  if (s > SfA_max) {
-    const double g = SfA_max / s;
-    for (int k = 0; k <= 5; ++k) cf[k] = cf[k] * g;
-  }
+  const double g = free_target / free_sum;
+  for (int k = 0; k <= 5; ++k)
+    if (fitted[k]) cf[k] = cf[k] * g;
 }
 
 }  // namespace kemu

@@ -63,6 +63,11 @@ double fit_Kd(int i);             // diffuse attenuation (1/m)
 double fit_bottom_Rrs(int i);     // bottom remote sensing reflectance (1/sr)
 double fit_bottom_albedo(int i);  // bottom albedo
 
+// The Rrs below the surface whose value above it is `above` at channel i: the inverse of the
+// surface transmission, specular reflection and non-water fraction of fit_Rrs_above and of the
+// relation r / (1 - rho_u Q r) that its models share.
+double fit_Rrs_below_of_above(int i, double above);
+
 // ---- atmosphere (theta: sun zenith angle in radians; M: air mass) ----
 double fit_F_a(double theta);               // aerosol forward-scattering probability, alpha = c[19]
 double fit_airmass(double theta);           // air mass, guarded beyond 96.08 degrees
@@ -118,7 +123,8 @@ double fit_Ls(int i);  // sky radiance (measured Ls when flag_use_sky)
 double fit_Lf(int i);  // fluorescence part of Lu (Lf when flag_fluo, else 0)
 double fit_Lr(int i);  // radiance reflected at the surface
 
-// Keeps the sum of the bottom fractions c[30]..c[35] within [SfA_min, SfA_max].
+// Keeps the sum of the bottom fractions c[30]..c[35] within [SfA_min, SfA_max] by scaling the
+// fitted ones (par.fit 1); the others stay as given.
 void limit_fA_sum();
 
 }  // namespace kemu

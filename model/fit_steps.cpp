@@ -11,6 +11,7 @@
 #include "model/fit_functions.h"
 #include "model/forward.h"
 #include "model/guards.h"
+#include "model/input_checks.h"
 #include "model/measured_Ed.h"
 #include "model/sensitivity.h"
 
@@ -114,8 +115,16 @@ void select_step(std::span<const fit_step_table> tables, std::uint8_t k) {
 
 using selector = void (*)(std::uint8_t);
 
-// One fit step k with the free parameters of `select`.
-void run_step(std::uint8_t k, selector select, bool refresh_bbS) {
+// The fluorescence term follows the fitted values, unless the cost of every trial point
+// recomputed it already (quantum yield free).
+void refresh_fluorescence() {
+  const bool per_point = par.map[14] == 14 && spec_type >= 1 && spec_type <= 3;
+  if (flag_fluo && !per_point) fluorescence_of_par();
+}
+
+// One fit step k with the free parameters of `select`; with modelled_Ed the fit models the
+// irradiance also where the settings name a measured one (which still decides what is freed).
+void run_step(std::uint8_t k, selector select, bool refresh_bbS, bool modelled_Ed = false) {
   fit_mode = k;
   const int step = std::abs(nearest_channel(fit_min[k] + fit_dL[k]) - nearest_channel(fit_min[k]));
   fit_channel_step = step == 0 ? 1 : step;
@@ -126,9 +135,14 @@ void run_step(std::uint8_t k, selector select, bool refresh_bbS) {
     for (int ch = 1; ch <= Nchannels; ++ch) fit_bbS(n_now, ch);
   }
   select(k);
+  check_fit_inputs();
   set_fit_steps();
   par_to_simplex();
-  simplex();
+  {
+    restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
+    if (modelled_Ed) flag_use_Ed = false;
+    simplex();
+  }
   par_to_fitpars();
 }
 
@@ -188,6 +202,11 @@ void calc_model_spectrum() {
   if (mf == nullptr) throw run_error("No model function has been selected for the fit.");
   Attr_spec& fit = *spec[2];
   {
+    // The fitted irradiance is the model's, not the measured Ed that the fit compared it with.
+    const bool modelled_Ed = spec_type == 0 && mf == fit_Ed;
+    measured_Ed_scope keep_measured_Ed;
+    restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
+    if (modelled_Ed) flag_use_Ed = false;
     fit_channel_loop loop;
     for (int ch = 1; ch <= Nchannels; ++ch) fit.y[ch] = mf(ch);
   }
@@ -265,37 +284,43 @@ void set_sensitivity_weights(std::uint8_t k) {
 // ---- step drivers ----
 
 void invert_Ed(std::uint8_t k) {
-  if (spec_type == 0) {
-    model_function = fit_Ed;
-    run_step(k, select_fitpars_Ed, false);
-    return;
-  }
-  // Pre-fit of another type: fit the modelled irradiance (not the measured one echoed back) and
-  // leave the measured Ed and the type's model function as they were. fit_Ed stores the
+  // Fit the modelled irradiance (not the measured one echoed back) and leave the measured Ed and,
+  // in the pre-fit of another type, that type's model function as they were. fit_Ed stores the
   // modelled irradiance in the Ed record.
   restore_on_exit<fit_model_function> keep_model(model_function);
   measured_Ed_scope keep_measured_Ed;
   restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
-  flag_use_Ed = false;
+  // The pre-fit of another type frees the parameters of a fit without a measured Ed.
+  if (spec_type != 0) flag_use_Ed = false;
   model_function = fit_Ed;
-  run_step(k, select_fitpars_Ed, false);
+  run_step(k, select_fitpars_Ed, false, true);
+}
+
+void fluorescence_of_actual_values() {
+  if (!flag_fluo) return;
+  fitpars_to_par();
+  fluorescence_of_par();
 }
 
 void invert_Lu(std::uint8_t k) {
   run_step(k, select_fitpars_Lu, false);
+  refresh_fluorescence();
   if (flag_above) Lr->ParText = "Radiance reflected at the water surface (mW m^-2 nm^-1 sr^-1)";
 }
 
 void invert_Rrs(std::uint8_t k) {
   run_step(k, select_fitpars_Rrs, true);
+  refresh_fluorescence();
 }
 
 void invert_Rrs_surf(std::uint8_t k) {
   run_step(k, select_fitpars_Rrs_surf, true);
+  refresh_fluorescence();
 }
 
 void invert_R(std::uint8_t k) {
   run_step(k, select_fitpars_R, true);
+  refresh_fluorescence();
 }
 
 void prefit_Ed() {

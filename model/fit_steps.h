@@ -30,8 +30,9 @@ extern private_model_functions private_functions;
 // any other type leaves it unchanged.
 void select_model_function();
 
-// Slot 2 := model_function over the whole grid from the values in par, smoothed over +-dsmpl
-// channels when dsmpl > 0, and its average over E_min..E_max.
+// Slot 2 := model_function over the whole grid from the values in par (for type 0 the modelled
+// irradiance, also when a measured Ed is in use), smoothed over +-dsmpl channels when dsmpl > 0,
+// and its average over E_min..E_max.
 void calc_model_spectrum();
 
 // ---- tables of the free parameters ----
@@ -77,10 +78,16 @@ void select_fitpars_R(std::uint8_t k);  // _R_sh when flag_shallow, else _R_deep
 void set_sensitivity_weights(std::uint8_t k);
 
 // ---- step drivers (k = 2, 3, 4) ----
+// Each step reports the inputs of check_fit_inputs as errors before it fits.
 
-// Downwelling irradiance with fit_Ed. For types 1 and 2 it is the Ed pre-fit: the modelled
-// irradiance is fitted to the measurement in slot 1 (not the measured Ed echoed back), the measured
-// Ed record is kept, and model_function is the type's own again afterwards.
+// With flag_fluo, the fluorescence term of the fit from the records' actual values (copied into
+// par): the start values before the first step. The drivers of Lu, Rrs and R refresh it after
+// their step from the fitted values.
+void fluorescence_of_actual_values();
+
+// Downwelling irradiance with fit_Ed: the modelled irradiance is fitted to the measurement in slot
+// 1 (not the measured Ed echoed back), the measured Ed record is kept, and model_function is as
+// before afterwards (for types 1 and 2, in the Ed pre-fit, the type's own).
 void invert_Ed(std::uint8_t k);
 void invert_Lu(std::uint8_t k);
 void invert_Rrs(std::uint8_t k);

@@ -9,6 +9,7 @@
 #include "model/attenuation.h"
 #include "model/constants.h"
 #include "model/guards.h"
+#include "model/input_checks.h"
 #include "model/iop.h"
 #include "model/measured_Ed.h"
 
@@ -140,6 +141,7 @@ void calc_Rrs_above() {
 }
 
 void calc_Rrs() {
+  check_Q(Q.fw);
   restore_on_exit<double> keep_z(z.fw);
   if (flag_above) z.fw = 0;
   if (flag_fluo) calc_Rrsf(z.fw, fluo.fw);
@@ -160,10 +162,10 @@ void calc_Lu_below() {
   restore_on_exit<double> keep_z(z.fw);
   restore_on_exit<bool> keep_above(flag_above);
   if (flag_above) z.fw = 0;
-  if (flag_fluo)
-    calc_Rrsf(z.fw, fluo.fw);
-  else
-    calc_downwelling();
+  if (flag_fluo) calc_Rrsf(z.fw, fluo.fw);
+  // The fluorescence leaves the irradiance just below the surface in Ed; Lu is made of the
+  // irradiance on the sensor's side of the surface, as without fluorescence.
+  calc_downwelling();
   calc_Rrs_below();
   for (int i = 1; i <= Nchannels; ++i) Lu->y[i] = Ed->y[i] * Rrs->y[i] + Lf->y[i];
   finish(Lu, Lu_caption);
@@ -196,6 +198,7 @@ void calc_Lu_above() {
 }
 
 void calc_Lu() {
+  check_Q(Q.fw);
   // One scope for both parts: with wavelength-dependent surface reflections the above-water part
   // reads the Ed of the below-water part.
   measured_Ed_scope keep_measured_Ed;

@@ -48,11 +48,8 @@ struct accuracy_set {
 constexpr int n_spectra = 300;
 constexpr int zB_no = 26, sand_no = 30, algae_no = 31;
 
-const accuracy_set deep{false,
-                        {{"C0", 1, 0.5, 20, true},
-                         {"C_X", 7, 0.3, 20, true},
-                         {"C_Y", 9, 0.05, 2, true}},
-                        false};
+const accuracy_set deep{
+    false, {{"C0", 1, 0.5, 20, true}, {"C_X", 7, 0.3, 20, true}, {"C_Y", 9, 0.05, 2, true}}, false};
 const accuracy_set sand{true,
                         {{"C0", 1, 0.5, 5, true},
                          {"C_X", 7, 0.3, 5, true},

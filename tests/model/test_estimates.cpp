@@ -47,6 +47,7 @@ class estimate_test : public forward_test {
 
 TEST_F(estimate_test, DepthWhereTheMeasurementEqualsDeepWaterIsTheMinimum) {
   zB_an_min = 0.25;
+  flag_above = false;
   spec_type = 2;
   spec[1]->y[3] = fit_Rrs_deep(3);
   EXPECT_EQ(zB_analytical_channel(3), 0.25);
@@ -66,6 +67,7 @@ void measure_depth(int ch, double depth) {
 }
 
 TEST_F(estimate_test, DepthOverARangeReplacesNegativeEstimates) {
+  flag_above = false;
   spec_type = 2;
   zB.max = 100;
   zB_an_min = 0.1;
@@ -85,6 +87,47 @@ TEST_F(estimate_test, DepthOverARangeReplacesNegativeEstimates) {
   zB.max = 5;
   zB_analytical(1, 4, 6);
   EXPECT_EQ(zB.actual, 5);
+}
+
+TEST_F(estimate_test, DepthFromAboveTheSurfaceEqualsTheDepthFromBelowIt) {
+  spec_type = 2;
+  flag_shallow = true;
+  zB.actual = 4;
+  zB.max = 100;
+  fitpars_to_par();
+  flag_above = false;
+  measure(fit_Rrs_below);
+  zB_analytical(1, 3, 7);
+  const double below = zB.actual;
+  EXPECT_GT(below, 1);
+
+  flag_above = true;
+  zB.actual = 4;
+  fitpars_to_par();
+  measure(fit_Rrs_above);
+  zB_analytical(1, 3, 7);
+  EXPECT_NEAR(zB.actual, below, 1e-9 * below);
+}
+
+TEST_F(estimate_test, ShallowEstimatesStartFromTheRecordsNotFromTheLastFit) {
+  spec_type = 2;
+  flag_shallow = true;
+  flag_above = false;
+  zB.max = 100;
+  fitpars_to_par();
+  measure(fit_Rrs_below);
+  const auto estimates = [] {
+    zB_analytical(1, 3, 7);
+    C_X_analytical_sh();
+    return std::pair{zB.actual, C_X.actual};
+  };
+  const double start_zB = zB.actual, start_C_X = C_X.actual;
+  const auto first = estimates();
+  // Another spectrum's fit leaves other values in par.
+  for (int i : {1, 7, 9, 26}) par.c[i] *= 3;
+  zB.actual = start_zB;
+  C_X.actual = start_C_X;
+  EXPECT_EQ(estimates(), first);
 }
 
 TEST_F(estimate_test, SuspendedMatterFromTheDepthLimit) {

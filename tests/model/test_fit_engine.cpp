@@ -272,17 +272,52 @@ TEST_F(fit_engine_test, TrialPointIsClampedForTheModelOnly) {
 
 TEST_F(fit_engine_test, BottomFractionsLimitedInShallowWater) {
   free_slots({{30, 0.0}}, {{30, 0.0}}, {{30, 10.0}});
-  for (int i = 30; i <= 35; ++i) par.c[i] = 1;  // sum 6 > SfA_max 2
   model_function = recording_model;
   simplex_point x;
-  x[1] = 1;
   n_vertices = 2;
   flag_shallow = true;
   n_fit_bottom = 1;
-  fit_residual(x);
-  for (int i = 30; i <= 35; ++i) EXPECT_NEAR(par.c[i], 1.0 / 3, 1e-15);
+  struct limit_case {
+    const char* name;
+    std::vector<double> start;  // c[30..35]
+    std::vector<int> fitted;    // slots with par.fit 1
+    std::vector<double> expected;
+  };
+  const double third = 1.0 / 3;
+  const limit_case cases[] = {
+      {"all fitted, sum 6 > 2",
+       {1, 1, 1, 1, 1, 1},
+       {30, 31, 32, 33, 34, 35},
+       {third, third, third, third, third, third}},
+      {"all fitted, sum 0.25 < 0.5",
+       {0.25, 0, 0, 0, 0, 0},
+       {30, 31, 32, 33, 34, 35},
+       {0.5, 0, 0, 0, 0, 0}},
+      {"one fitted, the given 0.3 stays", {1.7, 0.3, 0, 0, 0, 0}, {30}, {1.7, 0.3, 0, 0, 0, 0}},
+      {"one fitted, sum 2.5 > 2", {2.2, 0.3, 0, 0, 0, 0}, {30}, {1.7, 0.3, 0, 0, 0, 0}},
+      {"one fitted, sum 0.4 < 0.5", {0.1, 0.3, 0, 0, 0, 0}, {30}, {0.2, 0.3, 0, 0, 0, 0}},
+      {"one fitted at 0, sum 0.3 < 0.5", {0, 0.3, 0, 0, 0, 0}, {30}, {0.2, 0.3, 0, 0, 0, 0}},
+      {"given fractions alone above 2", {0.5, 2.5, 0, 0, 0, 0}, {30}, {0, 2.5, 0, 0, 0, 0}},
+      {"two fitted", {1, 0.3, 1, 0, 0, 0}, {30, 32}, {0.85, 0.3, 0.85, 0, 0, 0}},
+      {"nothing left, first fitted takes the minimum",
+       {0, 0, 0, 0, 0, 0},
+       {32},
+       {0, 0, 0.5, 0, 0, 0}},
+  };
+  for (const limit_case& t : cases) {
+    SCOPED_TRACE(t.name);
+    for (int i = 30; i <= 35; ++i) {
+      par.c[i] = t.start[i - 30];
+      par.fit[i] = 0;
+    }
+    for (int i : t.fitted) par.fit[i] = 1;
+    x[1] = par.c[30];
+    fit_residual(x);
+    for (int i = 30; i <= 35; ++i) EXPECT_NEAR(par.c[i], t.expected[i - 30], 1e-15) << i;
+  }
   flag_shallow = false;
   for (int i = 30; i <= 35; ++i) par.c[i] = 1;
+  x[1] = 1;
   fit_residual(x);
   EXPECT_EQ(par.c[31], 1);
 }
@@ -302,8 +337,8 @@ TEST_F(fit_engine_test, StartSimplexOffsets) {
   EXPECT_EQ(seen_points[0][0], 5.0);
   EXPECT_NEAR(seen_points[1][0], 5 + 0.42677669540922825, 1e-15);
 
-  // Three parameters (one starting at 0 gets the smallest step): vertex i is x1 + q in every
-  // column and x1 + p in column i - 1.
+  // Three parameters (the one starting at 0 takes a hundredth of its range, 2): vertex i is
+  // x1 + q in every column and x1 + p in column i - 1.
   seen_points.clear();
   evaluated_channels.clear();
   watched_slots = {4, 20, 44};
@@ -311,8 +346,8 @@ TEST_F(fit_engine_test, StartSimplexOffsets) {
              {{4, 100.0}, {20, 100.0}, {44, 100.0}});
   run_step();
   ASSERT_GE(seen_points.size(), 4u);
-  const double p[3] = {0.4419417383581844, 0.17677669534327375, 8.838834767163687e-13};
-  const double q[3] = {0.17677669534327375, 0.07071067813730951, 3.535533906865475e-13};
+  const double p[3] = {0.4419417383581844, 0.17677669534327375, 1.7677669534327375};
+  const double q[3] = {0.17677669534327375, 0.07071067813730951, 0.7071067813730951};
   const double x1[3] = {5.0, -2.0, 0.0};
   EXPECT_EQ(seen_points[0], (std::vector<double>(x1, x1 + 3)));
   for (int i = 2; i <= 4; ++i)
@@ -322,7 +357,7 @@ TEST_F(fit_engine_test, StartSimplexOffsets) {
   EXPECT_EQ(n_fit, 3);
   EXPECT_EQ(n_vertices, 4);
   EXPECT_EQ(simplex_tol[4], res_max);
-  EXPECT_EQ(simplex_steps[3], 1e-12);
+  EXPECT_EQ(simplex_steps[3], 2);
 }
 
 TEST_F(fit_engine_test, IterationLimitZeroStillRunsOneIteration) {
@@ -453,10 +488,37 @@ TEST_F(fit_engine_test, StepsAndTolerancesFromStartValues) {
   EXPECT_DOUBLE_EQ(par_tol[3], 0.0005);
   EXPECT_DOUBLE_EQ(par.step_c[4], 0.3);
   EXPECT_DOUBLE_EQ(par_tol[4], 0.0003);
-  EXPECT_EQ(par.step_c[5], 1e-12);
+  EXPECT_EQ(par.step_c[5], 1e-12);  // no range to take a step from
   EXPECT_DOUBLE_EQ(par_tol[5], 1e-15);
   EXPECT_EQ(par.step_c[6], 0);
   EXPECT_EQ(par_tol[6], 0);
+}
+
+TEST_F(fit_engine_test, StartValuesNearZeroTakeTheirStepFromTheBounds) {
+  free_slots({{7, 0.0}, {8, 1e-9}, {9, 0.5}, {10, -2e-4}},
+             {{7, 0.0}, {8, 0.0}, {9, 0.0}, {10, -1.0}},
+             {{7, 100.0}, {8, 10.0}, {9, 100.0}, {10, 1.0}});
+  set_fit_steps();
+  EXPECT_DOUBLE_EQ(par.step_c[7], 1);
+  EXPECT_DOUBLE_EQ(par_tol[7], 1e-3);
+  EXPECT_DOUBLE_EQ(par.step_c[8], 0.1);
+  EXPECT_DOUBLE_EQ(par_tol[8], 1e-4);
+  EXPECT_DOUBLE_EQ(par.step_c[9], 0.05);  // a tenth of the start value where that moves it
+  EXPECT_DOUBLE_EQ(par.step_c[10], 2e-5);
+
+  // A parameter that starts at 0 moves to the minimum of its model.
+  model_function = analytic_model;
+  for (int ch = 1; ch <= Nchannels; ++ch) {
+    const double x = x_axis->y[ch];
+    fit_data[ch].measured = 2 * std::exp(-0.5 * (x - 400) / 100) + 0.3 * x / 500;
+  }
+  free_slots({{1, 2.0}, {3, 0.0}, {7, 0.5}}, {{1, 0.0}, {3, 0.0}, {7, 0.0}},
+             {{1, 10.0}, {3, 10.0}, {7, 10.0}});
+  MaxIter[4] = 2000;
+  res_max = 0;
+  iteration_count = 0;
+  run_step();
+  EXPECT_NEAR(par.c[3], 0.3, 1e-3);
 }
 
 TEST_F(fit_engine_test, SetSimplexVertexCountsFitFlags) {

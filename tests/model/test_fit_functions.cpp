@@ -36,7 +36,6 @@ void same_model_settings() {
   flag_use_Ed = false;
   flag_fresnel_sun = false;
   flag_calc_rho_ds = false;
-  aD_star = 1;
 }
 
 struct parity_case {
@@ -241,6 +240,19 @@ const parity_case parity_cases[] = {
      calc_Rrs, rec_Rrs, fit_Rrs_above, nullptr},
     {"Lu below", deep_below, calc_Lu, rec_Lu, fit_Lu_below, nullptr},
     {"Lu above", deep_above, calc_Lu, rec_Lu, fit_Lu_above, nullptr},
+    // The fit reads the fluorescence spectra Rrsf and Lf that the forward run left.
+    {"Lu above with fluorescence",
+     [] {
+       deep_above();
+       flag_fluo = true;
+     },
+     calc_Lu, rec_Lu, fit_Lu_above, nullptr},
+    {"Lu below with fluorescence",
+     [] {
+       deep_below();
+       flag_fluo = true;
+     },
+     calc_Lu, rec_Lu, fit_Lu_below, nullptr},
     {"Lu above, f_nw, surface reflection from Ed",
      [] {
        deep_above();
@@ -285,12 +297,12 @@ const parity_case parity_cases[] = {
      },
      calc_Rrs, rec_Rrs, fit_Rrs_below,
      [](double fw, int ch) { return (fw - 0.2 * Rnw->y[ch] / pi) / 0.8; }},
-    {"a: detritus without aD_star in the fit",
+    {"a: detritus with its specific absorption aD_star in both",
      [] {
        below();
        aD_star = 0.027;
      },
-     calc_a, rec_a, fit_a, [](double fw, int ch) { return fw + C_D.fw * aD->y[ch] * (1 - 0.027); }},
+     calc_a, rec_a, fit_a, nullptr},
     {"Edd above, Model_Ed 0: no fraction f_dd in the fit",
      [] {
        above();

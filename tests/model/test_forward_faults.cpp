@@ -1,11 +1,14 @@
 // Inputs at which the model's formulas divide by zero or take the logarithm of a non-positive
-// number: the routines stay finite instead of spreading NaN into later spectra.
+// number: the routines stay finite instead of spreading NaN into later spectra, or, where the
+// input itself has no meaning (sun below the horizon, Q = 0 as a divisor), report it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "core/errors.h"
+#include "core/numbers.h"
 #include "model/forward.h"
 #include "tests/model/forward_fixture.h"
 
@@ -21,28 +24,38 @@ namespace {
 
 using Faults = forward_test;
 
-TEST_F(Faults, SunBelowTheHorizon) {
-  for (double s : {96.0, 96.07995, 97.0, 120.0, 180.0}) {
+// routine() reports a run_error whose message contains `names`.
+void expect_input_error(void (*routine)(), const std::string& names) {
+  try {
+    routine();
+    ADD_FAILURE() << "no error reported";
+  } catch (const run_error& e) {
+    EXPECT_NE(std::string(e.what()).find(names), std::string::npos) << e.what();
+  }
+}
+
+// A sun at or below the horizon is an error of the input that names the angle; it computes
+// nothing, and a following run is unaffected.
+TEST_F(Faults, SunAtOrBelowTheHorizonIsReported) {
+  calc_downwelling();
+  const spektrum before = Ed->y;
+  for (double s : {90.0, 96.07995, 120.0, 180.0}) {
     for (bool above : {true, false}) {
       SCOPED_TRACE("sun " + std::to_string(s) + (above ? " above" : " below"));
       sun.fw = s;
       flag_above = above;
-      calc_downwelling();
-      EXPECT_TRUE(std::isfinite(airmass));
-      EXPECT_TRUE(std::isfinite(Ed_cos_ratio));
-      for (const Attr_spec* r : {T_r, T_as, T_aa, TO2, T_wv, Edd, Edsr, Edsa, Eds, Ed, r_d})
-        EXPECT_TRUE(all_finite(r)) << r->ParText;
+      expect_input_error(calc_downwelling, "sun = " + format_number(s, 6));
+      expect_input_error(calc_Lu, "sun = " + format_number(s, 6));
+      EXPECT_EQ(Ed->y, before);
     }
   }
-  // A following run is unaffected.
-  sun.fw = 30;
+  sun.fw = 89.9;
   flag_above = true;
   calc_downwelling();
-  const spektrum after = Ed->y;
-  reset_state();
-  ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+  EXPECT_TRUE(all_finite(Ed));
+  sun.fw = 30;
   calc_downwelling();
-  EXPECT_EQ(Ed->y, after);
+  EXPECT_EQ(Ed->y, before);
 }
 
 TEST_F(Faults, OmegaBAtOrBelowMinusOne) {
@@ -59,25 +72,34 @@ TEST_F(Faults, OmegaBAtOrBelowMinusOne) {
   }
 }
 
+// Q = 0 where the reflectance models divide by it is an error of the input; where they do not,
+// the reflectance is computed.
 TEST_F(Faults, QOfZero) {
   Q.fw = 0;
   struct setup {
     const char* what;
     bool above;
     int rsA, rsB, f_rs;
-  } setups[] = {{"below, R/Q", false, 0, 2, 0},
-                {"below, f/Q", false, 0, 0, 1},
-                {"above, model 0", true, 0, 0, 0},
-                {"above, model 1", true, 1, 0, 0},
-                {"above, model 2 with R/Q", true, 2, 2, 0}};
+    bool divides;
+  } setups[] = {{"below, R/Q", false, 0, 2, 0, true},
+                {"below, f/Q", false, 0, 0, 1, true},
+                {"above, model 0", true, 0, 0, 0, false},
+                {"above, model 1", true, 1, 0, 0, true},
+                {"above, model 2 with R/Q", true, 2, 2, 0, true},
+                {"below, model 1 above is not used", false, 1, 0, 0, false}};
   for (const setup& s : setups) {
     SCOPED_TRACE(s.what);
     flag_above = s.above;
     Model_R_rsA = s.rsA;
     Model_R_rsB = s.rsB;
     Model_f_rs = s.f_rs;
-    calc_Rrs();
-    EXPECT_TRUE(all_finite(Rrs));
+    if (s.divides) {
+      expect_input_error(calc_Rrs, "Q = 0");
+      expect_input_error(calc_Lu, "Q = 0");
+    } else {
+      calc_Rrs();
+      EXPECT_TRUE(all_finite(Rrs));
+    }
   }
 }
 

@@ -7,16 +7,19 @@
 
 #include <string>
 
+#include "core/errors.h"
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "model/atmosphere.h"
 #include "model/estimates.h"
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "model/fit_steps.h"
 #include "model/forward.h"
+#include "model/measured_Ed.h"
 #include "tests/support/test_support.h"
 
 namespace kemu::testing {
@@ -77,6 +80,7 @@ class inversion_roundtrip : public state_test {
     flag_aW = true;
     flag_L = true;
     fit_mode = 1;
+    fluorescence_of_actual_values();
     if (flag_shallow) {
       const int ch1 = channel_of(LambdazB - dLambdazB), ch2 = channel_of(LambdazB + dLambdazB);
       if (zB.fit == 1) {
@@ -161,6 +165,139 @@ TEST_F(inversion_roundtrip, DeepWaterIrradianceReflectanceWithItsEstimates) {
   EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
   EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
   EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+}
+
+// The fluorescence term is the fit's own: a spectrum fits to its concentrations whatever the
+// forward values are.
+TEST_F(inversion_roundtrip, FluorescenceTermFollowsTheFitNotTheForwardValues) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  flag_fluo = true;
+  const truth t{10, 3, 0.6, 3};
+  C[0].fit = C_X.fit = C_Y.fit = 1;
+  for (double forward_C0 : {1.0, 10.0, 30.0}) {
+    SCOPED_TRACE(forward_C0);
+    measure(t);
+    C[0].fw = forward_C0;
+    C_X.fw = 1;
+    C_Y.fw = 0.3;
+    start_from({1, 1, 0.2, 3});
+    fit_Rrs();
+    EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
+    EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
+    EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+  }
+}
+
+// The fluorescence computes the irradiance below the surface on its way; the fit's sky radiance
+// keeps the irradiance parts above it, so the fit's model equals the forward model.
+TEST_F(inversion_roundtrip, FluorescenceKeepsTheSkyRadianceOfTheFit) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  flag_fluo = true;
+  flag_surf_inv = true;
+  fl_surf = true;
+  measure({2, 1.5, 0.3, 3});
+  start_from({2, 1.5, 0.3, 3});
+  {
+    measured_Ed_scope keep_measured_Ed;
+    calc_downwelling();
+  }
+  fitpars_to_par();
+  fluorescence_of_actual_values();
+  for (double nm : {400.0, 500.0, 600.0, 800.0}) {
+    const int ch = channel_of(nm);
+    EXPECT_NEAR(fit_Rrs_above(ch), spec[1]->y[ch], 1e-6 * spec[1]->y[ch]) << nm << " nm";
+  }
+}
+
+// A detritus spectrum fits in the forward model's units.
+TEST_F(inversion_roundtrip, DetritusConcentrationInTheForwardUnits) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  const truth t{2, 1.5, 0.3, 3};
+  C_D.fw = 0.5;
+  measure(t);
+  // Gelbstoff is given: its absorption is too like that of detritus to tell them apart.
+  C[0].fit = C_X.fit = C_D.fit = 1;
+  start_from({1, 1, t.C_Y, 3});
+  C_D.actual = 0.2;
+  C_D.max = 10;
+  fit_Rrs();
+  EXPECT_NEAR(C_D.actual, 0.5, 0.02 * 0.5);
+  EXPECT_NEAR(C[0].actual, t.C0, 0.02 * t.C0);
+}
+
+// An irradiance fit with a measured Ed fits the model to the measurement (it compared the
+// measurement with itself); the measured Ed stays and the fitted spectrum is the model's.
+TEST_F(inversion_roundtrip, IrradianceFitWithAMeasuredEdFitsTheModel) {
+  spec_type = 0;
+  flag_above = true;
+  flag_use_Ed = true;
+  dsmpl = 0;  // the fit's irradiance is not smoothed
+  beta.fw = 0.1;
+  forward_routine(0)();
+  const Attr_spec measured = *Ed;
+  *spec[1] = measured;
+  beta.fit = 1;
+  beta.actual = 0.3;
+  fitpars_to_par();
+  select_model_function();
+  iteration_count = 0;
+  invert_Ed(2);
+  invert_Ed(4);
+  EXPECT_NEAR(beta.actual, 0.1, 0.001);
+  EXPECT_EQ(Ed->y, measured.y);
+  EXPECT_EQ(model_function, fit_Ed);
+  beta.fw = 0.3;
+  forward_routine(0)();
+  *Ed = measured;
+  calc_model_spectrum();
+  const int ch = channel_of(500);
+  EXPECT_NEAR(spec[2]->y[ch], measured.y[ch], 1e-3 * measured.y[ch]);
+}
+
+// A sun below the horizon or Q = 0 where the model divides by it stops the fit with an error
+// that names the parameter and its value.
+TEST_F(inversion_roundtrip, MeaninglessInputsOfAFitAreReported) {
+  struct input_case {
+    const char* name;
+    void (*set)();
+    const char* names;
+  };
+  const input_case cases[] = {
+      {"sun 90", [] { sun.actual = 90; }, "sun = 90"},
+      {"sun 120", [] { sun.actual = 120; }, "sun = 120"},
+      {"Q 0, f_rs = f/Q",
+       [] {
+         Q.actual = 0;
+         Model_f_rs = 1;
+       },
+       "Q = 0"},
+  };
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  measure({2, 1.5, 0.3, 3});
+  C[0].fit = 1;
+  for (const input_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double sun_before = sun.actual, Q_before = Q.actual;
+    c.set();
+    try {
+      fitpars_to_par();
+      invert_Rrs(4);
+      ADD_FAILURE() << "no error reported";
+    } catch (const run_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+    }
+    sun.actual = sun_before;
+    Q.actual = Q_before;
+    Model_f_rs = 0;
+  }
 }
 
 }  // namespace

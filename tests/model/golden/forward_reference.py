@@ -546,8 +546,8 @@ class Model:
             p["z"] = 0.0
         if s["flag_fluo"]:
             self.calc_Rrsf(p["z"], p["fluo"])
-        else:
-            self.downwelling()
+        # Lu is made of the irradiance on the sensor's side of the surface, with fluorescence too.
+        self.downwelling()
         self.calc_Rrs_below()
         Lu = self.new("Lu")
         for i in self.ch():

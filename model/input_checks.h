@@ -1,0 +1,20 @@
+// Inputs for which the model gives numbers without meaning are reported as errors of the input
+// (run_error naming the parameter and its value) instead of being computed: a sun at or below the
+// horizon for the irradiance, a Q factor of 0 where the reflectance is divided by it.
+#pragma once
+
+namespace kemu {
+
+// Sun zenith angle (degrees) of 90 or more: the downwelling irradiance would come out negative.
+void check_sun_zenith(double sun);
+// True when the reflectance models in use divide by Q: f_rs = f/Q (Model_f_rs not 0), Rrs = R/Q
+// below the surface (Model_R_rsB 2 or more), Rrs = R/(Q (1 - rho_u R)) above it (Model_R_rsA 1).
+bool reflectance_divides_by_Q();
+// Q not above 1e-12 where reflectance_divides_by_Q().
+void check_Q(double q);
+// The values in par that a fit of spec_type reads: the sun zenith angle c[27] for the types whose
+// model holds an irradiance or the sun's geometry above water (0, 1, 2, 4), Q c[13] for the
+// reflectance and radiance types (1, 2).
+void check_fit_inputs();
+
+}  // namespace kemu
