@@ -178,31 +178,26 @@ void round_trip(benchmark::State& state, const accuracy_set& set, double noise) 
   state.counters["spectra_per_s"] = n / fit_seconds;
 }
 
-void accuracy_deep(benchmark::State& state) {
-  round_trip(state, deep, 0);
-}
-void accuracy_deep_noise(benchmark::State& state) {
-  round_trip(state, deep, 0.01);
-}
-void accuracy_sand(benchmark::State& state) {
-  round_trip(state, sand, 0);
-}
-void accuracy_sand_noise(benchmark::State& state) {
-  round_trip(state, sand, 0.01);
-}
-void accuracy_two_bottoms(benchmark::State& state) {
-  round_trip(state, two_bottoms, 0);
-}
-void accuracy_two_bottoms_noise(benchmark::State& state) {
-  round_trip(state, two_bottoms, 0.01);
-}
+struct named_set {
+  const char* name;
+  const accuracy_set* set;
+  double noise;
+};
+const named_set sets[] = {{"accuracy_deep", &deep, 0},
+                          {"accuracy_deep_noise", &deep, 0.01},
+                          {"accuracy_sand", &sand, 0},
+                          {"accuracy_sand_noise", &sand, 0.01},
+                          {"accuracy_two_bottoms", &two_bottoms, 0},
+                          {"accuracy_two_bottoms_noise", &two_bottoms, 0.01}};
 
-BENCHMARK(accuracy_deep)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(accuracy_deep_noise)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(accuracy_sand)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(accuracy_sand_noise)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(accuracy_two_bottoms)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(accuracy_two_bottoms_noise)->Iterations(1)->Unit(benchmark::kSecond);
+const bool registered = [] {
+  for (const named_set& s : sets)
+    benchmark::RegisterBenchmark(
+        s.name, [&s](benchmark::State& state) { round_trip(state, *s.set, s.noise); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  return true;
+}();
 
 }  // namespace
 }  // namespace kemu::bench

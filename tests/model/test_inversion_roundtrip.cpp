@@ -119,6 +119,12 @@ class inversion_roundtrip : public state_test {
 // Relative tolerance of the fitted concentrations and depth.
 constexpr double tolerance = 0.005;
 
+void expect_concentrations(const truth& t) {
+  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
+  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
+  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+}
+
 TEST_F(inversion_roundtrip, DeepWaterRemoteSensingReflectanceAboveTheSurface) {
   spec_type = 2;
   flag_above = true;
@@ -128,9 +134,7 @@ TEST_F(inversion_roundtrip, DeepWaterRemoteSensingReflectanceAboveTheSurface) {
   C[0].fit = C_X.fit = C_Y.fit = 1;
   start_from({1, 1, 0.2, 3});
   fit_Rrs();
-  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
-  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
-  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+  expect_concentrations(t);
   EXPECT_EQ(model_function, fit_Rrs_above);
 }
 
@@ -146,9 +150,7 @@ TEST_F(inversion_roundtrip, ShallowWaterRemoteSensingReflectanceBelowTheSurface)
   // the pre-fit start far off; the final step needs more than the default 100 iterations.
   MaxIter[4] = 400;
   fit_Rrs();
-  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
-  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
-  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+  expect_concentrations(t);
   EXPECT_NEAR(zB.actual, t.zB, tolerance * t.zB);
   EXPECT_EQ(model_function, fit_Rrs_below);
 }
@@ -162,9 +164,7 @@ TEST_F(inversion_roundtrip, DeepWaterIrradianceReflectanceWithItsEstimates) {
   C[0].fit = C_X.fit = C_Y.fit = 1;
   start_from({1, 1, 0.2, 3});
   fit_R_deep();
-  EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
-  EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
-  EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+  expect_concentrations(t);
 }
 
 // The fluorescence term is the fit's own: a spectrum fits to its concentrations whatever the
@@ -184,9 +184,7 @@ TEST_F(inversion_roundtrip, FluorescenceTermFollowsTheFitNotTheForwardValues) {
     C_Y.fw = 0.3;
     start_from({1, 1, 0.2, 3});
     fit_Rrs();
-    EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
-    EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
-    EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+    expect_concentrations(t);
   }
 }
 
