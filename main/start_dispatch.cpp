@@ -1,7 +1,11 @@
 #include "main/start_dispatch.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "core/component_spectra.h"
-#include "core/parameters.h"
+#include "core/state.h"
 #include "core/platform.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
@@ -50,11 +54,15 @@ void StartButtonClick(main_view& view) {
 }
 
 void Run_Batch(main_view& view) {
-  remember_fit();
-  remember_fw();
-  const at_exit restore([] {
-    restore_fit();
-    restore_fw();
+  // A copy of its own: the fits inside a run save the forward values into the records' single
+  // slot as well, which would hand back the series' last value.
+  std::array<std::pair<double, std::uint8_t>, n_parameters> kept;
+  for (int k = 1; k <= n_parameters; ++k) kept[k - 1] = {parameter(k).fw, parameter(k).fit};
+  const at_exit restore([&kept] {
+    for (int k = 1; k <= n_parameters; ++k) {
+      parameter(k).fw = kept[k - 1].first;
+      parameter(k).fit = kept[k - 1].second;
+    }
   });
   if (flag_2D) {
     if (flag_invert || flag_batch) Invert_2D(view);

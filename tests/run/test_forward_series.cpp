@@ -327,6 +327,31 @@ TEST_F(forward_series, the_pause_key_ends_the_series_after_the_current_spectrum)
   }
 }
 
+TEST_F(forward_series, a_batch_run_leaves_forward_values_and_fit_flags_as_they_were) {
+  // Inverting and plain series: each fit of an inverting one saves the forward values itself.
+  for (const bool inverting : {true, false}) {
+    reset_state();
+    configure();
+    dir_svInv = tmp.file("fits");
+    fs::create_directories(dir_svInv);
+    flag_invert = inverting;
+    flag_batch = true;
+    row(1, 1, 1, 3, 3);
+    C[0].fit = 1;
+    C_Y.fw = 0.25;
+    C_Y.fit = 1;
+    C_X.fit = 1;  // no effect on an absorption spectrum: the fit's preparation clears it
+    recording_view v;
+    Run_Batch(v);
+    SCOPED_TRACE(inverting ? "inverting" : "forward");
+    EXPECT_EQ(C[0].fw, 0.5);
+    EXPECT_EQ(C_Y.fw, 0.25);
+    EXPECT_EQ(C[0].fit, 1);
+    EXPECT_EQ(C_Y.fit, 1);
+    EXPECT_EQ(C_X.fit, 1);
+  }
+}
+
 TEST_F(forward_series, the_settings_copy_is_not_written_over_the_program_settings) {
   const std::string before = testing::read_file(tmp.file("KEMU4.INI"));
   dir_svFwd = "";  // results go to the program's folder
