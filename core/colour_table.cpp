@@ -8,14 +8,37 @@
 
 namespace kemu {
 
-checked_array<std::uint8_t, 0, 255> LUT_R, LUT_G, LUT_B;
+namespace {
+
+// The anchors of the bundled rainbow.lut (index, red, green, blue); linear between them, rounded
+// halves to even, as data/make_colour_table.py writes the file.
+constexpr int anchors[][4] = {{0, 0, 0, 128},   {48, 0, 0, 255},    {96, 0, 255, 255},
+                              {144, 0, 255, 0}, {192, 255, 255, 0}, {240, 255, 0, 0},
+                              {255, 160, 0, 0}};
+
+checked_array<std::uint8_t, 0, 255> built_in_channel(int c) {
+  checked_array<std::uint8_t, 0, 255> table;
+  for (int i = 0; i <= 255; ++i) {
+    int a = 0;
+    while (anchors[a + 1][0] < i) ++a;
+    const double t = static_cast<double>(i - anchors[a][0]) / (anchors[a + 1][0] - anchors[a][0]);
+    const double v0 = anchors[a][c + 1], v1 = anchors[a + 1][c + 1];
+    table[i] = static_cast<std::uint8_t>(round_half_even(v0 + (v1 - v0) * t));
+  }
+  return table;
+}
+
+}  // namespace
+
+checked_array<std::uint8_t, 0, 255> LUT_R = built_in_channel(0), LUT_G = built_in_channel(1),
+                                    LUT_B = built_in_channel(2);
 
 namespace {
 
 const bool reset_registered = add_reset_hook([] {
-  LUT_R.fill(0);
-  LUT_G.fill(0);
-  LUT_B.fill(0);
+  LUT_R = built_in_channel(0);
+  LUT_G = built_in_channel(1);
+  LUT_B = built_in_channel(2);
 });
 
 }  // namespace

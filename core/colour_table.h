@@ -9,6 +9,8 @@
 
 namespace kemu {
 
+// The table in use; until a file is read (and after reset_state), a built-in copy of the bundled
+// data/rainbow.lut, so that a missing table file still gives coloured curves and previews.
 extern checked_array<std::uint8_t, 0, 255> LUT_R, LUT_G, LUT_B;
 
 // Fills the table from LUT_file (relative names start in the program's folder). A file shorter than

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/component_spectra.h"
-#include "core/state.h"
 #include "core/platform.h"
+#include "core/state.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
 #include "main/image_inversion.h"

@@ -174,5 +174,18 @@ TEST_F(ColourTable, ReadLUT) {
   EXPECT_FALSE(read_LUT());
 }
 
+TEST_F(ColourTable, WithoutATableFileTheBundledTableIsBuiltIn) {
+  const std::string bundled =
+      testing::read_file(std::string(KEMU_SOURCE_DIR) + "/data/rainbow.lut");
+  ASSERT_EQ(bundled.size(), 768u);
+  LUT_file = dir_.file("missing.lut");
+  EXPECT_FALSE(read_LUT());
+  for (int k = 0; k <= 255; ++k) {
+    ASSERT_EQ(LUT_R[k], static_cast<std::uint8_t>(bundled[k])) << k;
+    ASSERT_EQ(LUT_G[k], static_cast<std::uint8_t>(bundled[256 + k])) << k;
+    ASSERT_EQ(LUT_B[k], static_cast<std::uint8_t>(bundled[512 + k])) << k;
+  }
+}
+
 }  // namespace
 }  // namespace kemu
