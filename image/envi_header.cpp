@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/component_spectra.h"
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/resample.h"
@@ -21,6 +22,7 @@ double map_dx = 0, map_dy = 0;
 int map_digits = 3;
 bool flag_mapinfo = false;
 std::string map_info_line;
+std::string projection_info_line, coordinate_system_line;
 std::string band_name;
 std::string last_image_file;
 bool flag_lambda = false;
@@ -35,6 +37,8 @@ void reset_header_state() {
   map_digits = 3;
   flag_mapinfo = false;
   map_info_line.clear();
+  projection_info_line.clear();
+  coordinate_system_line.clear();
   band_name.clear();
   last_image_file.clear();
   flag_lambda = false;
@@ -101,10 +105,24 @@ bool take_int(const std::string& V, long long lo, long long hi, int& target) {
   return true;
 }
 
-// Keys 8 and 9: hsi_bands numbers from the key line or from the following lines.
+// True when the header's next list character, from the reading position on, is the closing brace
+// of a list, or when the header ends first.
+bool list_closed(const envi_header_text& text) {
+  for (std::size_t l = text.next_line, c = text.column; l < text.lines.size(); ++l, c = 0)
+    for (; c < text.lines[l].size(); ++c) {
+      if (text.lines[l][c] == '}') return true;
+      if (is_list_char(text.lines[l][c])) return false;
+    }
+  return true;
+}
+
+// Keys 8 and 9: hsi_bands numbers from the key line or from the following lines. The list ends
+// at its closing brace: what follows belongs to other keys. text.list_values counts the values.
 void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, spektrum& target) {
   int j = 1;
   Zeile = lower_case(V);
+  // A list left open on a key line of several values goes on in the following lines.
+  const bool open_on_key_line = Zeile.find('}') == std::string::npos;
   if (Zeile.find('.') != std::string::npos) {
     bool ok = true;
     while (Zeile.size() >= 2 && ok && j <= hsi_bands) {
@@ -113,8 +131,16 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
       if (ok) ++j;
     }
   }
-  if (j < 3 && Zeile != "}")
-    for (; j <= hsi_bands; ++j) target[j] = to_single(read_list_value(text));
+  if ((j < 3 && Zeile != "}") || open_on_key_line) {
+    bool closed = list_closed(text);
+    for (; j <= hsi_bands && !closed; ++j) {
+      target[j] = to_single(read_list_value(text));
+      // The brace that ended the value ends the list.
+      closed = (text.column > 0 && text.lines[text.next_line][text.column - 1] == '}') ||
+               list_closed(text);
+    }
+  }
+  text.list_values = j - 1;
   Nchannels = hsi_bands;
 }
 
@@ -204,6 +230,145 @@ bool read_band_name(envi_header_text& text) {
 
 void warn(const std::string& text) {
   the_platform().show_message(message_kind::warning, "WARNING", text);
+}
+
+
+// The text before a line's first "=", without blanks around it: the key the line assigns.
+std::string key_of(const std::string& line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return {};
+  const std::size_t first = line.find_first_not_of(" \t");
+  const std::size_t last = line.find_last_not_of(" \t", eq == 0 ? 0 : eq - 1);
+  if (first == std::string::npos || first >= eq || last == std::string::npos) return {};
+  return line.substr(first, last - first + 1);
+}
+
+std::string trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// An entry passed on to result headers: the line and, while its braces are open, the lines after.
+std::string entry_with_continuation(const std::string& line, envi_header_text& text) {
+  std::string entry = line;
+  int depth = 0;
+  const auto count = [&depth](const std::string& l) {
+    for (char c : l) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+  };
+  count(line);
+  while (depth > 0 && !text.at_end()) {
+    const std::string next = text.read_line();
+    entry += "\r\n" + next;
+    count(next);
+  }
+  return entry;
+}
+
+// Everything the header reader may change, so that a refused header leaves it as it was.
+struct header_reader_state {
+  int samples = hsi_samples, lines = hsi_lines, bands = hsi_bands, offset = hsi_header_offset;
+  std::uint8_t data_type = hsi_data_type, interleave = hsi_interleave;
+  float lambda_factor = hsi_lambda_factor;
+  int band_R = hsi_band_R, band_G = hsi_band_G, band_B = hsi_band_B, band_mask = hsi_band_mask;
+  bool rgb_mode = hsi_RGB_mode, fwhm = fl_fwhm, lambda = flag_lambda, mapinfo = flag_mapinfo;
+  int channels = Nchannels, digits = map_digits, byte_order = hsi_byte_order;
+  spektrum wavelengths = lambda_read->y, bandwidths = FWHM->y;
+  double ref_E = map_ref_E, ref_N = map_ref_N, dx = map_dx, dy = map_dy;
+  std::string map_line = map_info_line, projection = projection_info_line,
+              coordinates = coordinate_system_line, name = band_name;
+  checked_array<bool, 1, 12> info = ENVI_info;
+
+  void restore() const {
+    hsi_samples = samples;
+    hsi_lines = lines;
+    hsi_bands = bands;
+    hsi_header_offset = offset;
+    hsi_data_type = data_type;
+    hsi_interleave = interleave;
+    hsi_lambda_factor = lambda_factor;
+    hsi_band_R = band_R;
+    hsi_band_G = band_G;
+    hsi_band_B = band_B;
+    hsi_band_mask = band_mask;
+    hsi_RGB_mode = rgb_mode;
+    fl_fwhm = fwhm;
+    flag_lambda = lambda;
+    flag_mapinfo = mapinfo;
+    Nchannels = channels;
+    map_digits = digits;
+    hsi_byte_order = byte_order;
+    lambda_read->y = wavelengths;
+    FWHM->y = bandwidths;
+    map_ref_E = ref_E;
+    map_ref_N = ref_N;
+    map_dx = dx;
+    map_dy = dy;
+    map_info_line = map_line;
+    projection_info_line = projection;
+    coordinate_system_line = coordinates;
+    band_name = name;
+    ENVI_info = info;
+  }
+};
+
+// A header that describes the image in a way this reader cannot follow is refused: taking the
+// rest of it would read the samples in a wrong layout or type.
+[[noreturn]] void refuse(const std::string& header, const std::string& line,
+                         const std::string& supported) {
+  throw io_error("The ENVI header " + header + " cannot be used: \"" + trimmed(line) +
+                 "\" is not supported; " + supported + ".");
+}
+
+// The refusals of one header line, after its keys were read. wavelength_values and
+// bandwidth_values get the values of the lists (for the check against the final band count).
+void check_supported(const std::string& line, const std::string& raw_line,
+                     const envi_header_text& text, int& wavelength_values, int& bandwidth_values) {
+  const std::string key = key_of(line);
+  if (key == "data type" && !ENVI_info[5])
+    refuse(text.path, raw_line, "the data types read are 1, 2, 3, 4 and 12");
+  if (key == "interleave" && !ENVI_info[6])
+    refuse(text.path, raw_line, "the interleaves read are bil and bsq");
+  if (key == "wavelength") wavelength_values = text.list_values;
+  if (key == "fwhm") bandwidth_values = text.list_values;
+}
+
+void refuse_short_list(const std::string& header, const char* key, int values) {
+  if (values < 0 || values >= hsi_bands) return;
+  throw io_error("The ENVI header " + header + " cannot be used: its \"" + key + "\" list holds " +
+                 std::to_string(values) + " values for " + std::to_string(hsi_bands) +
+                 " bands; one value per band is needed.");
+}
+
+// The keys of every header line into the image settings, with the refusals.
+void read_keys(envi_header_text& text) {
+  hsi_byte_order = 0;
+  projection_info_line.clear();
+  coordinate_system_line.clear();
+  int wavelength_values = -1, bandwidth_values = -1;
+  while (!text.at_end()) {
+    const std::string raw_line = text.read_line();
+    const std::string line = lower_case(raw_line);
+    // The reference system of other projections than UTM; passed on as it stands.
+    const std::string key = key_of(line);
+    if (key == "projection info" || key == "coordinate system string") {
+      (key == "projection info" ? projection_info_line : coordinate_system_line) =
+          entry_with_continuation(raw_line, text);
+      continue;
+    }
+    std::string Zeile = line;
+    for (int j = 1; j <= 12; ++j)
+      if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
+        ENVI_info[j] = set_par(j, Zeile, text);
+    check_supported(line, raw_line, text, wavelength_values, bandwidth_values);
+    if (line.find("byte order") != std::string::npos) {
+      std::string V;
+      int order = 0;
+      if (value_text(line, V) && take_int(V, 0, 1, order)) hsi_byte_order = order;
+    }
+  }
+  refuse_short_list(text.path, "wavelength", wavelength_values);
+  refuse_short_list(text.path, "fwhm", bandwidth_values);
 }
 
 }  // namespace
@@ -417,6 +582,7 @@ void adjust_x_scales(const std::string& image_file) {
 }
 
 void Read_Envi_Header(const std::string& FileName) {
+  const header_reader_state before;
   flag_lambda = false;
   fl_fwhm = false;
   band_name.clear();
@@ -431,18 +597,11 @@ void Read_Envi_Header(const std::string& FileName) {
   envi_header_text text;
   text.path = header;
   if (!read_all_lines(header, text.lines)) return;
-  hsi_byte_order = 0;
-  while (!text.at_end()) {
-    const std::string line = lower_case(text.read_line());
-    std::string Zeile = line;
-    for (int j = 1; j <= 12; ++j)
-      if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
-        ENVI_info[j] = set_par(j, Zeile, text);
-    if (line.find("byte order") != std::string::npos) {
-      std::string V;
-      int order = 0;
-      if (value_text(line, V) && take_int(V, 0, 1, order)) hsi_byte_order = order;
-    }
+  try {
+    read_keys(text);
+  } catch (const io_error&) {
+    before.restore();
+    throw;
   }
   if (extension != ".FIT") adjust_x_scales(FileName);
   if (!flag_lambda) return;

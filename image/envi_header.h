@@ -19,6 +19,10 @@ extern double map_dx, map_dy;        // pixel sizes (both positive when usable)
 extern int map_digits;               // significant digits for showing coordinates (default 3)
 extern bool flag_mapinfo;            // a usable map information was read
 extern std::string map_info_line;    // the header's map-info line, lower-cased ("" when none)
+// The header's "projection info" and "coordinate system string" entries as they stand (with their
+// continuation lines, joined by CR LF; "" when none): the result header passes them on, so that a
+// result keeps the reference system of an image in any projection.
+extern std::string projection_info_line, coordinate_system_line;
 extern std::string band_name;        // name of the shown band from the header's band names
 extern std::string last_image_file;  // image shown when the image window last closed
 extern bool flag_lambda;             // the header's wavelengths are to become the grid
@@ -29,9 +33,12 @@ extern checked_array<bool, 1, 12> ENVI_info;
 extern int hsi_byte_order;
 
 // Reads the header of the image FileName (extension replaced by ".hdr"). A header that cannot be
-// opened changes nothing and reports nothing. Unless the image is a result image (".fit"), checks
-// the x scale; when the header's wavelengths are usable they become the wavelength grid and the
-// model input spectra are loaded (or resampled with the header's bandwidths) anew.
+// opened changes nothing and reports nothing. A header whose data type or interleave cannot be
+// read, or whose wavelength or bandwidth list holds fewer values than bands, is refused with a
+// kemu::io_error naming the header, the key, its value and what is supported; the image settings
+// are then as before. Unless the image is a result image (".fit"), checks the x scale; when the
+// header's wavelengths are usable they become the wavelength grid and the model input spectra are
+// loaded (or resampled with the header's bandwidths) anew.
 void Read_Envi_Header(const std::string& FileName);
 
 // The header reader works on the header's lines with a position inside the current line.
@@ -40,6 +47,7 @@ struct envi_header_text {
   std::vector<std::string> lines;
   std::size_t next_line = 0;  // the line read_line returns next
   std::size_t column = 0;     // position in lines[next_line] where reading goes on
+  int list_values = 0;        // values the list read last held before its closing brace
   bool at_end() const { return next_line >= lines.size(); }
   std::string read_line();  // rest of the current line; moves to the next line
 };

@@ -57,20 +57,14 @@ TEST_F(EnviHeader, KeyTable) {
          EXPECT_EQ(hsi_lines, 2);
          EXPECT_EQ(hsi_header_offset, -16);
        }},
-      {"values that are not taken", "samples = 1\nlines = 2.5\nbands = 0\ndata type = 5\n",
+      {"values that are not taken", "samples = 1\nlines = 2.5\nbands = 0\n",
        [] {
          EXPECT_EQ(hsi_samples, 500);
          EXPECT_EQ(hsi_lines, 400);
          EXPECT_EQ(hsi_bands, 87);
-         EXPECT_EQ(hsi_data_type, 2);
-         for (int k : {1, 2, 3, 5}) EXPECT_FALSE(ENVI_info[k]) << k;
+         for (int k : {1, 2, 3}) EXPECT_FALSE(ENVI_info[k]) << k;
        }},
       {"interleave BSQ in capitals", "interleave = BSQ\n", [] { EXPECT_EQ(hsi_interleave, 1); }},
-      {"bip is not read", "interleave = bsq\ninterleave = bip\n",
-       [] {
-         EXPECT_EQ(hsi_interleave, 1);
-         EXPECT_FALSE(ENVI_info[6]);
-       }},
       {"micrometers", "wavelength units = Micrometers\n",
        [] { EXPECT_EQ(hsi_lambda_factor, 1000.0f); }},
       {"nanometers", "wavelength units = Micrometers\nwavelength units = Nanometers\n",
@@ -123,10 +117,10 @@ TEST_F(EnviHeader, WavelengthLists) {
        3,
        "wavelength = {450.5, 460.5, 470.5}\n",
        {450.5, 460.5, 470.5}},
-      {"two values on the key line: later lines are not read",
+      {"two values on the key line, the rest below",
        4,
        "wavelength = {450.5, 460.5,\n 470.5, 480.5}\n",
-       {450.5, 460.5, 0, 0}},
+       {450.5, 460.5, 470.5, 480.5}},
       {"one value on the key line, the rest below",
        4,
        "wavelength = {450.5,\n 460.5, 470.5,\n 480.5}\n",
@@ -150,6 +144,56 @@ TEST_F(EnviHeader, WavelengthLists) {
     for (std::size_t k = 0; k < c.wavelengths.size(); ++k)
       EXPECT_EQ(lambda_read->y[k + 1], c.wavelengths[k]) << "band " << k + 1;
   }
+}
+
+// A header this reader cannot follow is refused with a message naming the header, the key and its
+// value, and what is supported; the image settings stay as they were.
+TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
+  const struct refused_case {
+    const char* name;
+    std::string header;
+    std::string message;
+  } cases[] = {
+      {"band-interleaved by pixel", "samples = 7\ninterleave = bip\n",
+       "\"interleave = bip\" is not supported; the interleaves read are bil and bsq."},
+      {"64-bit floats", "samples = 7\nData Type = 5\n",
+       "\"Data Type = 5\" is not supported; the data types read are 1, 2, 3, 4 and 12."},
+      {"no data type", "samples = 7\ndata type = four\n", "\"data type = four\" is not supported"},
+      {"fewer wavelengths than bands on the key line", "bands = 3\nwavelength = {450.0, 550.0}\n",
+       "its \"wavelength\" list holds 2 values for 3 bands; one value per band is needed."},
+      {"fewer wavelengths than bands below the key line",
+       "bands = 3\nwavelength = {\n450.0, 550.0}\nfwhm = {\n10.0, 10.0, 10.0}\n",
+       "its \"wavelength\" list holds 2 values for 3 bands"},
+      {"fewer bandwidths than bands", "bands = 3\nfwhm = {\n10.0}\n",
+       "its \"fwhm\" list holds 1 values for 3 bands"},
+      {"the band count after the list", "wavelength = {450.0, 550.0}\nbands = 3\n",
+       "its \"wavelength\" list holds 2 values for 3 bands"},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    lambda_read->y[3] = 777;  // the wavelengths of the last spectrum file read
+    std::string message;
+    try {
+      read_header(c.header);
+    } catch (const io_error& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find("The ENVI header " + dir.file("x.hdr") + " cannot be used: "),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_EQ(hsi_samples, 500);
+    EXPECT_EQ(hsi_bands, 87);
+    EXPECT_EQ(Nchannels, 1);
+    EXPECT_EQ(hsi_data_type, 2);
+    EXPECT_EQ(hsi_interleave, 0);
+    EXPECT_EQ(lambda_read->y[3], 777);
+  }
+  // A description that merely names an interleave is no interleave key.
+  reset_state();
+  read_header("description = {interleaved scene}\ninterleave = bsq\n");
+  EXPECT_EQ(hsi_interleave, 1);
 }
 
 TEST_F(EnviHeader, BandwidthsAreStoredInSinglePrecision) {
