@@ -127,9 +127,29 @@ bool Select_Filename_Output_HSI() {
   return chosen;
 }
 
-void Write_Fitresult(int Frames) {
+const char* result_interleave_name() {
+  if (hsi_interleave_out == 0) return "bil";
+  if (hsi_interleave_out == 1) return "bsq";
+  throw range_error("The result interleave (hsi_interleave_out) is " +
+                    std::to_string(hsi_interleave_out) +
+                    "; result images are written BIL (0) or BSQ (1).");
+}
+
+namespace {
+
+// The checks before the file is created: the name and the interleave.
+std::string checked_result_path() {
   const std::string path = resolve_path(fitresult_filename);
   if (replaces_input(path)) throw io_error(refusal_text(path));
+  result_interleave_name();
+  return path;
+}
+
+}  // namespace
+
+result_image_file::result_image_file() : path_(checked_result_path()), out_(path_) {}
+
+void result_image_file::write(int Frames) {
   const int samples = hsi_samples, bands = hsi_bands_out, lines = Frames + 1;
   bool fits = samples >= 0 && bands >= 0 && lines >= 0 &&
               static_cast<int>(cube_fitresult.size()) >= samples;
@@ -140,10 +160,9 @@ void Write_Fitresult(int Frames) {
       fits = static_cast<int>(column[static_cast<std::size_t>(i)].size()) >= bands;
   }
   if (!fits)
-    throw io_error("Cannot write the result image " + path + ": the results do not hold " +
+    throw io_error("Cannot write the result image " + path_ + ": the results do not hold " +
                    std::to_string(samples) + " x " + std::to_string(lines) + " pixels of " +
                    std::to_string(bands) + " bands");
-  text_writer out(path);
   std::string chunk;
   chunk.reserve(static_cast<std::size_t>(samples) * 4);
   const auto write_row = [&](int i, int j) {
@@ -151,16 +170,21 @@ void Write_Fitresult(int Frames) {
     for (int k = 0; k < samples; ++k)
       append_single(chunk, cube_fitresult[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]
                                          [static_cast<std::size_t>(j)]);
-    out.write(chunk);
+    out_.write(chunk);
   };
   if (hsi_interleave_out == 0) {
     for (int i = 0; i < lines; ++i)
       for (int j = 0; j < bands; ++j) write_row(i, j);
-  } else if (hsi_interleave_out == 1) {
+  } else {
     for (int j = 0; j < bands; ++j)
       for (int i = 0; i < lines; ++i) write_row(i, j);
   }
-  out.commit();
+  out_.commit();
+}
+
+void Write_Fitresult(int Frames) {
+  result_image_file file;
+  file.write(Frames);
 }
 
 void write_band_names(std::string& header) {
@@ -193,13 +217,16 @@ void Write_Envi_Header(const std::string& FileName, double calc_time) {
   key("bands", hsi_bands_out);
   key("header offset", 0);
   key("data type", 4);
-  if (hsi_interleave_out == 0) line("interleave = bil");
-  if (hsi_interleave_out == 1) line("interleave = bsq");
+  line(std::string("interleave = ") + result_interleave_name());
+  line("byte order = 0");
   line("band names = {");
   std::string names;
   write_band_names(names);
   line(names);
   if (map_info_line.size() > 1) line(map_info_line);
+  // Without these a projection other than UTM has no reference system in the result.
+  if (!projection_info_line.empty()) line(projection_info_line);
+  if (!coordinate_system_line.empty()) line(coordinate_system_line);
   try {
     text_writer out(path);
     out.write(h);

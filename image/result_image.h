@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "core/text_file.h"
+
 namespace kemu {
 
 // The result file's full name.
@@ -23,9 +25,25 @@ std::string default_fitresult_name();
 // again (in an unattended run it is a kemu::io_error). ".fit" is appended to a name without
 // extension. False when the dialog was cancelled; fitresult_filename stays then.
 bool Select_Filename_Output_HSI();
-// Writes lines 0..Frames of cube_fitresult (hsi_samples x hsi_bands_out values per line) to
-// fitresult_filename; a previous file is replaced only by a complete one. A file that cannot be
-// written, a cube smaller than that, or a name that is the open image is a kemu::io_error.
+// "bil" or "bsq", the order of result images that hsi_interleave_out (0 or 1) selects; any other
+// value is a kemu::range_error naming the setting.
+const char* result_interleave_name();
+// The result data file fitresult_filename, opened before the first pixel of a run: its temporary
+// file is created at once, so that a folder that cannot be written stops the run before any fit.
+// A name that is the open image, an interleave other than 0 or 1, or a file that cannot be
+// created is an error then; the previous file is replaced only by a complete one.
+class result_image_file {
+ public:
+  result_image_file();
+  // Writes lines 0..Frames of cube_fitresult (hsi_samples x hsi_bands_out values per line) and
+  // completes the file. A cube smaller than that, or a failed write, is a kemu::io_error.
+  void write(int Frames);
+
+ private:
+  std::string path_;
+  text_writer out_;
+};
+// A result_image_file written at once.
 void Write_Fitresult(int Frames);
 // Writes the ENVI header of the result image FileName (its extension replaced by ".hdr"), with
 // calc_time seconds as the CPU time. A header that cannot be written, or that would replace the

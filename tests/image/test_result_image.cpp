@@ -115,6 +115,7 @@ TEST_F(result_image, the_header_lists_the_fitted_parameters_and_the_run) {
                                              "header offset = 0",
                                              "data type = 4",
                                              "interleave = bil",
+                                             "byte order = 0",
                                              "band names = {",
                                              "  C[0], C_X, C_Y, Resid, NIter }"};
   const std::string text = read_file(dir.file("run.hdr"));
@@ -164,6 +165,62 @@ TEST_F(result_image, a_header_that_cannot_be_written_is_reported) {
   EXPECT_THROW(Write_Envi_Header(dir.file("no such folder/run.fit"), 1), io_error);
   fitresult_filename = dir.file("no such folder/run.fit");
   EXPECT_THROW(Write_Fitresult(lines - 1), io_error);
+}
+
+TEST_F(result_image, an_interleave_other_than_bil_or_bsq_is_refused_before_anything_is_written) {
+  fitresult_filename = dir.file("run.fit");
+  hsi_interleave_out = 2;
+  try {
+    result_image_file file;
+    ADD_FAILURE() << "interleave 2 was accepted";
+  } catch (const range_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The result interleave (hsi_interleave_out) is 2; result images are written BIL (0) "
+              "or BSQ (1).");
+  }
+  EXPECT_THROW(Write_Envi_Header(fitresult_filename, 1), range_error);
+  EXPECT_FALSE(fs::exists(dir.file("run.fit")));
+  EXPECT_FALSE(fs::exists(dir.file("run.hdr")));
+}
+
+// The reference system of a projected image in another system than UTM reaches the result header,
+// where GDAL finds it again.
+TEST_F(result_image, gdal_reads_the_reference_system_of_an_image_in_epsg_3035) {
+  if (!on_path("gdal_translate") || !on_path("gdalinfo"))
+    GTEST_SKIP() << "gdal_translate and gdalinfo are not on PATH";
+  ::setenv("GDAL_PAM_ENABLED", "NO", 1);
+  write_image("src.raw", samples, lines, 2, 4, true, [](int x, int y, int b) { return x + y + b; });
+  write_header("src.hdr",
+               "ENVI\nsamples = 4\nlines = 3\nbands = 2\nheader offset = 0\ndata type = 4\n"
+               "interleave = bsq\nbyte order = 0\n");
+  const std::string image = dir.file("laea.bil");
+  command_output(
+      "gdal_translate -q -of ENVI -co INTERLEAVE=BIL -a_srs EPSG:3035 -a_ullr 4321000 "
+      "3210000 4321080 3209940 " +
+      testing::quoted(dir.file("src.raw")) + " " + testing::quoted(image));
+  hsi_file->FName = image;
+  Read_Envi_Header(image);
+  EXPECT_NE(coordinate_system_line.find("Lambert_Azimuthal_Equal_Area"), std::string::npos)
+      << coordinate_system_line;
+  hsi_samples = samples;
+  hsi_lines = lines;
+  hsi_bands_out = 5;
+  fitresult_filename = dir.file("laea_3p.fit");
+  Write_Fitresult(lines - 1);
+  Write_Envi_Header(fitresult_filename, 1);
+  const std::string original = command_output("gdalinfo " + testing::quoted(image));
+  const std::string result = command_output("gdalinfo " + testing::quoted(fitresult_filename));
+  // The coordinate system and the corners as GDAL reports them for the image.
+  const auto section = [](const std::string& info, const std::string& from, const std::string& to) {
+    const std::size_t a = info.find(from), b = info.find(to, a);
+    return a == std::string::npos ? std::string() : info.substr(a, b - a);
+  };
+  const std::string srs = section(original, "Coordinate System is:", "Data axis");
+  ASSERT_NE(srs.find("Lambert Azimuthal Equal Area"), std::string::npos) << original;
+  EXPECT_EQ(section(result, "Coordinate System is:", "Data axis"), srs) << result;
+  EXPECT_EQ(section(result, "Corner Coordinates:", "Band 1"),
+            section(original, "Corner Coordinates:", "Band 1"))
+      << result;
 }
 
 TEST_F(result_image, bsq_to_bil_interleaves_the_bands_of_each_line) {
