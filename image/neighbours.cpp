@@ -34,13 +34,17 @@ void set_ranges_avg_2D(int f, int x, int& pixmin, int& pixmax) {
   } else {
     pixmin = pixmax = x - 1;
   }
-  while (pixmin < 0) {
-    ++pixmin;
-    if (pixmax < sel_x2) ++pixmax;
+  // The window is shifted back into 0..sel_x2 one column at a time, its other end following
+  // while it can; in closed form, so that a window far wider than the image costs nothing.
+  if (pixmin < 0) {
+    const long long shift = -static_cast<long long>(pixmin);
+    pixmin = 0;
+    if (pixmax < sel_x2) pixmax = static_cast<int>(std::min<long long>(pixmax + shift, sel_x2));
   }
-  while (pixmax > sel_x2) {
-    --pixmax;
-    if (pixmin > 0) --pixmin;
+  if (pixmax > sel_x2) {
+    const long long shift = static_cast<long long>(pixmax) - sel_x2;
+    pixmax = sel_x2;
+    if (pixmin > 0) pixmin = static_cast<int>(std::max<long long>(pixmin - shift, 0));
   }
   int count = 0;
   if (f >= 2)

@@ -158,6 +158,8 @@ int preview_grey_level() {
 void Invert_2D(main_view& view) {
   platform& ui = the_platform();
   image_view* window = current_image_view();
+  // A result interleave that cannot be written is refused before anything is asked.
+  result_interleave_name();
 
   // Set-up. The kept state comes back however the run ends.
   const int kept_batch[3] = {batch_par1, batch_par2, batch_par3};
@@ -178,8 +180,11 @@ void Invert_2D(main_view& view) {
     ui.set_busy(false);
     flag_aW = kept_aW;
     fl_draw_fit = true;
+    fl_write_fit_table = true;
   };
   const at_exit restore(restore_kept);
+
+  fl_write_fit_table = false;
 
   Prepare_Invers(view);
   fitpars_to_par();
@@ -189,9 +194,13 @@ void Invert_2D(main_view& view) {
   hsi_bands_out = n_result + 2;
   const int zB1 = nearest_channel(LambdazB - dLambdazB);
   const int zB2 = nearest_channel(LambdazB + dLambdazB);
-  size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
 
   if (!Select_Filename_Output_HSI()) return;
+  // Checked before any work: the image's layout against its file (before anything is sized after
+  // it), and that the result can be written.
+  line_spectra image(hsi_file->FName);
+  result_image_file result;
+  size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
 
   spec[1]->FName = hsi_file->FName;
   std::vector<std::string> progress = {hsi_file->FName, "fit running", "0"};
@@ -214,7 +223,6 @@ void Invert_2D(main_view& view) {
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
   const int interval = std::max(update_interval, 1);
   if (n_result > 0 && progress_max > 0) {
-    line_spectra image(hsi_file->FName);
     frame_bool fitted(static_cast<std::size_t>(hsi_samples),
                       line_bool(static_cast<std::size_t>(hsi_lines), false));
     Attr_spec& measured = *spec[1];
@@ -298,7 +306,7 @@ void Invert_2D(main_view& view) {
     }
   };
   attempt([&] { Finalize_Invers(view); });
-  const bool data_written = attempt([] { Write_Fitresult(hsi_lines - 1); });
+  const bool data_written = attempt([&result] { result.write(hsi_lines - 1); });
   calc_time = seconds_since_start();
   if (data_written) attempt([] { Write_Envi_Header(fitresult_filename, calc_time); });
   attempt([] {

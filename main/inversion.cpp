@@ -24,6 +24,7 @@
 namespace kemu {
 
 bool fl_draw_fit = true;
+bool fl_write_fit_table = true;
 std::string fitted_file;
 int fitted_column = 0;
 
@@ -34,6 +35,7 @@ bool flag_aW_merk = true;
 
 const bool reset_registered = add_reset_hook([] {
   fl_draw_fit = true;
+  fl_write_fit_table = true;
   fitted_file.clear();
   fitted_column = 0;
   flag_aW_merk = true;
@@ -269,7 +271,7 @@ void Finalize_Invers(main_view& view) {
     restore_fw();
     p.update_GUI();
   }
-  if (fl_b_SaveInv) {
+  if (fl_b_SaveInv && fl_write_fit_table) {
     if (fitted_file.empty())
       write_fit_spectra(fit_table_name(measurement->FName, measurement->YColumn));
     else

@@ -33,6 +33,9 @@ fit_panels* panels_of(main_view& view);
 
 // Finalize_Invers redraws the plot only while this is set (initially true; image runs clear it).
 extern bool fl_draw_fit;
+// Finalize_Invers writes the fit table (with fl_b_SaveInv) only while this is set (initially
+// true). Image runs clear it: every pixel would write its table over the same name.
+extern bool fl_write_fit_table;
 
 // The file and column that name the fit table written at the end of a fit; an empty file name
 // stands for the loaded measurement (measurement.FName, measurement.YColumn). A series sets them

@@ -42,6 +42,9 @@ TEST_F(Neighbours, WindowTable) {
       {"from line 2 the line above counts, halved", 15, 50, 2, 99, all, 45, 63},
       {"unused pixels do not count", 15, 50, 0, 99, even, 45, 59},
       {"selection narrower than the window", 15, 1, 0, 3, all, 0, 3},
+      // Windows far wider than the image cover it, without walking a column at a time.
+      {"window of 2000000000 columns", 2000000000, 50, 2, 99, all, 0, 99},
+      {"window of the largest integer at the right edge", 2147483647, 99, 0, 99, even, 0, 99},
   };
   for (const window_case& c : cases) {
     SCOPED_TRACE(c.name);

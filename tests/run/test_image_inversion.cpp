@@ -175,7 +175,8 @@ TEST_F(image_inversion, a_cancelled_file_dialog_fits_and_writes_nothing) {
   EXPECT_TRUE(fs::is_empty(dir_.file("results_images")));
   EXPECT_DOUBLE_EQ(C[0].actual, 1.5);
   EXPECT_EQ(batch_par3, 4);
-  EXPECT_EQ(result(0, 0)[4], 0);
+  // Nothing is sized after the image before the run goes on.
+  EXPECT_TRUE(cube_fitresult.empty());
 }
 
 // A spectrum type without fit steps: each pixel's result is the start value it was given.
