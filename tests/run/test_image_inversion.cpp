@@ -3,12 +3,14 @@
 // and PROGRESS.TXT, the abort with the Pause key, the cancelled file dialog, and the start values
 // of an area run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/paths.h"
 #include "core/spectra_tables.h"
 #include "core/state.h"
@@ -177,6 +179,72 @@ TEST_F(image_inversion, a_cancelled_file_dialog_fits_and_writes_nothing) {
   EXPECT_EQ(batch_par3, 4);
   // Nothing is sized after the image before the run goes on.
   EXPECT_TRUE(cube_fitresult.empty());
+}
+
+// What would fail at the end of a run fails before its first pixel, so that no fitted work is lost.
+TEST_F(image_inversion, a_result_that_cannot_be_written_stops_the_run_before_the_first_pixel) {
+  const struct refused_case {
+    const char* name;
+    void (*prepare)(const testing::temp_folder& dir);
+    const char* message;
+  } cases[] = {
+      {"read-only result folder",
+       [](const testing::temp_folder& dir) {
+         fs::create_directories(dir.file("locked"));
+         fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+         dir_svFit = dir.file("locked");
+       },
+       "locked/scene_3p.fit"},
+      {"result folder inside a file",
+       [](const testing::temp_folder& dir) {
+         testing::write_file(dir.file("plain"), "x");
+         dir_svFit = dir.file("plain/fits");
+       },
+       "plain/fits/scene_3p.fit"},
+      {"result interleave 2", [](const testing::temp_folder&) { hsi_interleave_out = 2; },
+       "The result interleave (hsi_interleave_out) is 2"},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(true);
+    c.prepare(dir_);
+    const auto clean_up = [this] {
+      std::error_code ec;
+      fs::permissions(dir_.file("locked"), fs::perms::owner_all, ec);
+      fs::remove_all(dir_.file("locked"), ec);
+      fs::remove(dir_.file("plain"), ec);
+    };
+    // A user who may write anywhere (root) has no read-only folders.
+    if (fs::exists(dir_.file("locked")) && ::access(dir_.file("locked").c_str(), W_OK) == 0) {
+      clean_up();
+      continue;
+    }
+    std::string message;
+    try {
+      Invert_2D(view_);
+    } catch (const run_error& e) {
+      message = e.what();
+    }
+    clean_up();
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    // No pixel was fitted, the run never began.
+    EXPECT_TRUE(cube_fitresult.empty());
+    EXPECT_FALSE(fs::exists(dir_.file("results_fits/PROGRESS.TXT")));
+    EXPECT_EQ(batch_par1, 1);
+  }
+}
+
+// With "save analysed spectra" on, an image run writes its result image and nothing per pixel.
+TEST_F(image_inversion, an_image_run_writes_no_fit_table_per_pixel) {
+  start(true);
+  fl_b_SaveInv = true;
+  measurement->FName = dir_.file("loaded.txt");
+  Invert_2D(view_);
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(dir_.file("results_fits")))
+    written.push_back(e.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"PROGRESS.TXT"});
+  EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.fit")));
 }
 
 // A spectrum type without fit steps: each pixel's result is the start value it was given.
