@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "core/errors.h"
 #include "image/envi_header.h"
@@ -91,6 +93,10 @@ double sample_at(const unsigned char* p, int data_type, bool big_endian) {
 }
 
 image_stream::image_stream(const std::string& path, bool buffered) : path_(path) {
+  // A folder opens for reading on some systems, and its size reads as the largest offset.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw io_error("Cannot open image file " + path + ": it is a folder");
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw io_error("Cannot open image file " + path + ": " + std::strerror(errno));
   if (!buffered) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -156,7 +162,9 @@ std::int64_t check_image_file(const std::string& path, std::int64_t file_size) {
         " x " + std::to_string(hsi_lines) + " pixels x " + std::to_string(hsi_bands) +
         " bands need " + std::to_string(needed) + " bytes after the header offset of " +
         std::to_string(hsi_header_offset) + ", the file holds " + std::to_string(available));
-  return available / (static_cast<std::int64_t>(hsi_lines) * hsi_bands);
+  // The exact layout: bytes after the samples (GDAL and other writers may leave some) belong to
+  // no line.
+  return static_cast<std::int64_t>(hsi_samples) * s;
 }
 
 bool pixel_used(int x, int z) {

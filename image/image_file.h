@@ -37,8 +37,8 @@ int sample_size(int data_type);
 // The sample at p of `data_type` (sample_size(data_type) bytes), big-endian when `big_endian`.
 double sample_at(const unsigned char* p, int data_type, bool big_endian);
 
-// A read-only image file, closed with the object. Failing to open, to find its size or to read
-// is a kemu::io_error naming the file (and the byte position of a failed read).
+// A read-only image file, closed with the object. A folder, failing to open, to find its size or
+// to read is a kemu::io_error naming the file (and the byte position of a failed read).
 class image_stream {
  public:
   // `buffered` false for reads of single samples spread over the file.
@@ -69,7 +69,8 @@ extern cube_single cube_fitresult;
 
 // Checks the image settings against the image file before anything is read: a supported data
 // type, sizes that fit, a header offset inside the file and a file long enough for all samples.
-// Returns the bytes of one line of one band; a mismatch is a kemu::io_error naming the file.
+// Returns the bytes of one line of one band (samples x sample size; bytes after the last sample
+// are left out); a mismatch is a kemu::io_error naming the file.
 std::int64_t check_image_file(const std::string& path, std::int64_t file_size);
 
 // Reads line z (0-based) of band b (1-based) into HSI_4; only while import_RGB has the file open.

@@ -124,8 +124,13 @@ void TFormat_2D::FormCreate(int w, int h) {
   setMaximumHeight(2000);
   setMaximumWidth(screen_width());
   canvas_->setCursor(Qt::CrossCursor);
-  range_width_ = std::max(w, 0);
-  range_height_ = std::max(h, 0) + image_top + 2 * scale_height;
+  // Sizes come from the header before the image is checked against it: kept within what a widget
+  // can be, so that a huge line count cannot overflow.
+  const auto widget_size = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, 0, QWIDGETSIZE_MAX));
+  };
+  range_width_ = widget_size(w);
+  range_height_ = widget_size(static_cast<long long>(h) + image_top + 2 * scale_height);
   canvas_->setMinimumSize(range_width_, range_height_);
   resize(std::max(std::min(w, 600), 1),
          std::max(std::min(range_height_, the_platform().screen_height() - 100), 1));

@@ -1,9 +1,13 @@
-// Images written by GDAL: every pixel spectrum read must equal what gdallocationinfo reports.
+// Images written by GDAL: every pixel spectrum read must equal what gdallocationinfo reports, and
+// what cannot be read so is refused with a message naming the file.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "core/errors.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
 #include "tests/image/image_fixture.h"
@@ -137,6 +141,74 @@ TEST_F(GdalImages, PixelSpectraEqualGdal) {
       // The same samples after a header offset and in big-endian order.
       compare(variant(image, 1234, true, t.size, name + "_offset_big"), t.envi, code);
     }
+}
+
+// Each GDAL-written image either reads as GDAL reads it or is refused with the expected message.
+TEST_F(GdalImages, WhatCannotBeReadIsRefusedAndTheRestReadsAsGdalReadsIt) {
+  const auto translate = [this](const std::string& name, const std::string& options) {
+    const std::string image = dir.file(name + ".img");
+    command_output("gdal_translate -q -of ENVI " + options + " " + quoted(dir.file("source.bsq")) +
+                   " " + quoted(image));
+    return image;
+  };
+  const auto header_of = [](const std::string& image) {
+    return image.substr(0, image.size() - 4) + ".hdr";
+  };
+  const struct image_case {
+    const char* name;
+    std::function<std::string()> make;  // the image's path
+    std::string message;                // "" when it must read as GDAL reads it
+  } cases[] = {
+      {"band-interleaved by pixel", [&] { return translate("bip", "-co INTERLEAVE=BIP"); },
+       "\"interleave = bip\" is not supported; the interleaves read are bil and bsq."},
+      {"64-bit floats", [&] { return translate("float64", "-ot Float64 -co INTERLEAVE=BIL"); },
+       "\"data type = 5\" is not supported; the data types read are 1, 2, 3, 4 and 12."},
+      {"fewer wavelengths than bands",
+       [&] {
+         const std::string image = translate("short_list", "-co INTERLEAVE=BIL");
+         write_file(header_of(image), read_file(header_of(image)) +
+                                          "wavelength units = Nanometers\n"
+                                          "wavelength = {\n 450.0, 500.0, 550.0, 600.0, 650.0}\n");
+         return image;
+       },
+       "its \"wavelength\" list holds 5 values for 6 bands; one value per band is needed."},
+      {"a line of bytes after the samples",
+       [&] {
+         const std::string image = translate("trailing", "-co INTERLEAVE=BIL");
+         write_file(image, read_file(image) + std::string(samples * 4 * bands, '\x7f'));
+         return image;
+       },
+       ""},
+      {"a folder as the image",
+       [&] {
+         const std::string image = translate("as_folder", "-co INTERLEAVE=BIL");
+         std::filesystem::remove(image);
+         std::filesystem::create_directory(image);
+         return image;
+       },
+       ": it is a folder"},
+  };
+  for (const image_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string image = c.make();
+    if (c.message.empty()) {
+      compare(image, 4, 0);
+      continue;
+    }
+    reset_state();
+    hsi_file->FName = image;
+    std::string message;
+    try {
+      Read_Envi_Header(image);
+      import_RGB();
+    } catch (const io_error& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    // The message names the header or the image.
+    EXPECT_NE(message.find(dir.path()), std::string::npos) << message;
+    EXPECT_TRUE(cube_RGB.empty());
+  }
 }
 
 }  // namespace
