@@ -291,6 +291,8 @@ void Invert_2D(main_view& view) {
         if (ask_abort("Abort inversion?")) aborted = true;
       }
     }
+    // The bar shows each line as it starts; the last one done fills it.
+    if (window != nullptr && !aborted) window->show_progress(progress_max, progress_max);
   }
 
   // End, also after an abort. A file that cannot be written does not keep the others from being

@@ -144,6 +144,17 @@ class formula_parser {
 
 }  // namespace
 
+std::vector<int> parameters_of(const activity_rule& rule) {
+  std::vector<int> numbers;
+  std::string_view names = rule.parameters;
+  while (!names.empty()) {
+    const std::size_t blank = names.find(' ');
+    numbers.push_back(parameter_number(names.substr(0, blank)));
+    names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
+  }
+  return numbers;
+}
+
 bool evaluate_activity(std::string_view formula, const activity_switches& s) {
   return formula_parser(formula, s).parse();
 }
@@ -154,12 +165,7 @@ void set_active(int type) {
   const activity_switches s = current_switches();
   for (const activity_rule& rule : activity_table) {
     const bool on = evaluate_activity(rule.types[static_cast<std::size_t>(type)], s);
-    std::string_view names = rule.parameters;
-    while (!names.empty()) {
-      const std::size_t blank = names.find(' ');
-      parameter(parameter_number(names.substr(0, blank))).active = on;
-      names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
-    }
+    for (const int k : parameters_of(rule)) parameter(k).active = on;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace kemu {
 
@@ -30,6 +31,8 @@ struct activity_rule {
   std::array<std::string_view, n_spectrum_types> types;
 };
 extern const std::array<activity_rule, 29> activity_table;
+// The numbers (1..50) of the parameters of a line.
+std::vector<int> parameters_of(const activity_rule& rule);
 
 // The value of formula for these switches; an unknown symbol or a malformed formula is a
 // range error.

@@ -134,6 +134,9 @@ TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_param
   EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.KEMU4.par")));
   const std::vector<std::string> progress = progress_lines();
   EXPECT_EQ(progress, (std::vector<std::string>{image_, "fit finished", "75"}));
+  // The bar ends full.
+  ASSERT_FALSE(window_.progress.empty());
+  EXPECT_EQ(window_.progress.back(), std::make_pair(samples * lines, samples * lines));
   // Nothing is marked in an unattended run; the start values are as before.
   EXPECT_TRUE(window_.marks.empty());
   EXPECT_DOUBLE_EQ(C[0].actual, 1);
@@ -287,10 +290,10 @@ TEST_F(start_values, areas_of_one_line_or_column_and_zero_settings_run_to_the_en
     int fitted;
     std::vector<std::pair<int, int>> progress;
   } cases[] = {
-      {"one line", 0, 4, 2, 3, 4, {{0, 4}, {0, 4}}},
-      {"one column", 3, 4, 0, 3, 3, {{0, 3}, {0, 3}, {1, 3}, {2, 3}}},
-      {"a rectangle of no width", 2, 2, 1, 2, 1, {{0, 1}, {0, 1}}},
-      {"the example of the progress bar", 1, 3, 0, 2, 4, {{0, 4}, {0, 4}, {2, 4}}},
+      {"one line", 0, 4, 2, 3, 4, {{0, 4}, {0, 4}, {4, 4}}},
+      {"one column", 3, 4, 0, 3, 3, {{0, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}},
+      {"a rectangle of no width", 2, 2, 1, 2, 1, {{0, 1}, {0, 1}, {1, 1}}},
+      {"the example of the progress bar", 1, 3, 0, 2, 4, {{0, 4}, {0, 4}, {2, 4}, {4, 4}}},
   };
   for (const area_case& c : cases) {
     SCOPED_TRACE(c.what);
