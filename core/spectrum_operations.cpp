@@ -75,6 +75,13 @@ void apply_offset_scale(spektrum& values) {
   }
 }
 
+void manipulate_measurement(spektrum& values) {
+  if (fl_offset)
+    for (int i = 1; i <= max_channels; ++i) values[i] = values[i] - offset->y[i];
+  if (fl_scale)
+    for (int i = 1; i <= max_channels; ++i) values[i] = values[i] * scale->y[i];
+}
+
 void apply_noise_resolution(spektrum& values) {
   if (!fl_radiom && !fl_noise) return;
   const bool quantise = dynamics > 1e-12;

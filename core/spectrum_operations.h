@@ -12,6 +12,10 @@ namespace kemu {
 // Adds the offset (ofs_value or the offset spectrum) when fl_offset is set, then multiplies by the
 // scale (scale_value or the scale spectrum) when fl_scale is set.
 void apply_offset_scale(spektrum& values);
+// The manipulation of an imported measurement, as its dialog names it: subtracts the offset
+// spectrum when fl_offset is set, then multiplies by the scale spectrum when fl_scale is set; each
+// switch acts on its own. The constant values belong to forward calculations only.
+void manipulate_measurement(spektrum& values);
 // Gaussian noise of width noise_value (or the noise spectrum) when fl_noise is set, and rounding to
 // multiples of dynamics when fl_radiom is set.
 void apply_noise_resolution(spektrum& values);

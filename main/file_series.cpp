@@ -106,7 +106,7 @@ void Invert_Files(main_view& view) {
       read->YColumn = static_cast<std::uint8_t>(column);
       *spec[1] = *read;
       resample_to_grid(spec[1]->y, count);
-      if (fl_scale) apply_offset_scale(spec[1]->y);
+      manipulate_measurement(spec[1]->y);
 
       fitted_file = meas_name;
       fitted_column = column;

@@ -51,6 +51,30 @@ TEST_F(SpectrumOperations, OffsetThenScaleOverAllChannels) {
   EXPECT_EQ(s, filled(2));
 }
 
+// A measurement: the offset spectrum is subtracted, the scale spectrum multiplies, each switch on
+// its own; the constants of forward calculations play no part.
+TEST_F(SpectrumOperations, MeasurementSubtractsTheOffsetAndMultipliesByTheScale) {
+  struct row {
+    bool offset_on, scale_on;
+    double expected;
+  };
+  const row rows[] = {{false, false, 5}, {true, false, 4}, {false, true, 15}, {true, true, 12}};
+  offset->y.fill(1);
+  scale->y.fill(3);
+  fl_offset_c = fl_scale_c = true;
+  ofs_value = 100;
+  scale_value = 100;
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "offset " << r.offset_on << " scale " << r.scale_on);
+    fl_offset = r.offset_on;
+    fl_scale = r.scale_on;
+    spektrum s = filled(5);
+    manipulate_measurement(s);
+    EXPECT_EQ(s[1], r.expected);
+    EXPECT_EQ(s[max_channels], r.expected);
+  }
+}
+
 TEST_F(SpectrumOperations, RadiometricResolutionRoundsHalvesToEven) {
   fl_radiom = true;
   fl_noise = false;

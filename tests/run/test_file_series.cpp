@@ -172,6 +172,30 @@ TEST_F(file_series, EveryColumnOfEveryFile) {
   EXPECT_EQ(C[0].actual, start_C0);
 }
 
+// Each measurement of a series loses the offset spectrum and is multiplied by the scale spectrum,
+// each switch on its own.
+TEST_F(file_series, MeasurementsLoseTheOffsetAndTakeTheScale) {
+  const struct {
+    bool offset_on, scale_on;
+    double shift, factor;
+  } rows[] = {{true, false, 0.001, 1}, {false, true, 0, 2}, {true, true, 0.001, 2}};
+  mask_ldBatch = series_.path() + "/c_single.txt";
+  fl_multi = false;
+  fl_b_SaveInv = false;
+  offset->y.fill(0.001);
+  scale->y.fill(2);
+  const int ch = nearest_channel(550);
+  const double measured = simulated(C0_single, 1.5, 0.4)[ch];
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "offset " << r.offset_on << " scale " << r.scale_on);
+    fl_offset = r.offset_on;
+    fl_scale = r.scale_on;
+    Invert_Files(window_);
+    const double expected = (measured - r.shift) * r.factor;
+    EXPECT_NEAR(spec[1]->y[ch], expected, 1e-3 * expected);
+  }
+}
+
 TEST_F(file_series, PauseKeyStopsAfterTheFirstFile) {
   platform_.p.pause_script.push_back({false, true});
   platform_.p.answers.push_back(answer::yes);
