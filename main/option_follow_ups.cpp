@@ -1,0 +1,214 @@
+#include "main/option_follow_ups.h"
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/platform.h"
+#include "core/spectrum_files.h"
+#include "main/pending_stubs.h"
+#include "model/fit_engine.h"
+
+namespace kemu {
+
+namespace {
+
+void show_error(const std::string& text) {
+  the_platform().show_message(message_kind::error, "Error", text);
+}
+
+// Reads a source into its record; a failure is shown with what stays in use.
+bool read_or_keep(Attr_spec& record, const spectrum_source& source, const std::string& what) {
+  const std::string problem = read_into(record, source);
+  if (problem.empty()) return true;
+  show_error(problem + "\nThe " + what + " of " + record.FName + " stay in use.");
+  return false;
+}
+
+std::vector<Attr_spec*> every_record() {
+  std::vector<Attr_spec*> records;
+#define KEMU_LIST_RECORD(name) records.push_back(name);
+  KEMU_SPECTRUM_RECORDS(KEMU_LIST_RECORD)
+#undef KEMU_LIST_RECORD
+  for (int k = 0; k <= 5; ++k) {
+    records.push_back(aP[k]);
+    records.push_back(albedo[k]);
+  }
+  records.push_back(spec[1]);
+  return records;
+}
+
+// What a grid change writes, kept so that a failing change can put it back.
+class grid_state {
+ public:
+  grid_state()
+      : grid_(current_grid()),
+        x_file_(x_file_min, x_file_max, x_file_step),
+        channels_(Nchannels),
+        range_(range_ch_min, range_ch_max),
+        fit_min_(fit_ch_min),
+        fit_max_(fit_ch_max),
+        plotted_(nspectra),
+        status_(read_status),
+        error_(load_error_text) {
+    for (Attr_spec* r : every_record()) records_.push_back(*r);
+  }
+  void restore() const {
+    std::size_t k = 0;
+    for (Attr_spec* r : every_record()) *r = records_[k++];
+    lambda_min = grid_.min;
+    lambda_max = grid_.max;
+    lambda_step = grid_.step;
+    fwhm0 = grid_.fwhm;
+    fl_x_file = grid_.from_file;
+    fl_fwhm = grid_.resample;
+    std::tie(x_file_min, x_file_max, x_file_step) = x_file_;
+    Nchannels = channels_;
+    std::tie(range_ch_min, range_ch_max) = range_;
+    fit_ch_min = fit_min_;
+    fit_ch_max = fit_max_;
+    nspectra = plotted_;
+    read_status = status_;
+    load_error_text = error_;
+  }
+
+ private:
+  std::vector<Attr_spec> records_;
+  wavelength_grid grid_;
+  std::tuple<float, float, float> x_file_;
+  int channels_;
+  std::pair<int, int> range_;
+  checked_array<int, 1, 4> fit_min_, fit_max_;
+  int plotted_;
+  std::uint8_t status_;
+  std::string error_;
+};
+
+// Places values of the channels 1..old_channels of the old grid onto the current grid.
+void place_from_old_grid(spektrum& values, const spektrum& old_grid, int old_channels) {
+  for (int k = 1; k <= old_channels; ++k) lambda_read->y[k] = old_grid[k];
+  resample_to_grid(values, old_channels);
+  for (int k = Nchannels + 1; k <= max_channels; ++k) values[k] = 0;
+}
+
+std::string short_number(double x) {
+  return format_number(x, 7);
+}
+
+}  // namespace
+
+spectrum_source source_of(const Attr_spec& record) {
+  return {record.FName, record.Header, record.XColumn, record.YColumn};
+}
+
+std::string read_into(Attr_spec& record, const spectrum_source& source) {
+  for (int column : {source.x_column, source.y_column})
+    if (column < 0 || column > 255)
+      return "Column " + std::to_string(column) + " of file " + source.name +
+             " is outside 0 to 255";
+  Attr_spec copy = record;
+  copy.FName = source.name;
+  copy.Header = source.header;
+  copy.XColumn = static_cast<std::uint8_t>(source.x_column);
+  copy.YColumn = static_cast<std::uint8_t>(source.y_column);
+  const std::string kept_error = load_error_text;
+  const bool read = load_spectrum(copy);
+  std::string problem = read ? std::string() : load_error_text;
+  load_error_text = kept_error;
+  if (read) record = std::move(copy);
+  return problem;
+}
+
+bool apply_fit_tuning_files(const spectrum_source& weights, const spectrum_source& Ed_file) {
+  bool all_read = true;
+  if (weights != source_of(*gew)) all_read &= read_or_keep(*gew, weights, "weighting factors");
+  if (flag_use_Ed) {
+    if (read_or_keep(*Ed, Ed_file, "downwelling irradiance values")) {
+      if (fl_Ed)
+        for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
+    } else {
+      all_read = false;
+    }
+  } else {
+    // Not read while unused; the next use reads it.
+    Ed->FName = Ed_file.name;
+    Ed->Header = Ed_file.header;
+    Ed->XColumn = static_cast<std::uint8_t>(Ed_file.x_column);
+    Ed->YColumn = static_cast<std::uint8_t>(Ed_file.y_column);
+  }
+  set_fit_ranges();
+  return all_read;
+}
+
+bool apply_manipulation_files(const spectrum_source& offset_file,
+                              const spectrum_source& scale_file) {
+  bool all_read = true;
+  if (offset_file != source_of(*offset))
+    all_read &= read_or_keep(*offset, offset_file, "offset values");
+  if (scale_file != source_of(*scale))
+    all_read &= read_or_keep(*scale, scale_file, "scaling values");
+  return all_read;
+}
+
+wavelength_grid current_grid() {
+  return {lambda_min, lambda_max, lambda_step, fwhm0, fl_x_file, fl_fwhm, source_of(*x_axis)};
+}
+
+std::string grid_problem(const wavelength_grid& g) {
+  if (g.from_file) return {};
+  if (!(g.min < g.max))
+    return "The first wavelength (xmin = " + short_number(g.min) +
+           " nm) must lie below the last (xmax = " + short_number(g.max) + " nm).";
+  if (!(g.step > 0)) return "The step (dx = " + short_number(g.step) + " nm) must be above 0.";
+  const double channels = round_half_even((g.max - g.min) / g.step) + 1;
+  if (channels > max_channels)
+    return "From " + short_number(g.min) + " to " + short_number(g.max) + " nm in steps of " +
+           short_number(g.step) + " nm the grid has " + short_number(channels) +
+           " channels; at most " + std::to_string(max_channels) + " channels are possible.";
+  return {};
+}
+
+bool change_grid(const wavelength_grid& g) {
+  if (g == current_grid()) return true;
+  if (const std::string problem = grid_problem(g); !problem.empty()) {
+    show_error(problem);
+    return false;
+  }
+  const grid_state kept;
+  const spektrum old_grid = x_axis->y;
+  const int old_channels = Nchannels;
+  spektrum measured = measurement->y, shown = spec[1]->y;
+  // As at start-up: no record keeps values of the old grid beyond the new one.
+  for (Attr_spec* r : every_record()) r->y.fill(0);
+
+  lambda_min = g.min;
+  lambda_max = g.max;
+  lambda_step = g.step;
+  fwhm0 = g.fwhm;
+  fl_x_file = g.from_file;
+  fl_fwhm = g.resample;
+  x_axis->FName = g.file.name;
+  x_axis->Header = g.file.header;
+  x_axis->XColumn = static_cast<std::uint8_t>(g.file.x_column);
+  x_axis->YColumn = static_cast<std::uint8_t>(g.file.y_column);
+  clear_spectra();
+  load_error_text.clear();
+  load_input_spectra();
+  if (!load_error_text.empty()) {
+    const std::string problem = load_error_text;
+    kept.restore();
+    show_error(problem + "\nThe wavelength grid and the spectra stay as they were.");
+    return false;
+  }
+  if (fl_fwhm) pending::resample_input_spectra();
+  place_from_old_grid(measured, old_grid, old_channels);
+  place_from_old_grid(shown, old_grid, old_channels);
+  measurement->y = measured;
+  spec[1]->y = shown;
+  set_fit_ranges();
+  nspectra = 0;
+  return true;
+}
+
+}  // namespace kemu
