@@ -25,6 +25,11 @@ double power_of_positive(double base, double p) {
 
 }  // namespace
 
+double sun_distance_factor_of(int day) {
+  const double c = 1 + 0.0167 * std::cos(2 * std::numbers::pi * (day - 3) / 365.0);
+  return c * c;
+}
+
 double cos_w(double t) {
   return std::cos(std::asin(std::sin(t * pi / 180) / n_W));
 }

@@ -22,6 +22,8 @@ constexpr double r0 = 0.05825, r1 = 0.04405, r2 = 0.1722;
 // Divisors and logarithm arguments below this magnitude are replaced by it.
 constexpr double tiny_value = 1e-12;
 
+// The factor (1 + 0.0167 cos(2 pi (day - 3) / 365))^2 of the sun's irradiance on a day of year.
+double sun_distance_factor_of(int day);
 // Cosine of the in-water angle arcsin(sin t / n_W) of the zenith angle t (degrees).
 double cos_w(double t);
 

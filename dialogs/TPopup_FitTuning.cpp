@@ -17,9 +17,7 @@
 #include <map>
 #include <vector>
 
-#include "core/codepage.h"
-#include "core/paths.h"
-#include "core/platform.h"
+#include "dialogs/file_choice.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -124,18 +122,6 @@ bool any_phytoplankton_fitted() {
   for (int k = 0; k <= 5; ++k)
     if (C[k].fit == 1) return true;
   return false;
-}
-
-QString to_qt(const std::string& s) {
-  return QString::fromStdString(cp1252_to_utf8(s));
-}
-
-// The filter of a file dialog: files with the extension of `name`, then all files.
-std::string filter_for(const std::string& name) {
-  const std::string file = file_name_of(name);
-  const std::size_t dot = file.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
-  return "*" + ext + "|*" + ext + "|*.* |*.*|";
 }
 
 }  // namespace
@@ -528,7 +514,7 @@ void TPopup_FitTuning::bind_fields() {
                       .range = {.lo = 0, .hi = 255}});
   }
   // The second Ed file edit shows the same name.
-  edit("EditEdFile2")->setText(to_qt(t_Ed.name));
+  edit("EditEdFile2")->setText(to_qt_text(t_Ed.name));
 }
 
 void TPopup_FitTuning::set_captions() {
@@ -583,14 +569,11 @@ void TPopup_FitTuning::InActivateEd() {
 }
 
 void TPopup_FitTuning::pick_file(bool weights) {
-  const Attr_spec& record = weights ? *gew : *Ed;
-  file_dialog d;
-  d.title = weights ? "Load file with weighting factors" : "Load downwelling irradiance spectrum";
-  d.filter = filter_for(record.FName);
-  d.proposed_name = record.FName;
-  const std::vector<std::string> picked = the_platform().open_files(d);
+  const std::string picked = pick_spectrum_file(
+      weights ? "Load file with weighting factors" : "Load downwelling irradiance spectrum",
+      (weights ? gew : Ed)->FName);
   if (picked.empty()) return;
-  const QString name = to_qt(picked.front());
+  const QString name = to_qt_text(picked);
   if (weights) {
     findChild<QLineEdit*>("EditWeight")->setText(name);
   } else {

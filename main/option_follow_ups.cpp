@@ -169,8 +169,15 @@ std::string grid_problem(const wavelength_grid& g) {
   return {};
 }
 
+bool builds_another_grid(const wavelength_grid& g) {
+  const wavelength_grid now = current_grid();
+  if (g.from_file != now.from_file || g.resample != now.resample || g.fwhm != now.fwhm) return true;
+  if (g.from_file) return g.file != now.file;
+  return g.min != now.min || g.max != now.max || g.step != now.step;
+}
+
 bool change_grid(const wavelength_grid& g) {
-  if (g == current_grid()) return true;
+  if (!builds_another_grid(g)) return true;
   if (const std::string problem = grid_problem(g); !problem.empty()) {
     show_error(problem);
     return false;

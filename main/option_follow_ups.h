@@ -55,7 +55,11 @@ wavelength_grid current_grid();
 // its last, a step above 0 and at most 1300 channels.
 std::string grid_problem(const wavelength_grid& g);
 
-// Makes `g` the grid when it differs from the current one (a new wavelength file name counts):
+// True when `g` gives another grid than the current one: another kind (file or computed), other
+// resampling, another wavelength file (name, header or columns) or other computed limits.
+bool builds_another_grid(const wavelength_grid& g);
+
+// Makes `g` the grid when it builds another one (a new wavelength file name counts):
 // builds it, reloads every input spectrum (resampled while fl_fwhm), puts the measurement on it
 // (read again from its file when one was loaded, else placed from the old grid), sets the fit
 // ranges and empties the plot. A refused grid or a file that fails shows the message and leaves
