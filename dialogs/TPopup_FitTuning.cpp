@@ -394,17 +394,19 @@ void TPopup_FitTuning::bind_fields() {
     std::uint8_t* step = g.shallow ? &fitsh_dL[k] : &fit_dL[k];
     int* iterations = g.shallow ? &MaxItersh[k] : &MaxIter[k];
     const QString title = QString(g.title).trimmed();
+    // A range whose start lies above its end is refused: which of the two the user meant to move
+    // is not known.
     const int from_row = bindings.size();
     bindings.add({.control = edit(g.edits[0]),
                   .name = title + ": from",
                   .setting = from,
                   .digits = wavelength_digits,
-                  .range = {.policy = out_of_range::clamp, .hi_row = from_row + 1}});
+                  .range = {.hi_row = from_row + 1}});
     bindings.add({.control = edit(g.edits[1]),
                   .name = title + ": to",
                   .setting = to,
                   .digits = wavelength_digits,
-                  .range = {.policy = out_of_range::clamp, .lo_row = from_row}});
+                  .range = {.lo_row = from_row}});
     bindings.add({.control = edit(g.edits[2]),
                   .name = title + ": steps (nm)",
                   .setting = step,
