@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <tuple>
 #include <vector>
 
 #include "core/numbers.h"
@@ -19,7 +20,8 @@
 #include "core/platform.h"
 #include "core/spectrum_files.h"
 #include "dialogs/TFormDataFormatAdvanced.h"
-#include "dialogs/file_choice.h"
+#include "dialogs/choose_spectrum_file.h"
+#include "main/platform_qt.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -88,15 +90,15 @@ TFormDataFormat::TFormDataFormat(QWidget* parent) : option_dialog("Data format",
   xxo = fl_x_file ? x_file_max : lambda_max;
   dxx = lambda_step;
   t_fwhm0 = fwhm0;
-  t_x = source_of(*x_axis);
+  t_x = file_of(*x_axis);
   dir_ldBatch = opened_dir_ = folder_with_separator(mask_ldBatch);
   ext_ldBatch = opened_ext_ = extension_of(mask_ldBatch);
   Day_b = day_of_year;
   build_layout();
   bind_fields();
   define_temp_parameters();
-  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt_text("*" + ext_ldBatch));
-  findChild<QLineEdit*>("EditDirRead")->setText(to_qt_text(dir_ldBatch));
+  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt("*" + ext_ldBatch));
+  findChild<QLineEdit*>("EditDirRead")->setText(to_qt(dir_ldBatch));
   findChild<QCheckBox*>("CheckManipulate")->setChecked(fl_offset || fl_scale);
   update_enabled();
 }
@@ -183,8 +185,8 @@ void TFormDataFormat::build_layout() {
 
   connect(findChild<QPushButton*>("ButtonXfile"), &QPushButton::clicked, this, [this] {
     if (!findChild<QCheckBox*>("CheckBoxFile")->isChecked()) return;
-    const std::string picked = pick_spectrum_file("Load file with x-values", x_axis->FName);
-    if (!picked.empty()) findChild<QLineEdit*>("EditXfile")->setText(to_qt_text(picked));
+    if (const auto picked = choose_spectrum_file("Load file with x-values", x_axis->FName))
+      findChild<QLineEdit*>("EditXfile")->setText(*picked);
   });
   connect(findChild<QPushButton*>("ButtonDirLoad"), &QPushButton::clicked, this,
           [this] { ButtonDirLoadClick(); });
@@ -236,19 +238,18 @@ void TFormDataFormat::bind_fields() {
                 .follow_up = [this] { CheckBoxFileClick(); }});
   bindings.add({.control = edit("EditXfile"),
                 .name = "wavelength file",
-                .setting = &t_x.name,
+                .setting = &t_x.FName,
                 .kind = field_kind::text});
-  const std::pair<const char*, int*> grid_file_rows[] = {{"EditHeader", &t_x.header},
-                                                         {"EditXColumn", &t_x.x_column},
-                                                         {"EditFWHMcolumn", &t_x.y_column}};
-  for (const auto& [control, setting] : grid_file_rows)
+  const std::tuple<const char*, const char*, setting_ref, double> grid_file_rows[] = {
+      {"EditHeader", "header lines", &t_x.Header, 65535},
+      {"EditXColumn", "column with x-values", &t_x.XColumn, 255},
+      {"EditFWHMcolumn", "column with FWHM values", &t_x.YColumn, 255}};
+  for (const auto& [control, name, setting, highest] : grid_file_rows)
     bindings.add({.control = edit(control),
-                  .name = control == std::string("EditHeader")    ? "header lines"
-                          : control == std::string("EditXColumn") ? "column with x-values"
-                                                                  : "column with FWHM values",
+                  .name = name,
                   .setting = setting,
                   .kind = field_kind::integer,
-                  .range = {.lo = 0, .hi = setting == &t_x.header ? 65535.0 : 255.0}});
+                  .range = {.lo = 0, .hi = highest}});
   bindings.add({.control = edit("Edit_dxs"),
                 .name = "Interval for saving data",
                 .setting = &dxs,
@@ -388,15 +389,15 @@ void TFormDataFormat::ButtonDirLoadClick() {
   if (picked.empty()) return;
   dir_ldBatch = folder_with_separator(picked.front());
   ext_ldBatch = extension_of(picked.front());
-  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt_text("*" + ext_ldBatch));
-  findChild<QLineEdit*>("EditDirRead")->setText(to_qt_text(dir_ldBatch));
+  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt("*" + ext_ldBatch));
+  findChild<QLineEdit*>("EditDirRead")->setText(to_qt(dir_ldBatch));
 }
 
 void TFormDataFormat::ButtonDirSaveClick() {
   auto* shown = findChild<QLineEdit*>("EditDirSave");
   const std::string folder = the_platform().pick_folder(
       "Select directory to save calculated spectra", shown->text().toStdString());
-  if (!folder.empty()) shown->setText(to_qt_text(folder));
+  if (!folder.empty()) shown->setText(to_qt(folder));
 }
 
 void TFormDataFormat::ButtonManipulateClick() {

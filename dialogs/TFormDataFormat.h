@@ -3,11 +3,11 @@
 // data, the text format of measured spectra, the sun zenith angle and day of year read from
 // measurement files, and batch import. "set details" opens "Manipulate measurements".
 // set_temp_parameters writes the settings and, when the grid changed, builds it with every input
-// spectrum and the measurement on it (main/option_follow_ups.h, change_grid).
+// spectrum and the measurement on it (model/option_follow_ups.h, change_grid).
 #pragma once
 
 #include "dialogs/dialog_bindings.h"
-#include "main/option_follow_ups.h"
+#include "model/option_follow_ups.h"
 
 namespace kemu::dialogs {
 
@@ -36,7 +36,7 @@ class TFormDataFormat : public option_dialog {
   // Grid fields.
   double xxu = 0, xxo = 0, dxx = 0, t_fwhm0 = 0;
   bool fl_x_file_ = false, fl_fwhm_ = false;
-  spectrum_source t_x;
+  spectrum_file t_x;
   // Batch import: the folder (with its separator) and extension of mask_ldBatch as opened.
   std::string dir_ldBatch, ext_ldBatch, opened_dir_, opened_ext_;
   int Day_b = 0;

@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/platform.h"
-#include "dialogs/file_choice.h"
+#include "dialogs/choose_spectrum_file.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -43,13 +42,13 @@ constexpr manipulation manipulations[] = {
 
 TFormDataFormatAdvanced::TFormDataFormatAdvanced(QWidget* parent)
     : option_dialog("Manipulate measurements", parent) {
-  t_ofs = source_of(*offset);
-  t_scale = source_of(*scale);
+  t_ofs = file_of(*offset);
+  t_scale = file_of(*scale);
   auto* layout = new QVBoxLayout(page());
   layout->setContentsMargins(0, 0, 0, 0);
   for (const manipulation& m : manipulations) {
     const bool is_offset = &m == &manipulations[0];
-    spectrum_source& source = is_offset ? t_ofs : t_scale;
+    spectrum_file& source = is_offset ? t_ofs : t_scale;
     auto* group = new QGroupBox;
     auto* grid = new QGridLayout(group);
     auto* box = new QCheckBox(m.caption);
@@ -81,9 +80,9 @@ TFormDataFormatAdvanced::TFormDataFormatAdvanced(QWidget* parent)
                   .run_on_fill = true});
     bindings.add({.control = file,
                   .name = QString(m.what) + " file",
-                  .setting = &source.name,
+                  .setting = &source.FName,
                   .kind = field_kind::text});
-    int* settings[] = {&source.header, &source.x_column, &source.y_column};
+    const setting_ref settings[] = {&source.Header, &source.XColumn, &source.YColumn};
     for (int k = 0; k < 3; ++k)
       bindings.add({.control = findChild<QLineEdit*>(m.edits[k]),
                     .name = QString(m.what) + ": " + captions[k],
@@ -107,9 +106,9 @@ void TFormDataFormatAdvanced::pick_file(bool offset_file) {
   const manipulation& m = manipulations[offset_file ? 0 : 1];
   if (!findChild<QCheckBox*>(m.check)->isChecked()) return;
   const Attr_spec& record = offset_file ? *offset : *scale;
-  const std::string picked = pick_spectrum_file(
-      offset_file ? "Load offset spectrum" : "Load scaling spectrum", record.FName);
-  if (!picked.empty()) findChild<QLineEdit*>(m.file)->setText(to_qt_text(picked));
+  if (const auto picked = choose_spectrum_file(
+          offset_file ? "Load offset spectrum" : "Load scaling spectrum", record.FName))
+    findChild<QLineEdit*>(m.file)->setText(*picked);
 }
 
 void TFormDataFormatAdvanced::apply_extra() {

@@ -17,7 +17,8 @@
 #include <map>
 #include <vector>
 
-#include "dialogs/file_choice.h"
+#include "dialogs/choose_spectrum_file.h"
+#include "main/platform_qt.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -127,8 +128,8 @@ bool any_phytoplankton_fitted() {
 }  // namespace
 
 TPopup_FitTuning::TPopup_FitTuning(QWidget* parent) : option_dialog("Fit tuning", parent) {
-  t_gew = source_of(*gew);
-  t_Ed = source_of(*Ed);
+  t_gew = file_of(*gew);
+  t_Ed = file_of(*Ed);
   half_widths_[0] = dLambdaLf[1];
   half_widths_[1] = dLambdaLf[2];
   half_widths_[2] = dLambdaPY[1];
@@ -479,7 +480,7 @@ void TPopup_FitTuning::bind_fields() {
                   .run_on_fill = true});
 
   struct file_row {
-    spectrum_source* source;
+    spectrum_file* source;
     const char* name;
     std::vector<std::pair<const char*, QString>> headers, xs, ys;
   };
@@ -499,24 +500,24 @@ void TPopup_FitTuning::bind_fields() {
   for (const file_row& f : files) {
     bindings.add({.control = edit(f.name),
                   .name = "File",
-                  .setting = &f.source->name,
+                  .setting = &f.source->FName,
                   .kind = field_kind::text});
     for (const auto& [control, name] : f.headers)
       bindings.add({.control = edit(control),
                     .name = name,
-                    .setting = &f.source->header,
+                    .setting = &f.source->Header,
                     .kind = field_kind::integer,
                     .range = {.lo = 0, .hi = 65535}});
     for (const auto* columns : {&f.xs, &f.ys})
       for (const auto& [control, name] : *columns)
         bindings.add({.control = edit(control),
                       .name = name,
-                      .setting = columns == &f.xs ? &f.source->x_column : &f.source->y_column,
+                      .setting = columns == &f.xs ? &f.source->XColumn : &f.source->YColumn,
                       .kind = field_kind::integer,
                       .range = {.lo = 0, .hi = 255}});
   }
   // The second Ed file edit shows the same name.
-  edit("EditEdFile2")->setText(to_qt_text(t_Ed.name));
+  edit("EditEdFile2")->setText(to_qt(t_Ed.FName));
 }
 
 void TPopup_FitTuning::set_captions() {
@@ -571,16 +572,15 @@ void TPopup_FitTuning::InActivateEd() {
 }
 
 void TPopup_FitTuning::pick_file(bool weights) {
-  const std::string picked = pick_spectrum_file(
+  const auto picked = choose_spectrum_file(
       weights ? "Load file with weighting factors" : "Load downwelling irradiance spectrum",
       (weights ? gew : Ed)->FName);
-  if (picked.empty()) return;
-  const QString name = to_qt_text(picked);
+  if (!picked) return;
   if (weights) {
-    findChild<QLineEdit*>("EditWeight")->setText(name);
+    findChild<QLineEdit*>("EditWeight")->setText(*picked);
   } else {
-    findChild<QLineEdit*>("EditEdFile")->setText(name);
-    findChild<QLineEdit*>("EditEdFile2")->setText(name);
+    findChild<QLineEdit*>("EditEdFile")->setText(*picked);
+    findChild<QLineEdit*>("EditEdFile2")->setText(*picked);
   }
 }
 

@@ -2,11 +2,11 @@
 // iteration limit of each fit step, the wavelengths of the start-value estimates, the residual,
 // the weights file and the use of a measured downwelling irradiance. Reads the fit settings and
 // the fit flags of the parameters (for captions); set_temp_parameters writes the settings, reads
-// the weights and Ed files again where due and sets the fit ranges (main/option_follow_ups.h).
+// the weights and Ed files again where due and sets the fit ranges (model/option_follow_ups.h).
 #pragma once
 
 #include "dialogs/dialog_bindings.h"
-#include "main/option_follow_ups.h"
+#include "model/option_follow_ups.h"
 
 class QTabWidget;
 
@@ -20,7 +20,7 @@ class TPopup_FitTuning : public option_dialog {
   QTabWidget* each_type = nullptr;    // "Settings for individual spectrum types"
   int deep_tab = 0, shallow_tab = 0;  // the two "Irradiance reflectance" tabs of each_type
   // The files that OK reads: weighting factors and the Ed measurement.
-  spectrum_source t_gew, t_Ed;
+  spectrum_file t_gew, t_Ed;
 
  protected:
   void apply_extra() override;

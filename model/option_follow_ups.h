@@ -9,36 +9,27 @@
 
 #include <string>
 
+#include "core/input_spectra_update.h"
 #include "core/state.h"
 
 namespace kemu {
 
-// Where a spectrum file is read from.
-struct spectrum_source {
-  std::string name;
-  int header = 0;
-  int x_column = 0;
-  int y_column = 0;
-  bool operator==(const spectrum_source&) const = default;
-};
-spectrum_source source_of(const Attr_spec& record);
-
-// Reads `source` (blanks or tabs) onto the grid into a copy of `record`. On success the record
-// takes the values, caption and source and the result is empty; otherwise the record stays as it
-// was and the result is the reader's message, naming the file. load_error_text is left alone.
-std::string read_into(Attr_spec& record, const spectrum_source& source);
+// Reads `source` (blanks or tabs) onto the grid into a copy of `record`, also when the record names
+// it already. On success the record takes the values, caption and file settings and the result is
+// empty; otherwise the record stays as it was and the result is the reader's message, naming the
+// file. load_error_text is left alone.
+std::string read_into(Attr_spec& record, const spectrum_file& source);
 
 // After OK of fit tuning, which has written its other settings: the weights are read again when
 // `weights` differs from the source of gew; while flag_use_Ed the Ed file is read again (times
 // mult_Ed while fl_Ed); then the fit ranges are set on the grid. A read that fails shows its
 // message and keeps that spectrum with its source. False when a read failed.
-bool apply_fit_tuning_files(const spectrum_source& weights, const spectrum_source& Ed_file);
+bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file);
 
 // After OK of "Manipulate measurements": the offset and scale spectra are read again when their
 // source differs; one that fails shows its message and keeps the spectrum with its source. False
 // when a read failed.
-bool apply_manipulation_files(const spectrum_source& offset_file,
-                              const spectrum_source& scale_file);
+bool apply_manipulation_files(const spectrum_file& offset_file, const spectrum_file& scale_file);
 
 // The wavelength grid of the calculated spectra as the data format dialog sets it.
 struct wavelength_grid {
@@ -46,7 +37,7 @@ struct wavelength_grid {
   float fwhm = 0;                     // fwhm0
   bool from_file = false;             // fl_x_file
   bool resample = false;              // fl_fwhm
-  spectrum_source file;               // the wavelength file (x_axis)
+  spectrum_file file;                 // the wavelength file (x_axis)
   bool operator==(const wavelength_grid&) const = default;
 };
 wavelength_grid current_grid();

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "main/option_follow_ups.h"
-#include "tests/run/inversion_fixture.h"
+#include "core/paths.h"
+#include "core/settings_reader.h"
+#include "core/spectrum_files.h"
+#include "model/fit_engine.h"
+#include "model/option_follow_ups.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/test_support.h"
 
 namespace kemu::testing {
 namespace {
@@ -55,8 +60,14 @@ grid_picture picture() {
 const std::string coarse_grid = test_data("spectra/coarse_10nm.txt");  // 400-700 nm, 10 nm
 const std::string missing_file = "/nonexistent/kemu_missing.txt";
 
-class option_follow_ups : public bundled_state {
+class option_follow_ups : public state_test {
  protected:
+  void SetUp() override {
+    state_test::SetUp();
+    saved_folder_ = program_folder;
+    start_with({});
+  }
+  void TearDown() override { program_folder = saved_folder_; }
   // The state that a start on the bundled settings with `rows` changed leaves.
   void start_with(const std::map<int, std::string>& rows) {
     reset_state();
@@ -67,6 +78,10 @@ class option_follow_ups : public bundled_state {
     set_fit_ranges();
   }
   temp_folder settings_;
+  scoped_platform platform_;
+
+ private:
+  std::string saved_folder_;
 };
 
 TEST_F(option_follow_ups, grid_change_equals_the_same_grid_at_start_up) {
@@ -133,7 +148,7 @@ TEST_F(option_follow_ups, refused_or_failing_grids_change_nothing_and_say_why) {
     g.max = r.max;
     g.step = r.step;
     g.from_file = r.from_file;
-    if (!r.file.empty()) g.file.name = r.file;
+    if (!r.file.empty()) g.file.FName = r.file;
     EXPECT_EQ(grid_problem(g).empty(), r.from_file);
     EXPECT_FALSE(change_grid(g));
     expect_same(picture(), before);
@@ -172,11 +187,11 @@ TEST_F(option_follow_ups, spectrum_files_read_again_only_into_a_copy) {
     SCOPED_TRACE(r.what);
     platform_.p.messages.clear();
     const Attr_spec before = *r.record;
-    spectrum_source wanted = source_of(*r.record);
-    wanted.name = r.file;
-    wanted.header = 1;
-    spectrum_source weights = source_of(*gew), Ed_file = source_of(*Ed);
-    spectrum_source offset_file = source_of(*offset), scale_file = source_of(*scale);
+    spectrum_file wanted = file_of(*r.record);
+    wanted.FName = r.file;
+    wanted.Header = 1;
+    spectrum_file weights = file_of(*gew), Ed_file = file_of(*Ed);
+    spectrum_file offset_file = file_of(*offset), scale_file = file_of(*scale);
     (r.record == gew      ? weights
      : r.record == Ed     ? Ed_file
      : r.record == offset ? offset_file
@@ -189,7 +204,7 @@ TEST_F(option_follow_ups, spectrum_files_read_again_only_into_a_copy) {
       EXPECT_NE(r.record->y, before.y);
       EXPECT_TRUE(platform_.p.messages.empty());
     } else {
-      EXPECT_EQ(source_of(*r.record), source_of(before));
+      EXPECT_EQ(file_of(*r.record), file_of(before));
       EXPECT_EQ(r.record->y, before.y);
       EXPECT_EQ(r.record->ParText, before.ParText);
       ASSERT_EQ(platform_.p.messages.size(), 1u);
@@ -209,7 +224,7 @@ TEST_F(option_follow_ups, Ed_is_read_again_with_its_factor_and_fit_ranges_follow
   fit_min[1] = 412.5;
   fit_max[1] = 500;
   fit_ch_min[1] = fit_ch_max[1] = 0;
-  EXPECT_TRUE(apply_fit_tuning_files(source_of(*gew), source_of(*Ed)));
+  EXPECT_TRUE(apply_fit_tuning_files(file_of(*gew), file_of(*Ed)));
   EXPECT_DOUBLE_EQ(Ed->y[100], bundled[100] * 2);
   EXPECT_EQ(fit_ch_min[1], nearest_channel(412.5));
   EXPECT_EQ(fit_ch_max[1], nearest_channel(500));

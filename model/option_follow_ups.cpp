@@ -1,4 +1,4 @@
-#include "main/option_follow_ups.h"
+#include "model/option_follow_ups.h"
 
 #include <tuple>
 #include <utility>
@@ -6,8 +6,8 @@
 
 #include "core/numbers.h"
 #include "core/platform.h"
+#include "core/resample.h"
 #include "core/spectrum_files.h"
-#include "main/pending_stubs.h"
 #include "model/fit_engine.h"
 
 namespace kemu {
@@ -19,7 +19,7 @@ void show_error(const std::string& text) {
 }
 
 // Reads a source into its record; a failure is shown with what stays in use.
-bool read_or_keep(Attr_spec& record, const spectrum_source& source, const std::string& what) {
+bool read_or_keep(Attr_spec& record, const spectrum_file& source, const std::string& what) {
   const std::string problem = read_into(record, source);
   if (problem.empty()) return true;
   show_error(problem + "\nThe " + what + " of " + record.FName + " stay in use.");
@@ -98,20 +98,12 @@ std::string short_number(double x) {
 
 }  // namespace
 
-spectrum_source source_of(const Attr_spec& record) {
-  return {record.FName, record.Header, record.XColumn, record.YColumn};
-}
-
-std::string read_into(Attr_spec& record, const spectrum_source& source) {
-  for (int column : {source.x_column, source.y_column})
-    if (column < 0 || column > 255)
-      return "Column " + std::to_string(column) + " of file " + source.name +
-             " is outside 0 to 255";
+std::string read_into(Attr_spec& record, const spectrum_file& source) {
   Attr_spec copy = record;
-  copy.FName = source.name;
-  copy.Header = source.header;
-  copy.XColumn = static_cast<std::uint8_t>(source.x_column);
-  copy.YColumn = static_cast<std::uint8_t>(source.y_column);
+  copy.FName = source.FName;
+  copy.Header = source.Header;
+  copy.XColumn = source.XColumn;
+  copy.YColumn = source.YColumn;
   const std::string kept_error = load_error_text;
   const bool read = load_spectrum(copy);
   std::string problem = read ? std::string() : load_error_text;
@@ -120,9 +112,9 @@ std::string read_into(Attr_spec& record, const spectrum_source& source) {
   return problem;
 }
 
-bool apply_fit_tuning_files(const spectrum_source& weights, const spectrum_source& Ed_file) {
+bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file) {
   bool all_read = true;
-  if (weights != source_of(*gew)) all_read &= read_or_keep(*gew, weights, "weighting factors");
+  if (weights != file_of(*gew)) all_read &= read_or_keep(*gew, weights, "weighting factors");
   if (flag_use_Ed) {
     if (read_or_keep(*Ed, Ed_file, "downwelling irradiance values")) {
       if (fl_Ed)
@@ -132,27 +124,25 @@ bool apply_fit_tuning_files(const spectrum_source& weights, const spectrum_sourc
     }
   } else {
     // Not read while unused; the next use reads it.
-    Ed->FName = Ed_file.name;
-    Ed->Header = Ed_file.header;
-    Ed->XColumn = static_cast<std::uint8_t>(Ed_file.x_column);
-    Ed->YColumn = static_cast<std::uint8_t>(Ed_file.y_column);
+    Ed->FName = Ed_file.FName;
+    Ed->Header = Ed_file.Header;
+    Ed->XColumn = Ed_file.XColumn;
+    Ed->YColumn = Ed_file.YColumn;
   }
   set_fit_ranges();
   return all_read;
 }
 
-bool apply_manipulation_files(const spectrum_source& offset_file,
-                              const spectrum_source& scale_file) {
+bool apply_manipulation_files(const spectrum_file& offset_file, const spectrum_file& scale_file) {
   bool all_read = true;
-  if (offset_file != source_of(*offset))
+  if (offset_file != file_of(*offset))
     all_read &= read_or_keep(*offset, offset_file, "offset values");
-  if (scale_file != source_of(*scale))
-    all_read &= read_or_keep(*scale, scale_file, "scaling values");
+  if (scale_file != file_of(*scale)) all_read &= read_or_keep(*scale, scale_file, "scaling values");
   return all_read;
 }
 
 wavelength_grid current_grid() {
-  return {lambda_min, lambda_max, lambda_step, fwhm0, fl_x_file, fl_fwhm, source_of(*x_axis)};
+  return {lambda_min, lambda_max, lambda_step, fwhm0, fl_x_file, fl_fwhm, file_of(*x_axis)};
 }
 
 std::string grid_problem(const wavelength_grid& g) {
@@ -195,20 +185,20 @@ bool change_grid(const wavelength_grid& g) {
   fwhm0 = g.fwhm;
   fl_x_file = g.from_file;
   fl_fwhm = g.resample;
-  x_axis->FName = g.file.name;
-  x_axis->Header = g.file.header;
-  x_axis->XColumn = static_cast<std::uint8_t>(g.file.x_column);
-  x_axis->YColumn = static_cast<std::uint8_t>(g.file.y_column);
+  x_axis->FName = g.file.FName;
+  x_axis->Header = g.file.Header;
+  x_axis->XColumn = g.file.XColumn;
+  x_axis->YColumn = g.file.YColumn;
   clear_spectra();
   load_error_text.clear();
   load_input_spectra();
+  if (load_error_text.empty() && fl_fwhm) resample_input_spectra(resample_folder());
   if (!load_error_text.empty()) {
     const std::string problem = load_error_text;
     kept.restore();
     show_error(problem + "\nThe wavelength grid and the spectra stay as they were.");
     return false;
   }
-  if (fl_fwhm) pending::resample_input_spectra();
   place_from_old_grid(measured, old_grid, old_channels);
   place_from_old_grid(shown, old_grid, old_channels);
   measurement->y = measured;
