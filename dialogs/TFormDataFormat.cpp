@@ -21,6 +21,7 @@
 #include "core/spectrum_files.h"
 #include "dialogs/TFormDataFormatAdvanced.h"
 #include "dialogs/choose_spectrum_file.h"
+#include "dialogs/option_widgets.h"
 #include "main/platform_qt.h"
 
 namespace kemu::dialogs {
@@ -28,45 +29,6 @@ namespace {
 
 // Wavelengths are shown with enough digits for half nanometres (412.5).
 constexpr int wavelength_digits = 4;
-
-QLineEdit* new_edit(const char* name, int width = 56) {
-  auto* e = new QLineEdit;
-  e->setObjectName(name);
-  e->setFixedWidth(width);
-  return e;
-}
-
-QLabel* new_label(const QString& text, const char* name = nullptr) {
-  auto* l = new QLabel(text);
-  if (name) l->setObjectName(name);
-  return l;
-}
-
-QCheckBox* new_box(const QString& text, const char* name) {
-  auto* b = new QCheckBox(text);
-  b->setObjectName(name);
-  return b;
-}
-
-QPushButton* new_button(const QString& text, const char* name) {
-  auto* b = new QPushButton(text);
-  b->setObjectName(name);
-  return b;
-}
-
-QRadioButton* new_radio(const QString& text, const char* name) {
-  auto* b = new QRadioButton(text);
-  b->setObjectName(name);
-  return b;
-}
-
-// A line of widgets, left-aligned.
-QHBoxLayout* line_of(std::initializer_list<QWidget*> parts) {
-  auto* h = new QHBoxLayout;
-  for (QWidget* p : parts) h->addWidget(p);
-  h->addStretch();
-  return h;
-}
 
 std::string extension_of(const std::string& path) {
   const std::string file = file_name_of(path);
@@ -109,47 +71,50 @@ void TFormDataFormat::build_layout() {
 
   auto* grid_group = new QGroupBox(" Wavelengths of calculated spectra ");
   auto* g = new QGridLayout(grid_group);
-  g->addLayout(line_of({new_label("xmin ="), new_edit("EditXmin"), new_label("nm"),
-                        new_label("xmax ="), new_edit("EditXmax"), new_label("nm"),
-                        new_label("dx ="), new_edit("EditDx"), new_label("nm")}),
+  g->addLayout(line_layout({new_label("xmin ="), new_edit("EditXmin"), new_label("nm"),
+                            new_label("xmax ="), new_edit("EditXmax"), new_label("nm"),
+                            new_label("dx ="), new_edit("EditDx"), new_label("nm")}),
                0, 0, 1, 2);
-  g->addWidget(new_box("Resample input spectra using Gaussian function", "CheckBoxFWHM"), 1, 0);
-  g->addLayout(line_of({new_label("FWHM =", "TextFWHM"), new_edit("EditFWHM"),
-                        new_label("nm", "TextFWHMnm")}),
+  g->addWidget(
+      named(new QCheckBox("Resample input spectra using Gaussian function"), "CheckBoxFWHM"), 1, 0);
+  g->addLayout(line_layout({new_label("FWHM =", "TextFWHM"), new_edit("EditFWHM"),
+                            new_label("nm", "TextFWHMnm")}),
                1, 1);
   auto* xfile = new_edit("EditXfile", 380);
   xfile->setEnabled(false);
-  g->addWidget(new_box("x-values from file", "CheckBoxFile"), 2, 0);
-  g->addLayout(line_of({xfile, new_button("set", "ButtonXfile")}), 3, 0, 1, 2);
-  g->addLayout(line_of({new_label("header lines ="), new_edit("EditHeader", 44),
-                        new_label("column with x-values ="), new_edit("EditXColumn", 44),
-                        new_label("column with FWHM values ="), new_edit("EditFWHMcolumn", 44)}),
-               4, 0, 1, 2);
-  g->addLayout(line_of({new_label("Interval for saving data"), new_label("="),
-                        new_edit("Edit_dxs", 44), new_label("channels")}),
+  g->addWidget(named(new QCheckBox("x-values from file"), "CheckBoxFile"), 2, 0);
+  g->addLayout(line_layout({xfile, named(new QPushButton("set"), "ButtonXfile")}), 3, 0, 1, 2);
+  g->addLayout(
+      line_layout({new_label("header lines ="), new_edit("EditHeader", 44),
+                   new_label("column with x-values ="), new_edit("EditXColumn", 44),
+                   new_label("column with FWHM values ="), new_edit("EditFWHMcolumn", 44)}),
+      4, 0, 1, 2);
+  g->addLayout(line_layout({new_label("Interval for saving data"), new_label("="),
+                            new_edit("Edit_dxs", 44), new_label("channels")}),
                5, 0, 1, 2);
   layout->addWidget(grid_group);
 
   auto* format_group = new QGroupBox(" File format of measurements ");
   auto* f = new QGridLayout(format_group);
-  f->addLayout(line_of({new_label("header lines = "), new_edit("EditHeaderRd", 44),
-                        new_label("column with x-values ="), new_edit("EditXRd", 44),
-                        new_label("column with y-values ="), new_edit("EditYRd", 44)}),
+  f->addLayout(line_layout({new_label("header lines = "), new_edit("EditHeaderRd", 44),
+                            new_label("column with x-values ="), new_edit("EditXRd", 44),
+                            new_label("column with y-values ="), new_edit("EditYRd", 44)}),
                0, 0);
-  auto* tab_yes = new_radio("TAB", "Radio_tab_yes");
-  auto* tab_no = new_radio("TAB or blanks (max. line length: 256 bytes)", "Radio_tab_no");
-  f->addLayout(line_of({new_label("columns separated by"), tab_yes, tab_no}), 1, 0);
-  auto* deg = new_radio("deg (0-90)", "Radio_deg");
-  auto* sr = new_radio("sr    (0-pi/2)", "Radio_sr");
-  f->addLayout(line_of({new_box("sun zenith angle available", "Check_read_sun"),
-                        new_label("line =", "TextLineSun"), new_edit("Edit_line_sun", 40),
-                        new_label("column =", "TextColumnSun"), new_edit("Edit_column_sun", 40),
-                        new_label("units", "TextUnits"), deg, sr}),
+  auto* tab_yes = named(new QRadioButton("TAB"), "Radio_tab_yes");
+  auto* tab_no =
+      named(new QRadioButton("TAB or blanks (max. line length: 256 bytes)"), "Radio_tab_no");
+  f->addLayout(line_layout({new_label("columns separated by"), tab_yes, tab_no}), 1, 0);
+  auto* deg = named(new QRadioButton("deg (0-90)"), "Radio_deg");
+  auto* sr = named(new QRadioButton("sr    (0-pi/2)"), "Radio_sr");
+  f->addLayout(line_layout({named(new QCheckBox("sun zenith angle available"), "Check_read_sun"),
+                            new_label("line =", "TextLineSun"), new_edit("Edit_line_sun", 40),
+                            new_label("column =", "TextColumnSun"), new_edit("Edit_column_sun", 40),
+                            new_label("units", "TextUnits"), deg, sr}),
                2, 0);
-  f->addLayout(line_of({new_box("day of year available", "Check_read_day"),
-                        new_label("line =", "TextLineDay"), new_edit("Edit_line_day", 40),
-                        new_label("column =", "TextColumnDay"), new_edit("Edit_column_day", 40),
-                        new_label("day of year =", "TextDay"), new_edit("Edit_day", 44)}),
+  f->addLayout(line_layout({named(new QCheckBox("day of year available"), "Check_read_day"),
+                            new_label("line =", "TextLineDay"), new_edit("Edit_line_day", 40),
+                            new_label("column =", "TextColumnDay"), new_edit("Edit_column_day", 40),
+                            new_label("day of year =", "TextDay"), new_edit("Edit_day", 44)}),
                3, 0);
   auto* separators = new QButtonGroup(this);
   separators->setObjectName("SeparatorGroup");
@@ -170,18 +135,20 @@ void TFormDataFormat::build_layout() {
   files_load->setReadOnly(true);
   auto* dir_save = new_edit("EditDirSave", 380);
   dir_save->setEnabled(false);
-  b->addWidget(new_box("import series of spectra from directory", "CheckLoad"), 0, 0);
-  b->addLayout(line_of({dir_read, new_button("set", "ButtonDirLoad")}), 1, 0);
-  b->addLayout(line_of({new_label("Extension = ", "TextExtension"), files_load,
-                        new_box("multiple columns per file", "Check_multi"),
-                        new_label("max. columns =", "TextMaxCol"), new_edit("Edit_max_col", 44)}),
-               2, 0);
-  b->addWidget(new_box("save analyzed spectra in directory", "CheckSaveInv"), 3, 0);
-  b->addLayout(line_of({dir_save, new_button("set", "ButtonDirSave")}), 4, 0);
+  b->addWidget(named(new QCheckBox("import series of spectra from directory"), "CheckLoad"), 0, 0);
+  b->addLayout(line_layout({dir_read, named(new QPushButton("set"), "ButtonDirLoad")}), 1, 0);
+  b->addLayout(
+      line_layout({new_label("Extension = ", "TextExtension"), files_load,
+                   named(new QCheckBox("multiple columns per file"), "Check_multi"),
+                   new_label("max. columns =", "TextMaxCol"), new_edit("Edit_max_col", 44)}),
+      2, 0);
+  b->addWidget(named(new QCheckBox("save analyzed spectra in directory"), "CheckSaveInv"), 3, 0);
+  b->addLayout(line_layout({dir_save, named(new QPushButton("set"), "ButtonDirSave")}), 4, 0);
   layout->addWidget(batch_group);
 
-  layout->addLayout(line_of({new_box("manipulate measurements during import", "CheckManipulate"),
-                             new_button("set details", "ButtonManipulate")}));
+  layout->addLayout(
+      line_layout({named(new QCheckBox("manipulate measurements during import"), "CheckManipulate"),
+                   named(new QPushButton("set details"), "ButtonManipulate")}));
 
   connect(findChild<QPushButton*>("ButtonXfile"), &QPushButton::clicked, this, [this] {
     if (!findChild<QCheckBox*>("CheckBoxFile")->isChecked()) return;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dialogs/choose_spectrum_file.h"
+#include "dialogs/option_widgets.h"
 #include "main/platform_qt.h"
 
 namespace kemu::dialogs {
@@ -81,33 +82,7 @@ struct estimate_row {
   const char* half_width;
   double* setting;
   double* half_setting;
-  const char* line;   // the line widget holding the pair
-  const char* joint;  // "at" or "and"
 };
-
-QLineEdit* new_edit(const char* name, int width = 60) {
-  auto* e = new QLineEdit;
-  e->setObjectName(name);
-  e->setFixedWidth(width);
-  return e;
-}
-
-QLabel* new_label(const QString& text, const char* name = nullptr) {
-  auto* l = new QLabel(text);
-  if (name) l->setObjectName(name);
-  return l;
-}
-
-// A line of widgets, left-aligned.
-QWidget* line_of(std::initializer_list<QWidget*> parts, const char* name = nullptr) {
-  auto* w = new QWidget;
-  if (name) w->setObjectName(name);
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* p : parts) h->addWidget(p);
-  h->addStretch();
-  return w;
-}
 
 QString fitted_list(std::initializer_list<std::pair<bool, const char*>> names) {
   QString list;
@@ -165,9 +140,9 @@ void TPopup_FitTuning::build_layout() {
     caption->setObjectName("TextRrsEd");
 
   auto estimate_line = [](const char* name, const char* joint, const char* w, const char* hw) {
-    return line_of({new_label(joint, std::string(name) == "LineAnXf" ? "TextRAnXf" : nullptr),
-                    new_edit(w), new_label("+/-"), new_edit(hw, 48), new_label("nm ")},
-                   name);
+    return line_widget({new_label(joint, std::string(name) == "LineAnXf" ? "TextRAnXf" : nullptr),
+                        new_edit(w), new_label("+/-"), new_edit(hw, 48), new_label("nm ")},
+                       name);
   };
   auto file_lines = [](QVBoxLayout* v, const char* file, const char* button, const char* header,
                        const char* x, const char* y, const char* prefix, bool long_captions) {
@@ -177,7 +152,7 @@ void TPopup_FitTuning::build_layout() {
     dots->setObjectName(button);
     dots->setFixedWidth(32);
     v->addWidget(
-        line_of({new_label("File:", (std::string("TextFile") + prefix).c_str()), name, dots}));
+        line_widget({new_label("File:", (std::string("TextFile") + prefix).c_str()), name, dots}));
     if (long_captions) {
       auto* grid = new QGridLayout;
       grid->addWidget(new_label("Header lines"), 0, 0);
@@ -189,9 +164,10 @@ void TPopup_FitTuning::build_layout() {
       grid->setColumnStretch(2, 1);
       v->addLayout(grid);
     } else {
-      v->addWidget(line_of({new_label("Header lines", (std::string("TextHeader") + prefix).c_str()),
-                            new_edit(header, 48), new_label("X-Column"), new_edit(x, 40),
-                            new_label("Y-Column"), new_edit(y, 40)}));
+      v->addWidget(
+          line_widget({new_label("Header lines", (std::string("TextHeader") + prefix).c_str()),
+                       new_edit(header, 48), new_label("X-Column"), new_edit(x, 40),
+                       new_label("Y-Column"), new_edit(y, 40)}));
     }
   };
 
@@ -214,13 +190,13 @@ void TPopup_FitTuning::build_layout() {
     auto* p = new QWidget;
     auto* grid = new QGridLayout(p);
     grid->addWidget(new_label("Wavelength range"), 0, 0);
-    grid->addWidget(line_of({new_label("from"), new_edit("fmin_4"), new_label("to"),
-                             new_edit("fmax_4"), new_label("nm")}),
+    grid->addWidget(line_widget({new_label("from"), new_edit("fmin_4"), new_label("to"),
+                                 new_edit("fmax_4"), new_label("nm")}),
                     0, 1);
     grid->addWidget(new_label("Data interval"), 1, 0);
-    grid->addWidget(line_of({new_edit("dk_4", 40), new_label("nm")}), 1, 1);
+    grid->addWidget(line_widget({new_edit("dk_4", 40), new_label("nm")}), 1, 1);
     grid->addWidget(new_label("Maximum number of iterations"), 2, 0);
-    grid->addWidget(line_of({new_edit("Iter_all")}), 2, 1);
+    grid->addWidget(line_widget({new_edit("Iter_all")}), 2, 1);
     grid->setRowStretch(3, 1);
     all_types->addTab(p, "Final Fit");
   }
@@ -255,7 +231,7 @@ void TPopup_FitTuning::build_layout() {
     auto* ln = new QCheckBox("y-values logarithmic");
     ln->setObjectName("CheckLn");
     right->addWidget(ln);
-    right->addWidget(line_of({new_label("Residual <"), new_edit("Edit_res_max", 70)}));
+    right->addWidget(line_widget({new_label("Residual <"), new_edit("Edit_res_max", 70)}));
     right->addWidget(new_label("0: no check"));
     right->addStretch();
     h->addLayout(right);
@@ -422,17 +398,17 @@ void TPopup_FitTuning::bind_fields() {
 
   const estimate_row estimates[] = {
       {"CheckAnX", "Analytic estimate of C_X", &flag_anX_R, "LambdaIR", "dLambdaIR", &LambdaLf[1],
-       &half_widths_[0], "LineAnX", "at"},
+       &half_widths_[0]},
       {"", "Analytic estimate of f", nullptr, "LambdaIR2", "dLambdaIR2", &LambdaLf[2],
-       &half_widths_[1], "LineAnXf", "and"},
+       &half_widths_[1]},
       {"CheckAnCY", "Analytic estimate of C[0] and C_Y", &flag_anCY_R, "LambdaCY_1", "dLambdaCY_1",
-       &LambdaPY[1], &half_widths_[2], "LineAnCY1", "at"},
+       &LambdaPY[1], &half_widths_[2]},
       {"", "Analytic estimate of C[0] and C_Y", nullptr, "LambdaCY_2", "dLambdaCY_2", &LambdaPY[2],
-       &half_widths_[3], "LineAnCY2", "and"},
+       &half_widths_[3]},
       {"CheckAnzB", "Analytic estimate of zB", &flag_anzB, "Edit_LambdazB", "Edit_dLambdazB",
-       &LambdazB, &half_widths_[4], "LineAnzB", "at"},
+       &LambdazB, &half_widths_[4]},
       {"CheckAnXsh", "Analytic estimate of C_L and C_S", &flag_anX_Rsh, "LambdaIRsh", "dLambdaIRsh",
-       &LambdaLfsh, &half_widths_[5], "LineAnXsh", "at"},
+       &LambdaLfsh, &half_widths_[5]},
   };
   for (const estimate_row& r : estimates) {
     if (r.flag)

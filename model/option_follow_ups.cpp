@@ -39,6 +39,23 @@ std::vector<Attr_spec*> every_record() {
   return records;
 }
 
+void take_file(Attr_spec& record, const spectrum_file& f) {
+  record.FName = f.FName;
+  record.Header = f.Header;
+  record.XColumn = f.XColumn;
+  record.YColumn = f.YColumn;
+}
+
+void set_grid_settings(const wavelength_grid& g) {
+  lambda_min = g.min;
+  lambda_max = g.max;
+  lambda_step = g.step;
+  fwhm0 = g.fwhm;
+  fl_x_file = g.from_file;
+  fl_fwhm = g.resample;
+  take_file(*x_axis, g.file);
+}
+
 // What a grid change writes, kept so that a failing change can put it back.
 class grid_state {
  public:
@@ -57,12 +74,7 @@ class grid_state {
   void restore() const {
     std::size_t k = 0;
     for (Attr_spec* r : every_record()) *r = records_[k++];
-    lambda_min = grid_.min;
-    lambda_max = grid_.max;
-    lambda_step = grid_.step;
-    fwhm0 = grid_.fwhm;
-    fl_x_file = grid_.from_file;
-    fl_fwhm = grid_.resample;
+    set_grid_settings(grid_);
     std::tie(x_file_min, x_file_max, x_file_step) = x_file_;
     Nchannels = channels_;
     std::tie(range_ch_min, range_ch_max) = range_;
@@ -100,10 +112,7 @@ std::string short_number(double x) {
 
 std::string read_into(Attr_spec& record, const spectrum_file& source) {
   Attr_spec copy = record;
-  copy.FName = source.FName;
-  copy.Header = source.Header;
-  copy.XColumn = source.XColumn;
-  copy.YColumn = source.YColumn;
+  take_file(copy, source);
   const std::string kept_error = load_error_text;
   const bool read = load_spectrum(copy);
   std::string problem = read ? std::string() : load_error_text;
@@ -124,10 +133,7 @@ bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& E
     }
   } else {
     // Not read while unused; the next use reads it.
-    Ed->FName = Ed_file.FName;
-    Ed->Header = Ed_file.Header;
-    Ed->XColumn = Ed_file.XColumn;
-    Ed->YColumn = Ed_file.YColumn;
+    take_file(*Ed, Ed_file);
   }
   set_fit_ranges();
   return all_read;
@@ -179,16 +185,7 @@ bool change_grid(const wavelength_grid& g) {
   // As at start-up: no record keeps values of the old grid beyond the new one.
   for (Attr_spec* r : every_record()) r->y.fill(0);
 
-  lambda_min = g.min;
-  lambda_max = g.max;
-  lambda_step = g.step;
-  fwhm0 = g.fwhm;
-  fl_x_file = g.from_file;
-  fl_fwhm = g.resample;
-  x_axis->FName = g.file.FName;
-  x_axis->Header = g.file.Header;
-  x_axis->XColumn = g.file.XColumn;
-  x_axis->YColumn = g.file.YColumn;
+  set_grid_settings(g);
   clear_spectra();
   load_error_text.clear();
   load_input_spectra();
