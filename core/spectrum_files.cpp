@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <optional>
 
@@ -14,11 +18,16 @@
 namespace kemu {
 
 float x_file_min = 0, x_file_max = 0, x_file_step = 0;
+std::string read_failure;
 
 namespace {
 
-[[maybe_unused]] const bool reset_registered =
-    add_reset_hook([] { x_file_min = x_file_max = x_file_step = 0; });
+[[maybe_unused]] const bool reset_registered = add_reset_hook([] {
+  x_file_min = x_file_max = x_file_step = 0;
+  read_failure.clear();
+});
+
+constexpr const char* not_found = "not found";
 
 constexpr double empty_channel = -9999;
 constexpr int max_normalised_lines = 10001;  // lines of the normalised copy
@@ -94,8 +103,11 @@ class spectrum_lines {
     if (!fetch()) return {};
     std::string s = std::move(*next_);
     next_.reset();
+    line_number_ = next_number_;
     return s;
   }
+  // The number in the file of the line last read.
+  int line_number() const { return line_number_; }
 
  private:
   bool fetch() {
@@ -109,6 +121,7 @@ class spectrum_lines {
       }
       ++delivered_;
       next_ = std::move(line);
+      next_number_ = in_.line_number();
       return true;
     }
     return false;
@@ -118,15 +131,67 @@ class spectrum_lines {
   bool normalise_;
   int header_lines_;
   int delivered_ = 0;
+  int next_number_ = 0, line_number_ = 0;
   std::optional<std::string> next_;
 };
 
-// The channel nearest to w and its distance.
+// Why a file cannot be opened for reading.
+std::string open_failure(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return not_found;
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  errno = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return "it cannot be opened";
+  }
+  return errno ? std::strerror(errno) : "it cannot be opened";
+}
+
+// What keeps a data line from giving its pair: a missing column or a text that is no number.
+std::string line_problem(std::string_view line, int x_column, int y_column) {
+  const int lo = std::max(1, std::min(x_column, y_column));
+  const int hi = std::max(1, std::max(x_column, y_column));
+  for (const int column : {lo, hi}) {
+    std::size_t pos = field_start(line, column);
+    if (pos == std::string_view::npos) return "no column " + std::to_string(column);
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    std::size_t end = pos;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
+    if (end == pos) return "column " + std::to_string(column) + " is empty";
+    const std::string_view text = line.substr(pos, end - pos);
+    if (!parse_number(text).ok)
+      return "\"" + std::string(text) + "\" in column " + std::to_string(column) +
+             " is not a number";
+  }
+  return "no line follows it";
+}
+
+// A number in a message, as short as it reads.
+std::string short_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+// The message of a spectrum file that could not be read (status 3 or 4): the text of its status,
+// then why.
+std::string failure_text(const char* reading_text, const std::string& name, int status) {
+  if (status == spectrum_not_found)
+    return read_failure == not_found ? "ERROR: File " + name + " not found"
+                                     : "ERROR: File " + name + " cannot be read: " + read_failure;
+  return reading_text + name + ": " + read_failure;
+}
+
+// The channel of the grid (1 to Nchannels) nearest to w, and its distance. The slots above the
+// grid hold wavelengths of earlier grids or of the y column of the wavelength file.
 int nearest_channel_at(double w, double& distance) {
   const double* grid = x_axis->y.raw();
+  const int channels = std::clamp(Nchannels, 1, max_channels);
   int best = 0;
   double best_d = std::fabs(grid[0] - w);
-  for (int k = 1; k < max_channels; ++k) {
+  for (int k = 1; k < channels; ++k) {
     const double d = std::fabs(grid[k] - w);
     if (d < best_d) {
       best_d = d;
@@ -207,6 +272,7 @@ int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_co
   const std::string path = resolve_path(trimmed_name(file_name));
   spectrum_lines in(!tab_separated, header_lines);
   record.y.fill(0);
+  read_failure.clear();
   int status = spectrum_not_found;
   count = 1;
   if (in.open(path)) {
@@ -219,6 +285,7 @@ int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_co
     int tried = 0;              // lines tried
     bool count_filled = false;  // index i holds the pair of the last line of the file
     bool good = true;
+    std::string stop;  // what the line that ended the reading lacked
     while (good && i < max_channels) {
       if (in.eof()) break;
       const std::string line = in.read_line();
@@ -235,15 +302,37 @@ int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_co
       ++tried;
       // Leading text lines are passed over.
       if (!good && !last && i == 1 && tried < max_lines_tried) good = true;
+      if (!valid && !good)
+        stop = "line " + std::to_string(in.line_number()) + ": " +
+               line_problem(line, x_column, y_column);
+    }
+    // At the pair limit the last index takes the next line, so that a grid of max_channels
+    // channels is read whole.
+    if (good && i == max_channels && !in.eof()) {
+      double x = 0, y = 0;
+      if (parse_xy(in.read_line(), x_column, y_column, x, y)) {
+        wavelengths[i] = x;
+        record.y[i] = y;
+        count_filled = true;
+      }
     }
     count = i;
-    // Reading that stopped at a line without a pair (or at the pair limit) leaves nothing at index
-    // count; repeating the last pair there keeps it from placing a stale wavelength or a zero.
+    // Reading that stopped at a line without a pair leaves nothing at index count; repeating the
+    // last pair there keeps it from placing a stale wavelength or a zero.
     if (!count_filled && count >= 2) {
       wavelengths[count] = wavelengths[count - 1];
       record.y[count] = record.y[count - 1];
     }
     status = count < 3 ? spectrum_too_short : spectrum_read;
+    if (status == spectrum_too_short) {
+      const int lines = count_filled ? count : count - 1;
+      read_failure = lines == 0 ? "no data line with numbers in columns " +
+                                      std::to_string(x_column) + " and " + std::to_string(y_column)
+                                : "too few data lines (" + std::to_string(lines) + ")";
+      if (!stop.empty()) read_failure += "; " + stop;
+    }
+  } else {
+    read_failure = open_failure(path);
   }
   average_range(record);
   return status;
@@ -291,12 +380,14 @@ bool load_spectrum(Attr_spec& record) {
   read_status = static_cast<std::uint8_t>(status);
   if (status < spectrum_too_short) {
     load_error_text.clear();
-    if (!resample_to_grid(record.y, count)) status = spectrum_too_short;
+    if (!resample_to_grid(record.y, count)) {
+      status = spectrum_too_short;
+      read_failure = "all its wavelengths fall into one channel of the wavelength grid (" +
+                     std::to_string(Nchannels) + (Nchannels == 1 ? " channel)" : " channels)");
+    }
   }
-  if (status == spectrum_too_short)
-    load_error_text = "ERROR reading file " + record.FName;
-  else if (status == spectrum_not_found)
-    load_error_text = "ERROR: File " + record.FName + " not found";
+  if (status >= spectrum_too_short)
+    load_error_text = failure_text("ERROR reading file ", record.FName, status);
   return status < spectrum_too_short;
 }
 
@@ -307,13 +398,11 @@ void load_input_spectra() {
   const int status = read_spectrum_file(file_grid, x_axis->FName, x_axis->XColumn, x_axis->YColumn,
                                         x_axis->Header, count, false);
   read_status = static_cast<std::uint8_t>(status);
-  const std::string grid_error = "Error reading file " + x_axis->FName;
-  if (status == spectrum_not_found) {
-    load_error_text = "ERROR: File " + x_axis->FName + " not found";
-    return;
-  }
+  auto grid_error = [](const std::string& why) {
+    load_error_text = "Error reading file " + x_axis->FName + ": " + why;
+  };
   if (status != spectrum_read) {
-    load_error_text = grid_error;
+    load_error_text = failure_text("Error reading file ", x_axis->FName, status);
     return;
   }
   const spektrum& w = lambda_read->y;
@@ -321,7 +410,8 @@ void load_input_spectra() {
   int k1 = 1;
   while (k1 <= count && w[k1] < lambda_min_limit) ++k1;
   if (k1 > count) {
-    load_error_text = grid_error;
+    grid_error("no wavelength at or above lambda_min_limit, " + std::to_string(lambda_min_limit) +
+               " nm (row 217 of the settings file)");
     return;
   }
   int k2 = count;
@@ -329,12 +419,24 @@ void load_input_spectra() {
   const int file_channels = k2 - k1 + 1;
   if (fl_x_file) {
     // The grid must have a channel and increase.
-    bool increasing = file_channels >= 1;
-    for (int k = k1 + 1; increasing && k <= k2; ++k) increasing = w[k] > w[k - 1];
-    if (!increasing) {
-      load_error_text = grid_error;
+    if (file_channels < 1) {
+      grid_error("no wavelength from lambda_min_limit to lambda_max_limit, " +
+                 std::to_string(lambda_min_limit) + " to " + std::to_string(lambda_max_limit) +
+                 " nm (rows 217 and 218 of the settings file)");
       return;
     }
+    for (int k = k1 + 1; k <= k2; ++k)
+      if (!(w[k] > w[k - 1])) {
+        grid_error("the wavelengths do not increase: " + short_text(w[k]) + " nm follows " +
+                   short_text(w[k - 1]) + " nm");
+        return;
+      }
+  } else if (!(lambda_step > 0)) {
+    load_error_text =
+        "ERROR: the wavelength grid needs a step above 0; lambda_step (row 228 of "
+        "the settings file) is " +
+        format_number(lambda_step, 7);
+    return;
   }
   x_file_min = static_cast<float>(w[k1]);
   x_file_max = static_cast<float>(w[k2]);

@@ -18,6 +18,10 @@ namespace kemu {
 // (set by load_input_spectra; shown by the directories dialog).
 extern float x_file_min, x_file_max, x_file_step;
 
+// Why the last read_spectrum_file or load_spectrum failed ("" after a good read): "not found",
+// "it is a folder", the system's reason, "too few data lines (2); line 4: ..." and the like.
+extern std::string read_failure;
+
 // Status of read_spectrum_file.
 constexpr int spectrum_read = 1;       // read
 constexpr int spectrum_too_short = 3;  // fewer than two data lines taken (count below 3)
@@ -32,18 +36,19 @@ std::string collapse_blanks(std::string_view text);
 // number cannot be parsed, or no line follows this one (x and y are still set then).
 bool read_xy_columns(text_reader& file, int x_column, int y_column, double& x, double& y);
 
-// Reads a spectrum file: its first line becomes the caption, the x column of up to 1299 data lines
+// Reads a spectrum file: its first line becomes the caption, the x column of up to 1300 data lines
 // goes to lambda_read, the y column to record.y (all 1300 values cleared first); sets record.sim
 // false and record.avg. Unless `tab_separated`, runs of blanks separate columns as well as tabs.
-// `count` is one more than the number of pairs taken; index `count` holds the last line's pair
-// (or repeats the previous pair when the reading stopped at a line that gave none). Relative file
-// names resolve against the program's folder. Returns spectrum_read, spectrum_too_short or
-// spectrum_not_found; never throws for bad content (a failing read of an open file is io_error).
+// `count` is one more than the number of pairs taken before the last; index `count` holds the
+// last line's pair (or repeats the previous pair when the reading stopped at a line that gave
+// none); at the limit the 1300th line fills index 1300. Relative file names resolve against the
+// program's folder. Returns spectrum_read, spectrum_too_short or spectrum_not_found, with the
+// reason in read_failure; never throws for bad content (a failing read of an open file is
+// io_error).
 int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
                        int header_lines, int& count, bool tab_separated);
 
-// The channel 1..1300 whose x_axis wavelength is nearest to w (the lowest on ties; channels above
-// Nchannels take part with whatever their slots hold).
+// The channel 1..Nchannels whose x_axis wavelength is nearest to w (the lowest on ties).
 int nearest_channel(double w);
 
 // Places the pairs 1..count (wavelengths in lambda_read, values in `values`) onto the channels
@@ -53,7 +58,8 @@ int nearest_channel(double w);
 bool resample_to_grid(spektrum& values, int count);
 
 // Reads the record's configured file (blanks or tabs), places it onto the grid, sets read_status
-// and, on failure, load_error_text. True on success.
+// and, on failure, load_error_text: "ERROR reading file " or "ERROR: File " with the name, then
+// why. True on success.
 bool load_spectrum(Attr_spec& record);
 
 // Builds the wavelength grid from the wavelength file (x_axis) or from lambda_min/max/step, loads

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
@@ -175,17 +177,21 @@ TEST_F(SpectrumFileTest, PassesOverAtMost999LinesBeforeTheData) {
   EXPECT_EQ(count, 1);
 }
 
-TEST_F(SpectrumFileTest, TakesAtMost1299Pairs) {
-  std::string s = "cap\r\n";
-  for (int k = 1; k <= 1400; ++k) s += std::to_string(k) + "\t" + std::to_string(k * 10) + "\r\n";
-  int count = 0;
-  EXPECT_EQ(read_spectrum_file(*spec[1], put("long.txt", s), 1, 2, 1, count, false), 1);
-  EXPECT_EQ(count, 1300);
-  EXPECT_EQ(lambda_read->y[1299], 1299);
-  EXPECT_EQ(spec[1]->y[1299], 12990);
-  // no line was read into the last index: it repeats the last pair instead of a stale one
-  EXPECT_EQ(lambda_read->y[1300], 1299);
-  EXPECT_EQ(spec[1]->y[1300], 12990);
+TEST_F(SpectrumFileTest, TakesAtMost1300Pairs) {
+  for (const int lines : {1299, 1300, 1400}) {
+    std::string s = "cap\r\n";
+    for (int k = 1; k <= lines; ++k)
+      s += std::to_string(k) + "\t" + std::to_string(k * 10) + "\r\n";
+    int count = 0;
+    lambda_read->y.fill(-1);
+    EXPECT_EQ(read_spectrum_file(*spec[1], put("long.txt", s), 1, 2, 1, count, false), 1);
+    EXPECT_EQ(count, std::min(lines, 1300)) << lines;
+    EXPECT_EQ(lambda_read->y[1299], 1299) << lines;
+    EXPECT_EQ(spec[1]->y[1299], 12990) << lines;
+    // the 1300th line fills the last index
+    EXPECT_EQ(lambda_read->y[1300], lines == 1299 ? -1 : 1300) << lines;
+    EXPECT_EQ(spec[1]->y[1300], lines == 1299 ? 0 : 13000) << lines;
+  }
 }
 
 TEST_F(SpectrumFileTest, MissingFileClearsValuesKeepsCaptionAndWritesNothing) {
@@ -264,7 +270,7 @@ TEST_F(SpectrumFileTest, NearestChannelTakesTheLowestOnTies) {
   EXPECT_EQ(nearest_channel(405), 1);
   EXPECT_EQ(nearest_channel(406), 2);
   EXPECT_EQ(nearest_channel(1000), 3);
-  EXPECT_EQ(nearest_channel(100), 4);  // the empty slots above the grid take part
+  EXPECT_EQ(nearest_channel(100), 1);  // the slots above the grid take no part
 }
 
 // Reads a fixture and places it onto the grid 400..700 nm in 1 nm steps.
@@ -328,32 +334,39 @@ TEST_F(SpectrumFileTest, GridOfOneChannel) {
 
 // ---- load_spectrum ----
 
-TEST_F(SpectrumFileTest, LoadSpectrumStatusAndMessages) {
+TEST_F(SpectrumFileTest, LoadSpectrumSaysWhyAFileFails) {
+  std::filesystem::create_directory(dir.file("folder.txt"));
+  const struct {
+    const char* name;
+    std::string bytes;  // "": no file of that name is written
+    int status;
+    std::string why;  // after "ERROR reading file NAME" or "ERROR: File NAME"; "": read
+  } cases[] = {
+      {"good.txt", "cap\n400 1\n500 2\n600 3\n", 1, ""},
+      {"two.txt", "cap\n400 1\n500 2\n", 3, ": too few data lines (2)"},
+      {"comma.txt", "cap\n400 1\n401 2,5\n402 3\n", 3,
+       ": too few data lines (1); line 3: \"2,5\" in column 2 is not a number"},
+      {"one column.txt", "cap\n400\n401\n402\n", 3,
+       ": no data line with numbers in columns 1 and 2; line 4: no column 2"},
+      {"one_channel.txt", "cap\n500 1\n500.2 2\n500.4 3\n", 1,
+       ": all its wavelengths fall into one channel of the wavelength grid (301 channels)"},
+      {"missing.txt", "", 4, " not found"},
+      {"folder.txt", "", 4, " cannot be read: it is a folder"},
+  };
   Attr_spec& r = *aW;
   r.Header = 1;
   r.XColumn = 1;
   r.YColumn = 2;
-  r.FName = put("good.txt", "cap\n400 1\n500 2\n600 3\n");
-  load_error_text = "old message";
-  EXPECT_TRUE(load_spectrum(r));
-  EXPECT_EQ(load_error_text, "");
-  EXPECT_EQ(read_status, 1);
-  EXPECT_EQ(r.y[nearest_channel(500)], 2);
-
-  r.FName = put("two.txt", "cap\n400 1\n500 2\n");
-  EXPECT_FALSE(load_spectrum(r));
-  EXPECT_EQ(load_error_text, "ERROR reading file " + r.FName);
-  EXPECT_EQ(read_status, 3);
-
-  r.FName = put("one_channel.txt", "cap\n500 1\n500.2 2\n500.4 3\n");
-  EXPECT_FALSE(load_spectrum(r));
-  EXPECT_EQ(load_error_text, "ERROR reading file " + r.FName);
-  EXPECT_EQ(read_status, 1);
-
-  r.FName = dir.file("missing.txt");
-  EXPECT_FALSE(load_spectrum(r));
-  EXPECT_EQ(load_error_text, "ERROR: File " + r.FName + " not found");
-  EXPECT_EQ(read_status, 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.FName = c.bytes.empty() ? dir.file(c.name) : put(c.name, c.bytes);
+    load_error_text = "old message";
+    EXPECT_EQ(load_spectrum(r), c.why.empty());
+    EXPECT_EQ(read_status, c.status);
+    const std::string start = c.status == 4 ? "ERROR: File " : "ERROR reading file ";
+    EXPECT_EQ(load_error_text, c.why.empty() ? "" : start + r.FName + c.why);
+    if (c.why.empty()) EXPECT_EQ(r.y[nearest_channel(500)], 2);
+  }
 }
 
 // ---- load_input_spectra ----
@@ -433,7 +446,10 @@ TEST_F(LoadInputSpectraTest, NumberOfChannelsOfTheComputedGrid) {
     EXPECT_NO_THROW(load_input_spectra());
     EXPECT_EQ(Nchannels, c.channels);
     // on one channel every spectrum falls into that channel and counts as unreadable
-    EXPECT_EQ(load_error_text, c.channels == 1 ? "ERROR reading file " + offset->FName : "");
+    EXPECT_EQ(load_error_text, c.channels == 1 ? "ERROR reading file " + offset->FName +
+                                                     ": all its wavelengths fall into one channel "
+                                                     "of the wavelength grid (1 channel)"
+                                               : "");
   }
 }
 
@@ -465,42 +481,101 @@ TEST_F(LoadInputSpectraTest, GridFromTheWavelengthFile) {
   EXPECT_NO_THROW(load_input_spectra());
   EXPECT_EQ(Nchannels, 1);
   EXPECT_EQ(x_axis->y[1], 500);
-  EXPECT_EQ(load_error_text, "ERROR reading file " + offset->FName);
+  EXPECT_EQ(load_error_text.substr(0, 20 + offset->FName.size()),
+            "ERROR reading file " + offset->FName + ":");
 }
 
 TEST_F(LoadInputSpectraTest, BadWavelengthFileStopsWithAMessageAndKeepsTheGrid) {
-  struct bad_case {
+  std::filesystem::create_directory(dir.file("folder"));
+  const struct {
     const char* name;
-    std::string bytes;  // empty: no file
+    std::string bytes;  // empty: no file, or the folder
     bool from_file;
-    std::string message_start;
-  };
-  const bad_case cases[] = {
-      {"missing", "", false, "ERROR: File "},
-      {"one line", wavelength_file({{400, 1}}), false, "Error reading file "},
-      {"below the limit", wavelength_file({{50, 1}, {60, 1}, {70, 1}}), false,
-       "Error reading file "},
-      {"decreasing", wavelength_file({{700, 1}, {600, 1}, {500, 1}}), true, "Error reading file "},
-      {"repeated", wavelength_file({{400, 1}, {500, 1}, {500, 1}, {600, 1}}), true,
-       "Error reading file "},
+    double step;
+    std::string why;  // after the file name
+  } cases[] = {
+      {"missing", "", false, 1, " not found"},
+      {"folder", "", false, 1, " cannot be read: it is a folder"},
+      {"one line", wavelength_file({{400, 1}}), false, 1, ": too few data lines (1)"},
+      {"below the limit", wavelength_file({{50, 1}, {60, 1}, {70, 1}}), false, 1,
+       ": no wavelength at or above lambda_min_limit, 100 nm (row 217 of the settings file)"},
+      {"decreasing", wavelength_file({{700, 1}, {600, 1}, {500, 1}}), true, 1,
+       ": the wavelengths do not increase: 600 nm follows 700 nm"},
+      {"repeated", wavelength_file({{400, 1}, {500, 1}, {500, 1}, {600, 1}}), true, 1,
+       ": the wavelengths do not increase: 500 nm follows 500 nm"},
       {"no channel within the limits", wavelength_file({{50, 1}, {60, 1}, {1100, 1}, {1200, 1}}),
-       true, "Error reading file "},
+       true, 1,
+       ": no wavelength from lambda_min_limit to lambda_max_limit, 100 to 1000 nm (rows 217 and "
+       "218 of the settings file)"},
   };
-  for (const bad_case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     set_grid(400, 1, 301);
     x_axis->ParText = "grid in use";
-    x_axis->FName = c.bytes.empty() ? dir.file("none.txt") : put("bad.txt", c.bytes);
+    x_axis->FName = c.bytes.empty() ? dir.file(c.name) : put("bad.txt", c.bytes);
     fl_x_file = c.from_file;
     gew->ParText = "untouched";
     load_error_text.clear();
     load_input_spectra();
-    EXPECT_EQ(load_error_text, c.message_start + x_axis->FName +
-                                   (c.bytes.empty() ? std::string(" not found") : std::string()));
+    const std::string start = c.bytes.empty() ? "ERROR: File " : "Error reading file ";
+    EXPECT_EQ(load_error_text, start + x_axis->FName + c.why);
     EXPECT_EQ(Nchannels, 301);
     EXPECT_EQ(x_axis->y[1], 400);
     EXPECT_EQ(x_axis->ParText, "grid in use");
     EXPECT_EQ(gew->ParText, "untouched");
+  }
+  // a computed grid without a step names the setting, not the first spectrum
+  x_axis->FName = put("lambda.txt", wavelength_file({{300, 1}, {400, 2}, {500, 3}}));
+  fl_x_file = false;
+  lambda_step = 0;
+  load_input_spectra();
+  EXPECT_EQ(load_error_text,
+            "ERROR: the wavelength grid needs a step above 0; lambda_step (row 228 of the settings "
+            "file) is 0");
+  EXPECT_EQ(Nchannels, 301);
+  EXPECT_EQ(offset->ParText, "");
+}
+
+// Grids whose slots above the last channel hold other wavelengths (the wavelength file's y
+// column), and grids of the most channels: every channel of the grid takes the value of its own
+// wavelength.
+TEST_F(LoadInputSpectraTest, EveryChannelOfTheGridTakesItsOwnWavelengthsValue) {
+  // value = wavelength, from 300.3 to 893.3 nm
+  std::string ramp = "ramp\r\n";
+  for (int w = 300; w <= 893; ++w)
+    ramp += format_number(w + 0.3, 7) + "\t" + format_number(w + 0.3, 7) + "\r\n";
+  const std::string ramp_file = put("ramp.txt", ramp);
+  const struct {
+    const char* name;
+    double first, step;  // wavelengths of the one-column wavelength file
+    int lines;
+    bool from_file;  // else the grid 400 to 703 nm in steps of 1 nm
+    int channels;
+    double tolerance;  // the ramp's step is 1 nm
+  } cases[] = {
+      {"computed grid, one-column file", 300, 0.5, 1300, false, 304, 0.5},
+      {"1300 channels", 350, 0.5, 1300, true, 1300, 1},
+      {"more lines than channels", 300, 0.5, 1400, true, 1300, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_grid(300, 1, 651);  // the earlier grid
+    std::string lambda = "Wavelengths\r\n";
+    for (int k = 0; k < c.lines; ++k) lambda += format_number(c.first + k * c.step, 7) + "\r\n";
+    x_axis->FName = put("lambda.txt", lambda);
+    x_axis->XColumn = x_axis->YColumn = 1;
+    fl_x_file = c.from_file;
+    lambda_min = 400;
+    lambda_max = 703;
+    for (Attr_spec* r : inputs())
+      if (r != x_axis) r->FName = ramp_file;
+    load_input_spectra();
+    EXPECT_EQ(load_error_text, "");
+    ASSERT_EQ(Nchannels, c.channels);
+    for (int k = 1; k <= Nchannels; ++k) {
+      ASSERT_NEAR(aW->y[k], std::clamp(x_axis->y[k], 300.3, 893.3), c.tolerance) << "channel " << k;
+      ASSERT_EQ(nearest_channel(x_axis->y[k]), k);
+    }
   }
 }
 
