@@ -124,16 +124,14 @@ std::string read_into(Attr_spec& record, const spectrum_file& source) {
 bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file) {
   bool all_read = true;
   if (weights != file_of(*gew)) all_read &= read_or_keep(*gew, weights, "weighting factors");
-  if (flag_use_Ed) {
+  // A new Ed file is read even while unused, so that its name never stands for other values.
+  if (flag_use_Ed || Ed_file != file_of(*Ed)) {
     if (read_or_keep(*Ed, Ed_file, "downwelling irradiance values")) {
       if (fl_Ed)
         for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
     } else {
       all_read = false;
     }
-  } else {
-    // Not read while unused; the next use reads it.
-    take_file(*Ed, Ed_file);
   }
   set_fit_ranges();
   return all_read;

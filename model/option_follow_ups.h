@@ -21,9 +21,9 @@ namespace kemu {
 std::string read_into(Attr_spec& record, const spectrum_file& source);
 
 // After OK of fit tuning, which has written its other settings: the weights are read again when
-// `weights` differs from the source of gew; while flag_use_Ed the Ed file is read again (times
-// mult_Ed while fl_Ed); then the fit ranges are set on the grid. A read that fails shows its
-// message and keeps that spectrum with its source. False when a read failed.
+// `weights` differs from the source of gew; the Ed file is read again while flag_use_Ed or when
+// it differs (times mult_Ed while fl_Ed); then the fit ranges are set on the grid. A read that
+// fails shows its message and keeps that spectrum with its source. False when a read failed.
 bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file);
 
 // After OK of "Manipulate measurements": the offset and scale spectra are read again when their

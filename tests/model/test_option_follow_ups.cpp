@@ -228,6 +228,15 @@ TEST_F(option_follow_ups, Ed_is_read_again_with_its_factor_and_fit_ranges_follow
   EXPECT_DOUBLE_EQ(Ed->y[100], bundled[100] * 2);
   EXPECT_EQ(fit_ch_min[1], nearest_channel(412.5));
   EXPECT_EQ(fit_ch_max[1], nearest_channel(500));
+
+  // A new file while the measurement is unused: read, so that the name tells the values.
+  flag_use_Ed = false;
+  fl_Ed = false;
+  spectrum_file flat = file_of(*Ed);
+  flat.FName = test_data("spectra/flat_300_950.txt");
+  EXPECT_TRUE(apply_fit_tuning_files(file_of(*gew), flat));
+  EXPECT_EQ(Ed->FName, flat.FName);
+  EXPECT_NE(Ed->y[100], bundled[100] * 2);
 }
 
 }  // namespace
