@@ -64,6 +64,9 @@ int steps_of(double typed) {
 
 TFrameBatch::TFrameBatch(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Frame_Batch1"));
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   resize(panel_w, batch_frame_height);
   const auto heading = [this](const char* text, int x) {
     (new QLabel(QString::fromLatin1(text), this))->move(x, heading_top);
@@ -125,15 +128,14 @@ TFrameBatch::TFrameBatch(QWidget* parent) : QFrame(parent) {
                      [this, r] { run_guarded([&] { LogClick(r); }); });
   }
 
-  const auto mode_box = [this](const char* name, int x) {
+  const auto mode_box = [this](const char* name) {
     auto* box = new QCheckBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->move(x, mode_top);
     return box;
   };
-  CheckInvert = mode_box("CheckInvert", x_par);
-  CheckBatch = mode_box("CheckBatch", x_par + 104);
-  CheckReadFile = mode_box("CheckReadFile", x_par + 198);
+  CheckInvert = mode_box("CheckInvert");
+  CheckBatch = mode_box("CheckBatch");
+  CheckReadFile = mode_box("CheckReadFile");
   const auto on_mode = [this](QCheckBox* box, void (TFrameBatch::*handler)()) {
     QObject::connect(box, &QCheckBox::clicked, this, [this, handler] {
       run_guarded([&] {
@@ -191,7 +193,13 @@ void TFrameBatch::update_parameterlist() {
   CheckInvert->setText(QString::fromLatin1(captions[0]));
   CheckBatch->setText(QString::fromLatin1(captions[1]));
   CheckReadFile->setText(QString::fromLatin1(captions[2]));
-  for (QCheckBox* box : {CheckInvert, CheckBatch, CheckReadFile}) box->adjustSize();
+  // Side by side, each as wide as its caption.
+  int x = x_par;
+  for (QCheckBox* box : {CheckInvert, CheckBatch, CheckReadFile}) {
+    box->adjustSize();
+    box->move(x, mode_top);
+    x += box->width() + 6;
+  }
   CheckBatch->setEnabled(!flag_2D);
   CheckReadFile->setEnabled(!flag_2D);
   CheckInvert->setChecked(flag_invert);
