@@ -45,10 +45,6 @@ class TFrame_p : public QFrame {
 
   // The row of a parameter name, nullptr for alpha_r, beta_r and gamma_r.
   const row* row_of(std::string_view parameter) const;
-  const std::vector<row>& rows() const { return rows_; }
-
-  // The click handler of a row's box (the main window forwards beta, C_X and g_dd to it).
-  void fit_clicked(const row& r);
 
   QLabel* heading_left = nullptr;
   QLabel* heading_right = nullptr;
@@ -58,7 +54,9 @@ class TFrame_p : public QFrame {
   QWidget* PanelGrayPriv2 = nullptr;
 
  private:
+  // The handlers of every row's edit and box.
   void edit_changed(const row& r, const QString& text);
+  void fit_clicked(const row& r);
   void show_value(std::string_view parameter, double value, int digits);
   // The value of the kind shown (fw or actual).
   static double& shown(Fitparameters& p);

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/colour_table.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/resample.h"
-#include "core/colour_table.h"
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/spectrum_files.h"

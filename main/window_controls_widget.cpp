@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <utility>
 
 #include "core/state.h"
@@ -128,6 +129,11 @@ void install_window_controls(window_controls& c, window_view& window,
 }
 
 void show_model_boxes(const window_controls& c) {
+  {
+    // The list follows spec_type also when settings were loaded; 8 selects nothing.
+    const QSignalBlocker quiet(c.ComboBox);
+    c.ComboBox->setCurrentIndex(spec_type < c.ComboBox->count() ? spec_type : -1);
+  }
   c.Label_calc_Rbottom->hide();
   c.CheckAbove->setChecked(flag_above);
   c.CheckSurface->setChecked(surface_switch());

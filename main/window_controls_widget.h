@@ -39,7 +39,8 @@ window_controls create_window_controls(QWidget* client);
 // water_changed (the parameter panel shows the rows again).
 void install_window_controls(window_controls& c, window_view& window,
                              std::function<void()> water_changed, QWidget* owner);
-// The boxes' checks from the switches and the boxes of spec_type shown, the others hidden.
+// The list's item of spec_type, the boxes' checks from the switches and the boxes of spec_type
+// shown, the others hidden.
 void show_model_boxes(const window_controls& c);
 // Lays the controls out downwards from (left, top).
 void place_window_controls(const window_controls& c, int left, int top);

@@ -159,6 +159,7 @@ TEST_F(panels, the_model_boxes_of_a_type_are_shown_and_their_clicks_switch_the_r
   spec_type = 2;
   flag_above = true;
   form.update_GUI();
+  EXPECT_EQ(c.ComboBox->currentIndex(), 2);
   ASSERT_TRUE(c.CheckSurface->isVisible());
   QTest::mouseClick(c.CheckAbove, Qt::LeftButton);
   EXPECT_FALSE(flag_above);
@@ -364,7 +365,10 @@ TEST_F(panels, esc_asks_before_ending_and_file_exit_ends) {
     screen.p.answers = {c.a};
     TForm1 form;
     form.show();
-    QTest::keyClick(&form, Qt::Key_Escape);
+    // The key reaches the window also from a parameter edit.
+    QLineEdit* edit = form.Frame_r1->row_of("C[0]")->edit;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
     ASSERT_EQ(screen.p.questions.size(), 1u);
     EXPECT_EQ(screen.p.questions[0], "Programm beenden?");
     EXPECT_EQ(form.isVisible(), !c.closed);
