@@ -1,11 +1,13 @@
 // The program: preparation of the model state, the application with its main window, the message
 // loop of an interactive run, and the shut-down. A settings file as first argument makes the run
 // unattended: no window is shown, nothing waits for the user, messages go to standard error, and
-// the exit status tells whether the run succeeded.
+// the exit status tells whether the run succeeded (128 + the signal's number when SIGINT or SIGTERM
+// stopped it).
 #include <QApplication>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "core/errors.h"
 #include "core/platform.h"
@@ -18,7 +20,8 @@
 
 namespace {
 
-// The console platform that also remembers whether an error was reported.
+// The console platform that also remembers whether an error was reported, and on which a stop
+// signal is the Pause key pressed (its question takes the preset Yes).
 class unattended_platform : public kemu::console_platform {
  public:
   void show_message(kemu::message_kind kind, const std::string& caption,
@@ -26,6 +29,7 @@ class unattended_platform : public kemu::console_platform {
     if (kind == kemu::message_kind::error) ++errors;
     console_platform::show_message(kind, caption, text);
   }
+  kemu::pause_state query_pause() override { return {false, kemu::stop_signal() != 0}; }
   int errors = 0;
 };
 
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qt_platform> gui;
   if (unattended) {
     set_platform(&quiet);
+    catch_stop_signals();
   } else {
     gui = std::make_unique<qt_platform>();
     set_platform(gui.get());
@@ -105,7 +110,14 @@ int main(int argc, char** argv) {
     report_error(e);
     if (exit_code == 0) exit_code = 1;
   }
-  set_platform(nullptr);
   if (unattended && quiet.errors > 0 && exit_code == 0) exit_code = 1;
+  // A stopped run's results are incomplete: the status says so, as the shell's does for a signal.
+  if (unattended && stop_signal() != 0) {
+    quiet.show_message(message_kind::warning, "Warning",
+                       "The run was stopped by signal " + std::to_string(stop_signal()) +
+                           " and ended as an aborted run ends: what was calculated is written.");
+    if (exit_code == 0) exit_code = 128 + stop_signal();
+  }
+  set_platform(nullptr);
   return exit_code;
 }

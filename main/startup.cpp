@@ -1,5 +1,8 @@
 #include "main/startup.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -138,6 +141,29 @@ int requested_exit_code() {
 
 void set_termination_handler(void (*handler)(int)) {
   termination_handler = handler;
+}
+
+namespace {
+
+volatile std::sig_atomic_t received_stop_signal = 0;
+
+void note_stop_signal(int number) {
+  received_stop_signal = number;
+}
+
+}  // namespace
+
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int stop_signal() {
+  return received_stop_signal;
 }
 
 }  // namespace kemu

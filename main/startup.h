@@ -49,4 +49,13 @@ int requested_exit_code();
 // Called by request_termination, e.g. to leave a running message loop; nullptr for none.
 void set_termination_handler(void (*handler)(int exit_code));
 
+// SIGINT and SIGTERM in an unattended run: a signal is only noted, and the run takes it as the
+// Pause key pressed and answered with Yes (through the platform's Pause-key query): it stops after
+// the current pixel or spectrum and ends as an aborted run ends, its results written and no
+// temporary file left. Installed by main for the unattended run; reads and writes ongoing file
+// operations go on (SA_RESTART).
+void catch_stop_signals();
+// The number of the stop signal received since catch_stop_signals, 0 for none.
+int stop_signal();
+
 }  // namespace kemu

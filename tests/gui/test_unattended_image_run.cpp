@@ -1,10 +1,14 @@
 // The real program inverting a small image unattended: started with a settings file that names
 // the image, it loads it, fits every used pixel, writes the result image with its header, the
-// settings beside it, PROGRESS.TXT and the plot bitmap, and ends with status 0.
+// settings beside it, PROGRESS.TXT and the plot bitmap, and ends with status 0; stopped by a
+// signal, it ends as an aborted run.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/state.h"
@@ -70,6 +74,52 @@ TEST(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
   ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
   EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "75"}));
   EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
+}
+
+// SIGTERM while pixels are fitted: the run stops after the current pixel, writes the result as an
+// aborted run does, leaves no temporary file and ends with status 128 + 15.
+TEST(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_results_written) {
+  temp_folder tmp;
+  const std::string program = tmp.file("kemu4");
+  fs::copy_file(testing::bin_dir() + "/kemu4", program);
+  // Large enough that the signal arrives while the pixels are fitted.
+  constexpr int wide = 32, high = 128;
+  const std::string image = tmp.file("scene.bil");
+  const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
+  reset_state();
+  ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
+  testing::write_model_image(tmp, "scene", wide, high, known);
+
+  const testing::started_program run = testing::start_program(program, {settings}, tmp);
+  ASSERT_GT(run.pid, 0);
+  // The progress file says "fit running" from the first line of pixels on.
+  const std::string progress_file = tmp.file("results_fits/PROGRESS.TXT");
+  bool running = false;
+  for (int i = 0; i < 30000 && !running; ++i) {
+    std::vector<std::string> progress;
+    running = read_all_lines(progress_file, progress) && progress.size() == 3 &&
+              progress[1] == "fit running";
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(running) << "the run never began to fit";
+  ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+  const program_outcome o = run.wait();
+
+  EXPECT_EQ(o.status, 128 + SIGTERM) << o.err;
+  EXPECT_NE(o.err.find("stopped by signal 15"), std::string::npos) << o.err;
+  const std::string bytes = testing::read_file(tmp.file("results_images/scene_3p.fit"));
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(wide * high * bands * 4));
+  // The first pixel was fitted, the last one never reached.
+  EXPECT_GT(testing::result_value(bytes, wide, bands, 0, 0, 4), 0);
+  EXPECT_EQ(testing::result_value(bytes, wide, bands, wide - 1, high - 1, 4), 0);
+  EXPECT_TRUE(fs::exists(tmp.file("results_images/scene_3p.hdr")));
+  EXPECT_TRUE(fs::exists(tmp.file("results_images/scene_3p.KEMU4.par")));
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(progress_file, progress));
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(progress[1], "fit finished");
+  for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 }  // namespace

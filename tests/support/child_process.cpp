@@ -11,9 +11,9 @@ extern char** environ;
 
 namespace kemu::testing {
 
-program_outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                            const temp_folder& work, const std::set<std::string>& drop,
-                            const std::vector<std::string>& add) {
+started_program start_program(const std::string& program, const std::vector<std::string>& args,
+                              const temp_folder& work, const std::set<std::string>& drop,
+                              const std::vector<std::string>& add) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
@@ -41,20 +41,31 @@ program_outcome run_program(const std::string& program, const std::vector<std::s
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   pid_t pid = 0;
-  program_outcome o;
   const int rc =
       posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program;
-    return o;
+    return {-1, err_file};
   }
+  return {static_cast<int>(pid), err_file};
+}
+
+program_outcome started_program::wait() const {
+  program_outcome o;
+  if (pid <= 0) return o;
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
   o.err = read_file(err_file);
   return o;
+}
+
+program_outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                            const temp_folder& work, const std::set<std::string>& drop,
+                            const std::vector<std::string>& add) {
+  return start_program(program, args, work, drop, add).wait();
 }
 
 }  // namespace kemu::testing

@@ -16,6 +16,18 @@ struct program_outcome {
   std::string err;  // what it wrote on standard error
 };
 
+// A program started by start_program.
+struct started_program {
+  int pid = -1;  // -1 when it could not be started
+  std::string err_file;
+  program_outcome wait() const;  // waits for its end
+};
+
+// Starts `program` as run_program does, without waiting for it.
+started_program start_program(const std::string& program, const std::vector<std::string>& args,
+                              const temp_folder& work, const std::set<std::string>& drop = {},
+                              const std::vector<std::string>& add = {"QT_QPA_PLATFORM=offscreen"});
+
 // Runs `program` with `args` and waits for its end. Its environment is this process's without the
 // variables named in `drop` and those that `add` sets ("NAME=value"), plus `add`. A program that
 // cannot be started fails the test.
