@@ -199,12 +199,13 @@ TPopup_Fitparameters::TPopup_Fitparameters(QWidget* parent)
                                       .range = {.lo_row = min_row},
                                       .group = r.on});
     // The fit clamps a start value into its bounds anyway; the dialog does so visibly.
-    bindings.add({.control = c.start,
-                  .name = name + " start value",
-                  .setting = &p.actual,
-                  .range = {.policy = out_of_range::clamp, .lo_row = min_row, .hi_row = max_row},
-                  .builtin = [&p] { return field_value(p.default_); },
-                  .group = r.on});
+    bindings.add(
+        {.control = c.start,
+         .name = name + " start value",
+         .setting = &p.actual,
+         .range = {.lo_row = min_row, .hi_row = max_row, .row_policy = out_of_range::clamp},
+         .builtin = [&p] { return field_value(p.default_); },
+         .group = r.on});
   }
   // The same column widths on every tab, so that switching tabs does not shift the columns.
   const QFontMetrics metrics = fontMetrics();

@@ -82,7 +82,7 @@ QString number_text(field_kind k, double v, int digits) {
                  : std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
   }
-  return QString::fromStdString(format_number(v, digits));
+  return QString::fromStdString(format_number(v, digits)).trimmed();
 }
 
 }  // namespace
@@ -189,12 +189,25 @@ std::optional<field_value> binding_table::evaluate(int i, QString* problem, bool
   }
 
   double lo = b.range.lo, hi = b.range.hi;
-  QString lo_name, hi_name;
   if (b.kind == field_kind::integer) {
     const auto [tlo, thi] = type_limits(b.setting);
     lo = std::max(lo, tlo);
     hi = std::min(hi, thi);
   }
+  auto outside = [&](double low, double high, out_of_range policy) -> bool {
+    if (v >= low && v <= high) return false;
+    if (policy == out_of_range::refuse || low > high) return true;
+    if (clamped) *clamped = true;
+    v = v < low ? low : high;
+    return false;
+  };
+  if (outside(lo, hi, b.range.policy)) {
+    const QString low = number_text(b.kind, lo, 7), high = number_text(b.kind, hi, 7);
+    if (lo <= -1e300) return fail(QString("%1 must not be above %2").arg(b.name, high));
+    if (hi >= 1e300) return fail(QString("%1 must not be below %2").arg(b.name, low));
+    return fail(QString("%1 must lie between %2 and %3").arg(b.name, low, high));
+  }
+
   // A bounding row counts with its own fixed range only, so two rows may bound each other.
   auto bound_of = [this](int r) -> std::optional<double> {
     if (r < 0) return std::nullopt;
@@ -206,25 +219,14 @@ std::optional<field_value> binding_table::evaluate(int i, QString* problem, bool
     if (!ov) return std::nullopt;
     return std::get<double>(*ov);
   };
-  if (const auto l = bound_of(b.range.lo_row); l && *l > lo) {
-    lo = *l;
-    lo_name = row(b.range.lo_row).name;
+  const auto row_lo = bound_of(b.range.lo_row);
+  const auto row_hi = bound_of(b.range.hi_row);
+  if (outside(row_lo.value_or(-HUGE_VAL), row_hi.value_or(HUGE_VAL), b.range.row_policy)) {
+    if (row_lo && v < *row_lo)
+      return fail(QString("%1 must not be below %2").arg(b.name, row(b.range.lo_row).name));
+    return fail(QString("%1 must not be above %2").arg(b.name, row(b.range.hi_row).name));
   }
-  if (const auto h = bound_of(b.range.hi_row); h && *h < hi) {
-    hi = *h;
-    hi_name = row(b.range.hi_row).name;
-  }
-  if (v >= lo && v <= hi) return field_value(v);
-  if (b.range.policy == out_of_range::clamp && lo <= hi) {
-    if (clamped) *clamped = true;
-    return field_value(v < lo ? lo : hi);
-  }
-  if (v < lo && !lo_name.isEmpty())
-    return fail(QString("%1 must not be below %2").arg(b.name, lo_name));
-  if (v > hi && !hi_name.isEmpty())
-    return fail(QString("%1 must not be above %2").arg(b.name, hi_name));
-  return fail(QString("%1 must lie between %2 and %3")
-                  .arg(b.name, number_text(b.kind, lo, 7), number_text(b.kind, hi, 7)));
+  return field_value(v);
 }
 
 void binding_table::mark(const entry& e, const QString& problem) {

@@ -81,11 +81,12 @@ enum class out_of_range {
 struct field_range {
   double lo = -1e300;
   double hi = 1e300;
-  out_of_range policy = out_of_range::refuse;
+  out_of_range policy = out_of_range::refuse;  // for lo and hi
   // Rows (indices into the same table) whose current values bound this one further: the value
-  // must not lie below the value of lo_row or above the value of hi_row (rows checked first).
+  // must not lie below the value of lo_row or above the value of hi_row.
   int lo_row = -1;
   int hi_row = -1;
+  out_of_range row_policy = out_of_range::refuse;  // for lo_row and hi_row
 };
 
 constexpr int exact_digits = -1;

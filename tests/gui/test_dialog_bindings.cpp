@@ -10,11 +10,12 @@
 #include <QTest>
 
 #include "dialogs/dialog_bindings.h"
-#include "tests/support/application_qt.h"
-#include "tests/support/test_support.h"
+#include "tests/support/dialog_test_qt.h"
 
 namespace kemu::dialogs {
 namespace {
+
+using testing::type_text;
 
 // A dialog over values of its own, one row of each kind.
 struct values {
@@ -54,7 +55,7 @@ class example_dialog : public option_dialog {
     bindings.add({.control = start,
                   .name = "start",
                   .setting = &v.start,
-                  .range = {.policy = out_of_range::clamp, .lo_row = lo_row, .hi_row = hi_row},
+                  .range = {.lo_row = lo_row, .hi_row = hi_row, .row_policy = out_of_range::clamp},
                   .builtin = [] { return field_value(2.0000001); },
                   .group = 1});
     bindings.add({.control = precise,
@@ -87,17 +88,7 @@ class example_dialog : public option_dialog {
   int follow_ups = 0;
 };
 
-void type(QLineEdit* e, const QString& text) {
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, text);
-}
-
-struct bindings_test : testing::state_test {
-  void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-  }
+struct bindings_test : testing::dialog_test {
   values v;
 };
 
@@ -126,10 +117,10 @@ TEST_F(bindings_test, fill_shows_rounded_texts_and_untouched_ok_writes_exactly) 
 
 TEST_F(bindings_test, edited_fields_store_what_they_show) {
   example_dialog d(v);
-  type(d.start, "2.5");
-  type(d.precise, "0.123456");
-  type(d.count, "2.5");  // whole number: halves to even
-  type(d.name, "E:\\spectra\\b.txt");
+  type_text(d.start, "2.5");
+  type_text(d.precise, "0.123456");
+  type_text(d.count, "2.5");  // whole number: halves to even
+  type_text(d.name, "E:\\spectra\\b.txt");
   d.box->click();
   d.group->button(0)->click();
   d.swatch->set_value(0x00112233);
@@ -165,8 +156,8 @@ TEST_F(bindings_test, a_bad_field_refuses_ok_and_writes_nothing) {
     SCOPED_TRACE(c.text);
     values fresh;
     example_dialog d(fresh);
-    type(d.precise, "7");  // a valid edit that must not be written either
-    type(d.*c.edit, c.text);
+    type_text(d.precise, "7");  // a valid edit that must not be written either
+    type_text(d.*c.edit, c.text);
     EXPECT_TRUE((d.*c.marked)->property("invalid").toBool()) << "marked while typing";
     d.accept();
     EXPECT_EQ(d.result(), 0) << "still open";
@@ -184,13 +175,13 @@ TEST_F(bindings_test, a_bad_field_refuses_ok_and_writes_nothing) {
 
 TEST_F(bindings_test, a_start_value_is_clamped_into_its_bounds_and_shown_so) {
   example_dialog d(v);
-  type(d.start, "20");
+  type_text(d.start, "20");
   ASSERT_TRUE(d.set_temp_parameters());
   EXPECT_EQ(v.start, 10);
   EXPECT_EQ(d.start->text(), "10.0");
-  type(d.lo, "12");
-  type(d.hi, "15");
-  type(d.start, "0.5");
+  type_text(d.lo, "12");
+  type_text(d.hi, "15");
+  type_text(d.start, "0.5");
   ASSERT_TRUE(d.set_temp_parameters());
   EXPECT_EQ(v.start, 12);
 }
@@ -209,7 +200,7 @@ TEST_F(bindings_test, defaults_store_the_exact_builtin_of_their_group_only) {
 
 TEST_F(bindings_test, cancel_and_closing_return_two) {
   example_dialog d(v);
-  type(d.start, "5");
+  type_text(d.start, "5");
   QTest::mouseClick(d.ButtonCancel, Qt::LeftButton);
   EXPECT_EQ(d.result(), option_dialog::result_cancel);
   example_dialog e(v);

@@ -11,25 +11,17 @@
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "dialogs/TPopup_Fitparameters.h"
-#include "tests/support/application_qt.h"
-#include "tests/support/test_support.h"
+#include "tests/support/dialog_test_qt.h"
 
 namespace kemu::dialogs {
 namespace {
 
+using testing::type_text;
 using row_controls = TPopup_Fitparameters::row_controls;
 
-void type(QLineEdit* e, const QString& text) {
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, text);
-}
-
-struct fitparameters_test : testing::state_test {
+struct fitparameters_test : testing::dialog_test {
   void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-    init_parameter_names();
+    dialog_test::SetUp();
     // Values whose 3-digit texts read back as other numbers.
     for (int no = 1; no <= n_parameters; ++no) {
       Fitparameters& p = parameter(no);
@@ -105,7 +97,7 @@ TEST_F(fitparameters_test, each_kind_of_edit_reaches_only_its_record_field) {
     TPopup_Fitparameters d;
     const row_controls rc = d.controls_of(no);
     if (c.edit)
-      type(rc.*c.edit, c.text);
+      type_text(rc.*c.edit, c.text);
     else
       rc.fit->click();
     d.ButtonOK->click();
@@ -140,8 +132,8 @@ TEST_F(fitparameters_test, a_bad_field_names_itself_and_writes_nothing) {
     SetUp();
     TPopup_Fitparameters d;
     d.show();
-    type(d.controls_of(parameter_number("C_X")).start, "3");  // valid, must not be written
-    type(d.controls_of(parameter_number(c.parameter)).*c.edit, c.text);
+    type_text(d.controls_of(parameter_number("C_X")).start, "3");  // valid, must not be written
+    type_text(d.controls_of(parameter_number(c.parameter)).*c.edit, c.text);
     d.Model_parameters->setCurrentIndex(6);
     d.ButtonOK->click();
     EXPECT_EQ(d.result(), 0);
@@ -154,7 +146,7 @@ TEST_F(fitparameters_test, a_bad_field_names_itself_and_writes_nothing) {
 
 TEST_F(fitparameters_test, default_values_restore_the_start_values_of_one_tab) {
   TPopup_Fitparameters d;
-  type(d.controls_of(parameter_number("zB")).min, "0.75");
+  type_text(d.controls_of(parameter_number("zB")).min, "0.75");
   d.findChild<QPushButton*>("Button_Default_Geometry")->click();
   EXPECT_EQ(d.controls_of(parameter_number("sun")).start->text().toStdString(),
             format_number(parameter(parameter_number("sun")).default_, 3));
@@ -173,7 +165,7 @@ TEST_F(fitparameters_test, cancel_after_edits_keeps_all_50_records) {
   TPopup_Fitparameters d;
   for (int no = 1; no <= n_parameters; ++no)
     if (const row_controls rc = d.controls_of(no); rc.fit) {
-      type(rc.start, "4");
+      type_text(rc.start, "4");
       rc.fit->click();
     }
   d.restore_defaults();

@@ -7,17 +7,14 @@
 
 #include "core/parameters.h"
 #include "dialogs/TPopup_Reconstruct.h"
-#include "tests/support/application_qt.h"
-#include "tests/support/test_support.h"
+#include "tests/support/dialog_test_qt.h"
 
 namespace kemu::dialogs {
 namespace {
 
-struct reconstruct_test : testing::state_test {
+struct reconstruct_test : testing::dialog_test {
   void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-    init_parameter_names();
+    dialog_test::SetUp();
     // A pattern of flags, hidden boxes and the three parameters without a box included.
     for (int no = 1; no <= n_parameters; ++no) parameter(no).sv = (no % 3 == 0) ? 1 : 0;
     for (const char* name : {"alpha_r", "gamma_r", "test", "dummy"})
