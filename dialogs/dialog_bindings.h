@@ -25,7 +25,7 @@
 //       auto* box = new QCheckBox("autoscale");
 //       bindings.add({.control = edit, .name = "xmin", .setting = &plot_xmin,
 //                     .kind = field_kind::single_number, .digits = 3,
-//                     .range = {lambda_min_limit, 1e30, out_of_range::clamp}});
+//                     .range = {.lo = 100, .policy = out_of_range::clamp}});
 //       bindings.add({.control = box, .name = "autoscale", .setting = &fl_autoscale,
 //                     .kind = field_kind::flag, .follow_up = [this] { update_enabled(); },
 //                     .run_on_fill = true});
