@@ -162,25 +162,29 @@ void TFrame_p::FormCreate() {
 }
 
 void TFrame_p::place_rows() {
+  // The design sizes are for the panel's 315 pixels at 96 dpi; they grow with the layout.
+  const auto scaled = [](int design) { return static_cast<int>(std::lround(design * dpi_factor)); };
+  const int box_w = scaled(box_width), edit_w = scaled(edit_width), row_h = scaled(row_height);
+  const int first_top = scaled(first_row_top);
   const int column_width = width() / 2;
-  const int step = std::max(row_height, (param_frame_height - first_row_top) / left_count);
-  heading_left->move(4, heading_top - heading_left->sizeHint().height() + 4);
+  const int step = std::max(row_h, (param_frame_height - first_top) / left_count);
+  heading_left->move(4, scaled(heading_top) - heading_left->sizeHint().height() + 4);
   heading_right->move(column_width + 4, heading_left->y());
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const int column = static_cast<int>(i) < left_count ? 0 : 1;
     const int index = column == 0 ? static_cast<int>(i) : static_cast<int>(i) - left_count;
     const int x = column * column_width + 4;
-    const int y = first_row_top + index * step;
-    rows_[i].box->setGeometry(x, y, box_width, row_height);
-    rows_[i].edit->setGeometry(x + box_width + 4, y, edit_width, row_height);
+    const int y = first_top + index * step;
+    rows_[i].box->setGeometry(x, y, box_w, row_h);
+    rows_[i].edit->setGeometry(x + box_w + 4, y, edit_w, row_h);
   }
   // The grey panels cover the boxes (the right end of each check box).
-  const int box_edge = 4 + box_width - 20;
-  PanelGray->setGeometry(box_edge, 0, 22, height());
-  PanelGray2->setGeometry(column_width + box_edge, 0, 22, height());
-  const int private_top = first_row_top + public_left * step;
+  const int box_edge = 4 + box_w - scaled(20);
+  PanelGray->setGeometry(box_edge, 0, scaled(22), height());
+  PanelGray2->setGeometry(column_width + box_edge, 0, scaled(22), height());
+  const int private_top = first_top + public_left * step;
   PanelGrayPriv1->setGeometry(0, private_top, column_width, height() - private_top);
-  const int private_top_right = first_row_top + public_right * step;
+  const int private_top_right = first_top + public_right * step;
   PanelGrayPriv2->setGeometry(column_width, private_top_right, column_width,
                               height() - private_top_right);
 }
