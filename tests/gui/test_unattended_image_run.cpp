@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,53 @@ TEST(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_resul
   EXPECT_EQ(progress[1], "fit finished");
   for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// Images the run cannot read end it at once with a message naming the file, status non-zero.
+TEST(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_name) {
+  temp_folder tmp;
+  const std::string program = tmp.file("kemu4");
+  fs::copy_file(testing::bin_dir() + "/kemu4", program);
+  const std::string image = tmp.file("scene.bil");
+  const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
+  reset_state();
+  ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
+  testing::write_model_image(tmp, "scene", samples, lines, known);
+  const std::string header = testing::read_file(tmp.file("scene.hdr"));
+  const std::string bytes = testing::read_file(image);
+  const auto with_header_line = [&](const std::string& from, const std::string& to) {
+    std::string h = header;
+    h.replace(h.find(from), from.size(), to);
+    testing::write_file(tmp.file("scene.hdr"), h);
+  };
+  const struct refused_case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"more lines than an integer can count",
+       [&] { with_header_line("lines = 4", "lines = 2147483647"); },
+       "Image file " + image + " is shorter than its header says"},
+      {"a folder as the image",
+       [&] {
+         fs::remove(image);
+         fs::create_directory(image);
+       },
+       "Cannot open image file " + image + ": it is a folder"},
+      {"pixel-interleaved", [&] { with_header_line("interleave = bil", "interleave = bip"); },
+       "The ENVI header " + tmp.file("scene.hdr") + " cannot be used: \"interleave = bip\""},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_file(tmp.file("scene.hdr"), header);
+    fs::remove_all(image);
+    testing::write_file(image, bytes);
+    c.make();
+    const program_outcome o = run_program(program, {settings}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
+  }
 }
 
 }  // namespace
