@@ -80,6 +80,7 @@ TFormData::TFormData(QWidget* parent) : option_dialog("Forward calculation setti
   bindings.add({.control = EditRadiom,
                 .name = "radiometric resolution step",
                 .setting = &dynamics,
+                .kind = field_kind::double_number,
                 .digits = exact_digits,
                 .range = {1e-12, 1e300, out_of_range::clamp}});
 
@@ -149,8 +150,11 @@ TFormData::TFormData(QWidget* parent) : option_dialog("Forward calculation setti
                   .setting = constant_flags[g],
                   .kind = field_kind::radio,
                   .follow_up = update});
-    bindings.add(
-        {.control = e.value, .name = t.value_name, .setting = values[g], .digits = exact_digits});
+    bindings.add({.control = e.value,
+                  .name = t.value_name,
+                  .setting = values[g],
+                  .kind = field_kind::double_number,
+                  .digits = exact_digits});
     Attr_spec* r = records[g];
     const QString file_name = stem + " file";
     bindings.add(
