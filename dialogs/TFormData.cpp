@@ -13,8 +13,7 @@
 #include <string>
 
 #include "core/input_spectra_update.h"
-#include "core/platform.h"
-#include "dialogs/choose_spectrum_file.h"
+#include "dialogs/dialog_spectrum_files.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -234,11 +233,7 @@ bool TFormData::write_back() {
   const std::vector<file_before> before = files_now({noise, offset, scale});
   if (!set_temp_parameters()) return false;
   const std::vector<std::string> problems = reload_changed_files(before);
-  if (!problems.empty()) {
-    std::string text;
-    for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
-    the_platform().show_message(message_kind::error, "Error", text);
-  }
+  show_file_problems(problems);
   return true;
 }
 

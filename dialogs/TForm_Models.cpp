@@ -22,8 +22,7 @@
 #include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/optics.h"
-#include "core/platform.h"
-#include "dialogs/choose_spectrum_file.h"
+#include "dialogs/dialog_spectrum_files.h"
 #include "model/atmosphere.h"
 #include "model/fit_engine.h"
 
@@ -121,6 +120,32 @@ QString number(double v, int digits) {
 }
 
 }  // namespace
+
+// A row of the binding table that needs no follow-up of its own.
+struct TForm_Models::plain_row {
+  const char* control;  // a control or, for a radio group, its box
+  const char* name;
+  setting_ref setting;
+  field_kind kind;
+  int digits = 3;
+  bool enables = false;  // the enabling rules follow its changes
+  field_range range{};
+};
+
+void TForm_Models::add_rows(std::initializer_list<plain_row> rows) {
+  for (const plain_row& r : rows) {
+    QObject* c = r.kind == field_kind::radio ? static_cast<QObject*>(radio_group(r.control))
+                                             : control(r.control);
+    bindings.add({.control = c,
+                  .name = r.name,
+                  .setting = r.setting,
+                  .kind = r.kind,
+                  .digits = r.digits,
+                  .range = r.range,
+                  .follow_up = r.enables ? std::function<void()>([this] { update_enabled(); })
+                                         : std::function<void()>()});
+  }
+}
 
 TForm_Models::TForm_Models(QWidget* parent) : option_dialog("Model options", parent) {
   setObjectName("Form_Models");
@@ -270,19 +295,11 @@ void TForm_Models::build_atmosphere(QWidget* tab) {
   v->addLayout(line({"Relative humidity", edit("Edit_RH"), "%"}));
   v->addLayout(line({"Integrals from", edit("Edit_Integral_min", 50), "to",
                      edit("Edit_Integral_max", 50), "nm"}));
-  bindings.add({.control = control("Edit_P"),
-                .name = "Air pressure",
-                .setting = &pressure,
-                .kind = field_kind::double_number,
-                .digits = 6});
-  bindings.add({.control = control("Edit_AM"),
-                .name = "Air mass type",
-                .setting = &airmass_type,
-                .kind = field_kind::integer});
-  bindings.add({.control = control("Edit_RH"),
-                .name = "Relative humidity",
-                .setting = &rel_humidity,
-                .kind = field_kind::integer});
+  add_rows({
+      {"Edit_P", "Air pressure", &pressure, field_kind::double_number, 6, false},
+      {"Edit_AM", "Air mass type", &airmass_type, field_kind::integer},
+      {"Edit_RH", "Relative humidity", &rel_humidity, field_kind::integer},
+  });
   const auto integrals = [this] { update_E_texts(); };
   bindings.add({.control = control("Edit_Integral_min"),
                 .name = "Integrals from",
@@ -349,11 +366,9 @@ void TForm_Models::build_absorption(QWidget* tab) {
                       label("TextDLambda0", "at"), edit("EditDLambda0", 50), "nm"}));
   dv->addWidget(new QLabel("Specific absorption from file"));
   dv->addWidget(file_block(D_block));
-  bindings.add({.control = control("CheckNormD"),
-                .name = "Normalize absorption spectrum",
-                .setting = &flag_norm_D,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
+  add_rows({
+      {"CheckNormD", "Normalize absorption spectrum", &flag_norm_D, field_kind::flag, 3, true},
+  });
   bindings.add({.control = control("EditYLambda0"),
                 .name = "Normalize absorption spectrum at",
                 .setting = &t_Lambda_0,
@@ -375,10 +390,9 @@ void TForm_Models::build_scattering(QWidget* tab) {
   QGroupBox* w = group("GroupW", "Pure water");
   auto* wv = new QVBoxLayout(w);
   wv->addLayout(line({"Backscattering coefficient", edit("Editbb1"), "m^-1 at", "500 nm"}));
-  bindings.add({.control = control("Editbb1"),
-                .name = "Backscattering coefficient of pure water",
-                .setting = &bbW500,
-                .kind = field_kind::double_number});
+  add_rows({
+      {"Editbb1", "Backscattering coefficient of pure water", &bbW500, field_kind::double_number},
+  });
 
   QGroupBox* one = group("GroupX", " Suspended particles Type I ");
   auto* ov = new QVBoxLayout(one);
@@ -395,10 +409,9 @@ void TForm_Models::build_scattering(QWidget* tab) {
                       "m^2 g^-1", label("TextLambdaL", "at"), edit("EditLambdaL", 50), "nm"}));
   ov->addLayout(line({check("Check_Nonlinear", "backscattering nonlinear with concentration"),
                       label("TextPower", "Power of X"), edit("EditPower")}));
-  bindings.add({.control = control("Check_CLisCP"),
-                .name = "correlate with phytoplankton",
-                .setting = &flag_CLisCP,
-                .kind = field_kind::flag});
+  add_rows({
+      {"Check_CLisCP", "correlate with phytoplankton", &flag_CLisCP, field_kind::flag},
+  });
   const auto scattering = [this](bool file_box) {
     auto* other = static_cast<QCheckBox*>(control(file_box ? "Check_b_aP" : "Check_bFile"));
     const QSignalBlocker block(other);
@@ -413,49 +426,30 @@ void TForm_Models::build_scattering(QWidget* tab) {
                 .run_on_fill = true});
   connect(static_cast<QCheckBox*>(control("Check_b_aP")), &QCheckBox::clicked, this,
           [scattering] { scattering(false); });
-  bindings.add({.control = control("EditbX"),
-                .name = "Specific scattering coefficient of type I",
-                .setting = &bX,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("EditbbX"),
-                .name = "Specific backscattering coefficient of type I",
-                .setting = &bbX,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("EditbbL_A"),
-                .name = "Specific backscattering coefficient of type I (nonlinear)",
-                .setting = &bbL_A,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("Check_Nonlinear"),
-                .name = "backscattering nonlinear with concentration",
-                .setting = &t_nonlinear,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
-  bindings.add({.control = control("EditPower"),
-                .name = "Power of X",
-                .setting = &bbL_B,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("EditLambdaL"),
-                .name = "Reference wavelength of type I",
-                .setting = &Lambda_L,
-                .kind = field_kind::integer});
+  add_rows({
+      {"EditbX", "Specific scattering coefficient of type I", &bX, field_kind::double_number},
+      {"EditbbX", "Specific backscattering coefficient of type I", &bbX, field_kind::double_number,
+       3, false},
+      {"EditbbL_A", "Specific backscattering coefficient of type I (nonlinear)", &bbL_A,
+       field_kind::double_number},
+      {"Check_Nonlinear", "backscattering nonlinear with concentration", &t_nonlinear,
+       field_kind::flag, 3, true},
+      {"EditPower", "Power of X", &bbL_B, field_kind::double_number},
+      {"EditLambdaL", "Reference wavelength of type I", &Lambda_L, field_kind::integer},
+  });
 
   QGroupBox* two = group("GroupMie", " Suspended particles Type II ");
   auto* tv = new QVBoxLayout(two);
   tv->addLayout(line({"Specific scattering coefficient", edit("EditbMie"), "m^2 g^-1"}));
   tv->addLayout(line({"Specific backscattering coefficient", edit("EditbbMie"), "m^2 g^-1", "at",
                       edit("EditLambdaS", 50), "nm"}));
-  bindings.add({.control = control("EditbMie"),
-                .name = "Specific scattering coefficient of type II",
-                .setting = &bMie,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("EditbbMie"),
-                .name = "Specific backscattering coefficient of type II",
-                .setting = &bbMie,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("EditLambdaS"),
-                .name = "Reference wavelength of type II",
-                .setting = &Lambda_S,
-                .kind = field_kind::integer});
+  add_rows({
+      {"EditbMie", "Specific scattering coefficient of type II", &bMie, field_kind::double_number,
+       3, false},
+      {"EditbbMie", "Specific backscattering coefficient of type II", &bbMie,
+       field_kind::double_number},
+      {"EditLambdaS", "Reference wavelength of type II", &Lambda_S, field_kind::integer},
+  });
 
   auto* l = new QVBoxLayout(tab);
   l->addWidget(w);
@@ -473,16 +467,10 @@ void TForm_Models::build_fluorescence(QWidget* tab) {
                      "FWHM =", edit("Edit_chl_FWHM"), "nm"}));
   v->addLayout(line({label("Text_PAR", "PAR range"), "min =", edit("Edit_PAR_min", 50), "nm",
                      "max =", edit("Edit_PAR_max", 50), "nm"}));
-  bindings.add({.control = control("CheckFluo"),
-                .name = "include fluorescence",
-                .setting = &flag_fluo,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
-  bindings.add({.control = control("Edit_chl_0"),
-                .name = "Center wavelength",
-                .setting = &chl_0,
-                .kind = field_kind::double_number,
-                .digits = 4});
+  add_rows({
+      {"CheckFluo", "include fluorescence", &flag_fluo, field_kind::flag, 3, true},
+      {"Edit_chl_0", "Center wavelength", &chl_0, field_kind::double_number, 4, false},
+  });
   // sigma and FWHM show one setting: a change of one rewrites the other, signals blocked.
   const int sigma_row = bindings.size();
   bindings.add({.control = control("Edit_chl_sig"),
@@ -510,14 +498,10 @@ void TForm_Models::build_fluorescence(QWidget* tab) {
                     e->setText(number(std::get<double>(*v) / 2.355, 4));
                   }
                 }});
-  bindings.add({.control = control("Edit_PAR_min"),
-                .name = "PAR range min",
-                .setting = &PAR_min,
-                .kind = field_kind::integer});
-  bindings.add({.control = control("Edit_PAR_max"),
-                .name = "PAR range max",
-                .setting = &PAR_max,
-                .kind = field_kind::integer});
+  add_rows({
+      {"Edit_PAR_min", "PAR range min", &PAR_min, field_kind::integer},
+      {"Edit_PAR_max", "PAR range max", &PAR_max, field_kind::integer},
+  });
   auto* l = new QVBoxLayout(tab);
   l->addWidget(g);
   l->addStretch();
@@ -548,27 +532,15 @@ void TForm_Models::build_attenuation(QWidget* tab) {
   kdsv->addLayout(line({"lds0 =", edit("Edit_lds0"), "lds1 =", edit("Edit_lds1")}), 1, 0);
   kdsv->addWidget(memo({"Quessel (2012)"}, false), 0, 1, 2, 1);
 
-  struct real_row {
-    const char* edit;
-    const char* name;
-    double* setting;
-    int digits;
-  };
-  const real_row rows[] = {
-      {"Edit_ld", "ld", &ld, 5},       {"Edit_ldd", "ldd", &ldd, 5},
-      {"Edit_ldda", "ldda", &ldda, 5}, {"Edit_lddb", "lddb", &lddb, 5},
-      {"Edit_lds0", "lds0", &lds0, 5}, {"Edit_lds1", "lds1", &lds1, 4},
-  };
-  for (const real_row& r : rows)
-    bindings.add({.control = control(r.edit),
-                  .name = r.name,
-                  .setting = r.setting,
-                  .kind = field_kind::double_number,
-                  .digits = r.digits});
-  bindings.add({.control = radio_group("RadioGroup_Kdd"),
-                .name = "Kdd model",
-                .setting = &Model_Kdd,
-                .kind = field_kind::radio});
+  add_rows({
+      {"Edit_ld", "ld", &ld, field_kind::double_number, 5},
+      {"Edit_ldd", "ldd", &ldd, field_kind::double_number, 5},
+      {"Edit_ldda", "ldda", &ldda, field_kind::double_number, 5},
+      {"Edit_lddb", "lddb", &lddb, field_kind::double_number, 5},
+      {"Edit_lds0", "lds0", &lds0, field_kind::double_number, 5},
+      {"Edit_lds1", "lds1", &lds1, field_kind::double_number, 4},
+      {"RadioGroup_Kdd", "Kdd model", &Model_Kdd, field_kind::radio},
+  });
 
   auto* l = new QVBoxLayout(tab);
   l->addWidget(kd);
@@ -616,10 +588,9 @@ void TForm_Models::build_reflectance(QWidget* tab) {
                   }
                   update_enabled();
                 }});
-  bindings.add({.control = radio_group("RadioGroupf"),
-                .name = "f factor",
-                .setting = &Model_f,
-                .kind = field_kind::radio});
+  add_rows({
+      {"RadioGroupf", "f factor", &Model_f, field_kind::radio},
+  });
 }
 
 void TForm_Models::build_R_rs(QWidget* tab) {
@@ -660,20 +631,11 @@ void TForm_Models::build_R_rs(QWidget* tab) {
                   }
                   update_enabled();
                 }});
-  bindings.add({.control = radio_group("RadioGroupRrsA"),
-                .name = "Above water surface",
-                .setting = &Model_R_rsA,
-                .kind = field_kind::radio,
-                .follow_up = [this] { update_enabled(); }});
-  bindings.add({.control = radio_group("RadioGroupfrs"),
-                .name = "f_rs factor",
-                .setting = &Model_f_rs,
-                .kind = field_kind::radio});
-  bindings.add({.control = control("CheckUseR"),
-                .name = "use R measurement",
-                .setting = &flag_use_R,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
+  add_rows({
+      {"RadioGroupRrsA", "Above water surface", &Model_R_rsA, field_kind::radio, 3, true},
+      {"RadioGroupfrs", "f_rs factor", &Model_f_rs, field_kind::radio},
+      {"CheckUseR", "use R measurement", &flag_use_R, field_kind::flag, 3, true},
+  });
 }
 
 void TForm_Models::build_surface(QWidget* tab) {
@@ -695,10 +657,9 @@ void TForm_Models::build_surface(QWidget* tab) {
                   .setting = setting,
                   .kind = field_kind::flag,
                   .follow_up = [this, b = QString(box)] { sky_clicked(b); }});
-  bindings.add({.control = control("Edit_rho_Ed"),
-                .name = "rho_Ed",
-                .setting = &rho_Ed,
-                .kind = field_kind::double_number});
+  add_rows({
+      {"Edit_rho_Ed", "rho_Ed", &rho_Ed, field_kind::double_number},
+  });
   auto* l = new QVBoxLayout(tab);
   l->addWidget(g);
   l->addStretch();
@@ -720,23 +681,19 @@ void TForm_Models::build_bottom(QWidget* tab) {
   }
   QWidget* fill = radios("RadioGroupBottom",
                          " Adjust areal fraction of bottom substrates (forward mode) ", types, 2);
-  bindings.add({.control = radio_group("RadioGroupBottom"),
-                .name = "Adjust areal fraction of bottom substrates",
-                .setting = &t_bottom_index,
-                .kind = field_kind::radio});
+  add_rows({
+      {"RadioGroupBottom", "Adjust areal fraction of bottom substrates", &t_bottom_index,
+       field_kind::radio},
+  });
   QGroupBox* sums =
       group("GroupSum", " Adjust areal fraction of bottom substrates (inverse mode) ");
   auto* sv = new QVBoxLayout(sums);
   sv->addLayout(line({"Sum of areal fractions", "min =", edit("Edit_sum_min")}));
   sv->addLayout(line({"Sum of areal fractions", "max =", edit("Edit_sum_max")}));
-  bindings.add({.control = control("Edit_sum_min"),
-                .name = "Sum of areal fractions min",
-                .setting = &SfA_min,
-                .kind = field_kind::double_number});
-  bindings.add({.control = control("Edit_sum_max"),
-                .name = "Sum of areal fractions max",
-                .setting = &SfA_max,
-                .kind = field_kind::double_number});
+  add_rows({
+      {"Edit_sum_min", "Sum of areal fractions min", &SfA_min, field_kind::double_number},
+      {"Edit_sum_max", "Sum of areal fractions max", &SfA_max, field_kind::double_number},
+  });
   auto* l = new QVBoxLayout(tab);
   l->addWidget(f);
   l->addWidget(fill);
@@ -785,55 +742,21 @@ void TForm_Models::build_irradiance(QWidget* tab) {
   grid->addLayout(misc, 4, 0, 1, 2);
   grid->setRowStretch(5, 1);
 
-  bindings.add({.control = control("Check_rho_dd_Fresnel"),
-                .name = "Calculate rho_dd",
-                .setting = &flag_fresnel_sun,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
-  bindings.add({.control = control("Edit_rho_dd"),
-                .name = "rho_dd",
-                .setting = parameter_field(rho_dd),
-                .kind = field_kind::double_number,
-                .digits = 4});
-  bindings.add({.control = control("Check_rho_ds"),
-                .name = "Calculate rho_ds",
-                .setting = &flag_calc_rho_ds,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
-  bindings.add({.control = control("Edit_rho_ds"),
-                .name = "rho_ds",
-                .setting = parameter_field(rho_ds),
-                .kind = field_kind::double_number,
-                .digits = 4});
-  bindings.add({.control = control("Edit_rho_u"),
-                .name = "rho_u",
-                .setting = &rho_u,
-                .kind = field_kind::double_number,
-                .digits = 4});
-  bindings.add({.control = control("CheckEdUseEd"),
-                .name = "use E_d measurement",
-                .setting = &flag_use_Ed,
-                .kind = field_kind::flag,
-                .follow_up = [this] { update_enabled(); }});
-  bindings.add({.control = radio_group("RadioGroupEd"),
-                .name = "Depth dependency",
-                .setting = &Model_Ed,
-                .kind = field_kind::radio,
-                .follow_up = [this] { update_enabled(); }});
+  add_rows({
+      {"Check_rho_dd_Fresnel", "Calculate rho_dd", &flag_fresnel_sun, field_kind::flag, 3, true},
+      {"Edit_rho_dd", "rho_dd", parameter_field(rho_dd), field_kind::double_number, 4, false},
+      {"Check_rho_ds", "Calculate rho_ds", &flag_calc_rho_ds, field_kind::flag, 3, true},
+      {"Edit_rho_ds", "rho_ds", parameter_field(rho_ds), field_kind::double_number, 4, false},
+      {"Edit_rho_u", "rho_u", &rho_u, field_kind::double_number, 4, false},
+      {"CheckEdUseEd", "use E_d measurement", &flag_use_Ed, field_kind::flag, 3, true},
+      {"RadioGroupEd", "Depth dependency", &Model_Ed, field_kind::radio, 3, true},
+  });
   // The sun-distance factor is defined for the days of one year.
-  bindings.add({.control = control("Edit_day"),
-                .name = "Day of year",
-                .setting = &day_of_year,
-                .kind = field_kind::integer,
-                .range = {1, 365}});
-  bindings.add({.control = control("Edit_dsmpl"),
-                .name = "Average spectrum by",
-                .setting = &dsmpl,
-                .kind = field_kind::integer});
-  bindings.add({.control = control("Edit_pEd"),
-                .name = "Percentage of remaining irradiance",
-                .setting = &pEd,
-                .kind = field_kind::integer});
+  add_rows({
+      {"Edit_day", "Day of year", &day_of_year, field_kind::integer, 3, false, {1, 365}},
+      {"Edit_dsmpl", "Average spectrum by", &dsmpl, field_kind::integer},
+      {"Edit_pEd", "Percentage of remaining irradiance", &pEd, field_kind::integer},
+  });
 }
 
 // ---- rules and follow-ups ----
@@ -985,11 +908,7 @@ bool TForm_Models::write_back() {
   }
   const std::vector<std::string> problems = prepare_model_inputs(before);
   set_fit_ranges();
-  if (!problems.empty()) {
-    std::string text;
-    for (const std::string& p : problems) text.append(text.empty() ? "" : "\n").append(p);
-    the_platform().show_message(message_kind::error, "Error", text);
-  }
+  show_file_problems(problems);
   return true;
 }
 

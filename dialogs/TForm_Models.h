@@ -49,6 +49,8 @@ class TForm_Models : public option_dialog {
   void sky_clicked(const QString& box);
   void choose_file(const QString& button);
 
+  struct plain_row;
+  void add_rows(std::initializer_list<plain_row> rows);
   bool checked(const QString& box) const;
   int choice(const QString& group) const;
   template <class T>

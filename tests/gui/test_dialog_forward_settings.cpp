@@ -16,6 +16,8 @@
 #include "core/spectrum_files.h"
 #include "dialogs/TFormData.h"
 #include "tests/support/application_qt.h"
+#include "tests/support/bundled_start.h"
+#include "tests/support/dialog_input_qt.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
@@ -53,25 +55,14 @@ std::vector<std::string> forward_settings_state() {
   return s;
 }
 
-// Types `text` over the whole content of `edit`, as a user does.
-void type(QLineEdit* edit, const QString& text) {
-  edit->setFocus();
-  edit->selectAll();
-  if (text.isEmpty())
-    QTest::keyClick(edit, Qt::Key_Delete);
-  else
-    QTest::keyClicks(edit, text);
-}
+using testing::type_into;
 
 class forward_settings_test : public testing::state_test {
  protected:
   void SetUp() override {
     testing::ensure_application();
     state_test::SetUp();
-    program_folder = testing::bin_dir() + "/";
-    ASSERT_TRUE(read_INI_file(testing::write_settings_variant(tmp), false));
-    load_input_spectra();
-    ASSERT_EQ(load_error_text, "");
+    ASSERT_NO_FATAL_FAILURE(testing::start_on_bundled_settings(tmp));
     // Every group on, so that its controls take input: noise constant, offset and scale from file.
     fl_radiom = fl_noise = fl_offset = fl_scale = true;
     fl_noise_c = true;
@@ -110,8 +101,8 @@ TEST_F(forward_settings_test, values_are_shown_uncut_and_untouched_ok_changes_no
 TEST_F(forward_settings_test, cancel_after_edits_changes_nothing) {
   const std::vector<std::string> before = forward_settings_state();
   TFormData d;
-  type(child<QLineEdit>(d, "EditNoise"), "0.5");
-  type(child<QLineEdit>(d, "Edit_Y_offsetfile"), "3");
+  type_into(child<QLineEdit>(d, "EditNoise"), "0.5");
+  type_into(child<QLineEdit>(d, "Edit_Y_offsetfile"), "3");
   platform.p.open_results.push_back({testing::bin_dir() + "/data/aY.txt"});
   child<QPushButton>(d, "Button_set_scalefile")->click();
   ASSERT_NE(child<QLineEdit>(d, "Edit_scale_file")->text().toStdString(), scale->FName);
@@ -175,9 +166,10 @@ TEST_F(forward_settings_test, files_are_read_when_name_header_or_column_changed)
        },
        [&] { scale->FName = aY_file; }},
       {"header lines only",
-       [&](TFormData& d) { type(child<QLineEdit>(d, "Edit_Header_offsetfile"), "200"); },
+       [&](TFormData& d) { type_into(child<QLineEdit>(d, "Edit_Header_offsetfile"), "200"); },
        [] { offset->Header = 200; }},
-      {"y column only", [&](TFormData& d) { type(child<QLineEdit>(d, "Edit_Y_scalefile"), "1"); },
+      {"y column only",
+       [&](TFormData& d) { type_into(child<QLineEdit>(d, "Edit_Y_scalefile"), "1"); },
        [] { scale->YColumn = 1; }},
   };
   // A file that is not constant, so that other header lines give other values.
@@ -238,7 +230,7 @@ TEST_F(forward_settings_test, an_invalid_field_refuses_ok_and_writes_nothing) {
     const std::vector<std::string> before = forward_settings_state();
     TFormData d;
     d.CheckSvFw->click();  // a valid change before the bad one
-    type(child<QLineEdit>(d, c.edit), c.text);
+    type_into(child<QLineEdit>(d, c.edit), c.text);
     d.ButtonOK->click();
     EXPECT_NE(d.result(), 1);
     EXPECT_NE(d.problem_text().toStdString().find(c.problem), std::string::npos)
@@ -250,7 +242,7 @@ TEST_F(forward_settings_test, an_invalid_field_refuses_ok_and_writes_nothing) {
 
 TEST_F(forward_settings_test, a_resolution_step_of_zero_is_stored_as_the_smallest_step) {
   TFormData d;
-  type(d.EditRadiom, "0");
+  type_into(d.EditRadiom, "0");
   d.ButtonOK->click();
   ASSERT_TRUE(d.write_back());
   EXPECT_EQ(dynamics, 1e-12);

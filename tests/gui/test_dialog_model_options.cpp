@@ -25,6 +25,8 @@
 #include "dialogs/TForm_Models.h"
 #include "model/forward.h"
 #include "tests/support/application_qt.h"
+#include "tests/support/bundled_start.h"
+#include "tests/support/dialog_input_qt.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
@@ -97,16 +99,7 @@ std::vector<std::string> next_forward_spectra() {
   return table;
 }
 
-void type(QWidget* w, const QString& text) {
-  auto* edit = static_cast<QLineEdit*>(w);
-  ASSERT_TRUE(edit->isEnabled()) << edit->objectName().toStdString();
-  edit->setFocus();
-  edit->selectAll();
-  if (text.isEmpty())
-    QTest::keyClick(edit, Qt::Key_Delete);
-  else
-    QTest::keyClicks(edit, text);
-}
+using testing::type_into;
 
 void click(QWidget* w) {
   ASSERT_NE(w, nullptr);
@@ -121,13 +114,8 @@ class model_options_test : public testing::state_test {
     start();
   }
   void TearDown() override { program_folder.clear(); }
-  // A start on the bundled settings with `rows` replaced.
   void start(const std::map<int, std::string>& rows = {}) {
-    reset_state();
-    program_folder = testing::bin_dir() + "/";
-    ASSERT_TRUE(read_INI_file(testing::write_settings_variant(tmp, rows), false));
-    load_input_spectra();
-    ASSERT_EQ(load_error_text, "");
+    testing::start_on_bundled_settings(tmp, rows);
   }
   QWidget* c(const TForm_Models& d, const char* name) {
     QWidget* w = d.control(name);
@@ -164,10 +152,10 @@ TEST_F(model_options_test, cancel_after_edits_changes_nothing) {
   Lf->y[5] = 7;
   const std::vector<std::string> before = model_state();
   TForm_Models d;
-  type(c(d, "Editbb1"), "0.005");
-  type(c(d, "Edit_P"), "900");
-  type(c(d, "EditYLambda0"), "500");
-  type(c(d, "EditHeaderEd"), "3");
+  type_into(c(d, "Editbb1"), "0.005");
+  type_into(c(d, "Edit_P"), "900");
+  type_into(c(d, "EditYLambda0"), "500");
+  type_into(c(d, "EditHeaderEd"), "3");
   click(c(d, "CheckFluo"));
   click(c(d, "CheckFluo"));
   click(c(d, "CheckExp"));
@@ -193,7 +181,7 @@ TEST_F(model_options_test, a_change_gives_the_forward_spectra_of_the_same_settin
   const std::vector<change_case> cases = {
       {"Gelbstoff from file", [](auto& t, auto& d) { click(t.c(d, "CheckYFile")); }, {{282, "0"}}},
       {"normalisation wavelength",
-       [](auto& t, auto& d) { type(t.c(d, "EditDLambda0"), "500"); },
+       [](auto& t, auto& d) { type_into(t.c(d, "EditDLambda0"), "500"); },
        {{366, "500"}}},
       {"f factor", [](auto& t, auto& d) { click(t.radio(d, "RadioGroupf", 0)); }, {{245, "0"}}},
       {"R algorithm, with the below-water choice",
@@ -206,7 +194,7 @@ TEST_F(model_options_test, a_change_gives_the_forward_spectra_of_the_same_settin
        [](auto& t, auto& d) { click(t.c(d, "CheckUseEd")); },
        {{287, "1"}, {284, "0"}}},
       {"pure water backscattering",
-       [](auto& t, auto& d) { type(t.c(d, "Editbb1"), "0.002"); },
+       [](auto& t, auto& d) { type_into(t.c(d, "Editbb1"), "0.002"); },
        {{375, "0.002"}}},
       {"nonlinear backscattering",
        [](auto& t, auto& d) { click(t.c(d, "Check_Nonlinear")); },
@@ -215,8 +203,12 @@ TEST_F(model_options_test, a_change_gives_the_forward_spectra_of_the_same_settin
        [](auto& t, auto& d) { click(t.c(d, "Check_b_aP")); },
        {{306, "0"}}},
       {"fluorescence off", [](auto& t, auto& d) { click(t.c(d, "CheckFluo")); }, {{285, "0"}}},
-      {"air pressure", [](auto& t, auto& d) { type(t.c(d, "Edit_P"), "950"); }, {{480, "950"}}},
-      {"day of year", [](auto& t, auto& d) { type(t.c(d, "Edit_day"), "200"); }, {{362, "200"}}},
+      {"air pressure",
+       [](auto& t, auto& d) { type_into(t.c(d, "Edit_P"), "950"); },
+       {{480, "950"}}},
+      {"day of year",
+       [](auto& t, auto& d) { type_into(t.c(d, "Edit_day"), "200"); },
+       {{362, "200"}}},
       {"new detritus file",
        [&](auto& t, auto& d) {
          t.platform.p.open_results.push_back({aY_file});
@@ -225,7 +217,7 @@ TEST_F(model_options_test, a_change_gives_the_forward_spectra_of_the_same_settin
        {{103, aY_file}},
        {{445, "     0.5        0        0        0       10   0  0   C_D"}}},
       {"sky radiance header lines",
-       [](auto& t, auto& d) { type(t.c(d, "EditHeaderLs"), "100"); },
+       [](auto& t, auto& d) { type_into(t.c(d, "EditHeaderLs"), "100"); },
        {{186, "100"}},
        {{287, "1"}}},
       {"new sky radiance file",
@@ -307,11 +299,11 @@ TEST_F(model_options_test, coupled_controls_follow_each_other) {
   click(c(d, "CheckYFile"));
   EXPECT_FALSE(on("CheckExp"));
   EXPECT_TRUE(c(d, "ButtonYFile")->isEnabled());
-  type(c(d, "EditYLambda0"), "450");
+  type_into(c(d, "EditYLambda0"), "450");
   EXPECT_EQ(static_cast<QLineEdit*>(c(d, "EditDLambda0"))->text(), "450");
-  type(c(d, "EditHeaderEd"), "4");
+  type_into(c(d, "EditHeaderEd"), "4");
   EXPECT_EQ(static_cast<QLineEdit*>(c(d, "EditHeaderE_d"))->text(), "4");
-  type(c(d, "Edit_chl_FWHM"), "23.55");
+  type_into(c(d, "Edit_chl_FWHM"), "23.55");
   EXPECT_EQ(static_cast<QLineEdit*>(c(d, "Edit_chl_sig"))->text(), "10.00");
   click(c(d, "Check_Nonlinear"));
   EXPECT_FALSE(c(d, "EditPower")->isHidden());
@@ -337,9 +329,9 @@ TEST_F(model_options_test, coupled_controls_follow_each_other) {
 
 TEST_F(model_options_test, the_atmosphere_settings_are_written_rounded_as_shown) {
   TForm_Models d;
-  type(c(d, "Edit_RH"), "80.6");
-  type(c(d, "Edit_AM"), "3");
-  type(c(d, "Edit_pEd"), "10");
+  type_into(c(d, "Edit_RH"), "80.6");
+  type_into(c(d, "Edit_AM"), "3");
+  type_into(c(d, "Edit_pEd"), "10");
   click(radio(d, "RadioGroupBottom", 2));
   d.ButtonOK->click();
   ASSERT_TRUE(d.write_back());
@@ -368,8 +360,8 @@ TEST_F(model_options_test, an_invalid_field_refuses_ok_and_writes_nothing) {
     ASSERT_NO_FATAL_FAILURE(start());
     const std::vector<std::string> before = model_state();
     TForm_Models d;
-    type(c(d, "Editbb1"), "0.005");  // a valid change besides the bad one
-    type(c(d, k.edit), k.text);
+    type_into(c(d, "Editbb1"), "0.005");  // a valid change besides the bad one
+    type_into(c(d, k.edit), k.text);
     d.ButtonOK->click();
     EXPECT_NE(d.result(), 1);
     EXPECT_NE(d.problem_text().toStdString().find(k.problem), std::string::npos)

@@ -1,0 +1,27 @@
+// A start of the program on the bundled settings for tests: the settings file (some rows replaced,
+// testing::write_settings_variant), then every input spectrum, as the program starts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/paths.h"
+#include "core/settings_reader.h"
+#include "core/spectrum_files.h"
+#include "tests/support/test_support.h"
+
+namespace kemu::testing {
+
+// Resets the state; program_folder becomes the built program's folder (the caller clears it).
+inline void start_on_bundled_settings(const temp_folder& folder,
+                                      const std::map<int, std::string>& rows = {}) {
+  reset_state();
+  program_folder = bin_dir() + "/";
+  ASSERT_TRUE(read_INI_file(write_settings_variant(folder, rows), false));
+  load_input_spectra();
+  ASSERT_EQ(load_error_text, "");
+}
+
+}  // namespace kemu::testing
