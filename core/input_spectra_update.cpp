@@ -1,6 +1,7 @@
 #include "core/input_spectra_update.h"
 
 #include "core/component_spectra.h"
+#include "core/platform.h"
 #include "core/spectrum_files.h"
 
 namespace kemu {
@@ -119,6 +120,13 @@ std::vector<std::string> prepare_model_inputs(const model_inputs& before) {
     zero_spectrum(*Rrsf);
   }
   return files.messages;
+}
+
+void show_file_problems(const std::vector<std::string>& problems) {
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& p : problems) text.append(text.empty() ? "" : "\n").append(p);
+  the_platform().show_message(message_kind::error, "Error", text);
 }
 
 }  // namespace kemu

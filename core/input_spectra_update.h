@@ -52,4 +52,8 @@ model_inputs current_model_inputs();
 // that cannot be read leaves its spectrum as it was. Returns the messages of those files.
 std::vector<std::string> prepare_model_inputs(const model_inputs& before);
 
+// One error box (core/platform.h) with the messages of the files that could not be read, when
+// there are any.
+void show_file_problems(const std::vector<std::string>& problems);
+
 }  // namespace kemu

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/input_spectra_update.h"
-#include "dialogs/dialog_spectrum_files.h"
+#include "dialogs/choose_spectrum_file.h"
 
 namespace kemu::dialogs {
 namespace {

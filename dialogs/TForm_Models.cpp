@@ -22,7 +22,8 @@
 #include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/optics.h"
-#include "dialogs/dialog_spectrum_files.h"
+#include "dialogs/choose_spectrum_file.h"
+#include "main/view.h"
 #include "model/atmosphere.h"
 #include "model/fit_engine.h"
 
@@ -912,9 +913,11 @@ bool TForm_Models::write_back() {
   return true;
 }
 
-bool open_model_options(QWidget* parent) {
-  TForm_Models d(parent);
-  return d.exec() == option_dialog::result_ok && d.write_back();
+bool open_model_options(window_view& window, QWidget* owner) {
+  TForm_Models d(owner);
+  if (d.exec() != option_dialog::result_ok || !d.write_back()) return false;
+  window.update_GUI();
+  return true;
 }
 
 }  // namespace kemu::dialogs

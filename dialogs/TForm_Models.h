@@ -16,6 +16,10 @@ class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 
+namespace kemu {
+class window_view;
+}
+
 namespace kemu::dialogs {
 
 class TForm_Models : public option_dialog {
@@ -90,8 +94,9 @@ class TForm_Models : public option_dialog {
   QHash<QString, QButtonGroup*> radio_groups_;
 };
 
-// The Options menu's "Models": shows the dialog and, on OK, writes it back; the caller then brings
-// the main window up to date (TForm1::update_GUI). True when the settings were written.
-bool open_model_options(QWidget* parent);
+// The Options menu's "Models": shows the dialog (owner: the main window's widget) and, on OK,
+// writes it back and brings the main window up to date (update_GUI). True when the settings were
+// written.
+bool open_model_options(window_view& window, QWidget* owner);
 
 }  // namespace kemu::dialogs

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -23,6 +25,7 @@
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "dialogs/TForm_Models.h"
+#include "main/view.h"
 #include "model/forward.h"
 #include "tests/support/application_qt.h"
 #include "tests/support/bundled_start.h"
@@ -368,6 +371,43 @@ TEST_F(model_options_test, an_invalid_field_refuses_ok_and_writes_nothing) {
         << d.problem_text().toStdString();
     EXPECT_FALSE(d.write_back());
     EXPECT_EQ(model_state(), before);
+  }
+}
+
+// A main window that counts its updates.
+class counting_window : public window_view {
+ public:
+  int updates = 0;
+  void update_GUI() override { ++updates; }
+  void show_progress(int, int) override {}
+  void hide_progress() override {}
+  void image_window_changed() override {}
+  void close_window() override {}
+  void Zeichne() override {}
+  void Zeichne_Kurve(int) override {}
+  void Zeichne_Punkte(int) override {}
+  void Legend_par(colour, const std::string&, int) override {}
+  void draw_frame_left_edge() override {}
+  void show_counter(const std::string&, bool) override {}
+  bool SavePlotWindow(const std::string&) override { return true; }
+};
+
+TEST_F(model_options_test, the_menu_command_updates_the_main_window_after_ok_only) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    ASSERT_NO_FATAL_FAILURE(start());
+    counting_window window;
+    // Answers the modal dialog once it runs: a new pure-water coefficient, then OK or Cancel.
+    QTimer::singleShot(0, [ok] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<TForm_Models*>(w); d && d->isVisible()) {
+          type_into(d->control("Editbb1"), "0.002");
+          (ok ? d->ButtonOK : d->ButtonCancel)->click();
+        }
+    });
+    EXPECT_EQ(open_model_options(window, nullptr), ok);
+    EXPECT_EQ(window.updates, ok ? 1 : 0);
+    EXPECT_EQ(bbW500, ok ? 0.002 : 0.00111);
   }
 }
 

@@ -1,4 +1,6 @@
-#include "dialogs/dialog_spectrum_files.h"
+#include "dialogs/choose_spectrum_file.h"
+
+#include <vector>
 
 #include "core/codepage.h"
 #include "core/paths.h"
@@ -19,13 +21,6 @@ std::optional<QString> choose_spectrum_file(const std::string& title, const std:
   const std::vector<std::string> chosen = the_platform().open_files(d);
   if (chosen.empty()) return std::nullopt;
   return QString::fromStdString(cp1252_to_utf8(chosen.front()));
-}
-
-void show_file_problems(const std::vector<std::string>& problems) {
-  if (problems.empty()) return;
-  std::string text;
-  for (const std::string& p : problems) text.append(text.empty() ? "" : "\n").append(p);
-  the_platform().show_message(message_kind::error, "Error", text);
 }
 
 }  // namespace kemu::dialogs
