@@ -1,6 +1,10 @@
 #include "core/paths.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -56,6 +60,20 @@ bool less_ignoring_case(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// True when files can be created in `folder`, which is made when missing. Asks by creating one:
+// the permission bits alone do not say it (a privileged user, a read-only file system).
+bool can_create_files_in(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!folder_exists(folder)) return false;
+  const std::string probe = join_path(folder, ".kemu4_probe_" + std::to_string(::getpid()));
+  std::FILE* f = std::fopen(probe.c_str(), "wbx");
+  if (!f) return false;
+  std::fclose(f);
+  std::remove(probe.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::string native_separators(std::string_view p) {
@@ -106,6 +124,23 @@ bool create_folder(const std::string& p) {
   std::error_code ec;
   std::filesystem::create_directory(p, ec);
   return folder_exists(p);
+}
+
+std::string user_data_folder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home && *data_home) return join_path(data_home, "KEMU4");
+  const char* home = std::getenv("HOME");
+  if (home && *home) return join_path(join_path(home, ".local/share"), "KEMU4");
+  return {};
+}
+
+std::string writable_folder(std::string_view sub) {
+  const std::string own = resolve_path(sub);
+  if (can_create_files_in(own)) return own;
+  const std::string user = user_data_folder();
+  if (user.empty()) return {};
+  const std::string theirs = native_separators(join_path(user, sub));
+  return can_create_files_in(theirs) ? theirs : std::string();
 }
 
 std::vector<std::string> find_files(const std::string& folder, const std::string& mask) {

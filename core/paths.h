@@ -30,6 +30,12 @@ std::string file_name_of(std::string_view p);  // text after the last separator,
 bool file_exists(const std::string& p);        // an existing file (not a folder)
 bool folder_exists(const std::string& p);
 bool create_folder(const std::string& p);  // one level; true if it exists afterwards
+// The per-user data folder of the program: $XDG_DATA_HOME/KEMU4, else ~/.local/share/KEMU4 (""
+// when neither variable is set).
+std::string user_data_folder();
+// Folder `sub` (relative) of the program's folder when files can be created there, else the same
+// folder in user_data_folder(); created when missing. "" when neither can be written.
+std::string writable_folder(std::string_view sub);
 // Names (without folder) of the files in `folder` that match a "*.txt"-style mask ('*' and '?',
 // letter case ignored, "*.*" also matches names without a point), sorted by name ignoring case.
 // A missing folder gives an empty list.

@@ -8,8 +8,8 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/resample.h"
 #include "core/platform.h"
+#include "core/resample.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
@@ -231,7 +231,6 @@ bool read_band_name(envi_header_text& text) {
 void warn(const std::string& text) {
   the_platform().show_message(message_kind::warning, "WARNING", text);
 }
-
 
 // The text before a line's first "=", without blanks around it: the key the line assigns.
 std::string key_of(const std::string& line) {
@@ -518,30 +517,32 @@ void check_bands_preview() {
 }
 
 std::string lambda_table_file() {
-  return resample_folder() + "lambda.txt";
+  // An installed program may not write into its own folder; the user's data folder takes it then.
+  const std::string folder = writable_folder(join_path("data", "resample"));
+  return folder.empty() ? std::string() : join_path(folder, "lambda.txt");
 }
 
 void save_wavelengths(const std::string& FileName) {
-  const std::string data = join_path(program_folder, "data");
-  create_folder(data);
-  create_folder(join_path(data, "resample"));
-  try {
-    text_writer w(lambda_table_file());
-    w.write_line("This file was created by KEMU-2D");
-    w.write_line(version_text);
-    w.write_line();
-    w.write_line("Input image: " + FileName);
-    w.write_line(fl_fwhm ? "band\twavel.\tFWHM" : "band\twavelength");
-    for (int i = 1; i <= Nchannels; ++i) {
-      const double bandwidth = fl_fwhm ? FWHM->y[i] : fwhm0;
-      w.write_line(std::to_string(i) + "\t" + format_number(lambda_read->y[i], 4) + "\t" +
-                   format_number(bandwidth, 3));
-    }
-    w.write_line();
-    w.commit();
-  } catch (const io_error&) {
-    // The table is optional: without it the grid is built from the settings.
+  const std::string file = lambda_table_file();
+  // Without the table the grid would be read from another file: the run must not go on.
+  if (file.empty())
+    throw io_error("Cannot write the wavelength table lambda.txt of " + FileName + ": neither " +
+                   resolve_path(join_path("data", "resample")) + " nor " +
+                   join_path(user_data_folder(), join_path("data", "resample")) +
+                   " can be written");
+  text_writer w(file);
+  w.write_line("This file was created by KEMU-2D");
+  w.write_line(version_text);
+  w.write_line();
+  w.write_line("Input image: " + FileName);
+  w.write_line(fl_fwhm ? "band\twavel.\tFWHM" : "band\twavelength");
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double bandwidth = fl_fwhm ? FWHM->y[i] : fwhm0;
+    w.write_line(std::to_string(i) + "\t" + format_number(lambda_read->y[i], 4) + "\t" +
+                 format_number(bandwidth, 3));
   }
+  w.write_line();
+  w.commit();
 }
 
 void adjust_x_scales(const std::string& image_file) {
@@ -631,6 +632,8 @@ void Read_Envi_Header(const std::string& FileName) {
   } else {
     load_input_spectra();
   }
+  // The image's channels must not run on a grid that did not load.
+  if (!load_error_text.empty()) throw io_error(load_error_text);
   if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
   calc_bbS();
   set_fit_ranges();

@@ -66,13 +66,14 @@ double read_list_value(envi_header_text& text);
 // Applies the x scale to the header's wavelengths (lambda_read) and bandwidths (FWHM), decides
 // flag_lambda and warns (title "WARNING") unless image_file is the image last closed.
 void adjust_x_scales(const std::string& image_file);
-// Writes the wavelength table "lambda.txt" of image FileName into data/resample/ of the program's
-// folder (created when missing); a file that cannot be written is passed over.
+// Writes the wavelength table "lambda.txt" of image FileName into the folder lambda_table_file()
+// names; a table that cannot be written is an io_error.
 void save_wavelengths(const std::string& FileName);
 // Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands.
 void check_bands_preview();
 
-// Full name of the image's wavelength table.
+// Full name of the image's wavelength table: in data/resample/ of the program's folder, or of the
+// user's data folder when the program's folder cannot be written ("" when neither can).
 std::string lambda_table_file();
 
 }  // namespace kemu

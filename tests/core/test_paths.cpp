@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +57,38 @@ TEST(Paths, FoldersAndFileSearch) {
   EXPECT_EQ(find_files(d, "*.*"), (names{"A.TXT", "a10.txt", "b.txt", "c.asc", "noext"}));
   EXPECT_EQ(find_files(d, "*"), (names{"A.TXT", "a10.txt", "b.txt", "c.asc", "noext"}));
   EXPECT_TRUE(find_files(join_path(d, "missing"), "*").empty());
+  fs::remove_all(dir);
+}
+
+// A folder below a file stands for one that cannot be written, for any user.
+TEST(Paths, WritableFolderFallsBackToTheUsersDataFolder) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "kemu_writable";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string d = dir.string();
+  std::ofstream(join_path(d, "file")) << "x";
+  const std::string saved_folder = program_folder;
+  const char* saved_home = std::getenv("XDG_DATA_HOME");
+  const std::string home = saved_home ? saved_home : "";
+  const struct {
+    const char *program, *data_home;
+    std::string expected;
+  } cases[] = {
+      {"prog", "user", join_path(d, "prog/data/resample")},
+      {"file/prog", "user", join_path(d, "user/KEMU4/data/resample")},
+      {"file/prog", "file/user", ""},
+  };
+  for (const auto& c : cases) {
+    program_folder = join_path(d, c.program) + "/";
+    ::setenv("XDG_DATA_HOME", join_path(d, c.data_home).c_str(), 1);
+    EXPECT_EQ(writable_folder("data/resample"), c.expected) << c.program << " " << c.data_home;
+    if (!c.expected.empty()) EXPECT_EQ(std::distance(fs::directory_iterator(c.expected), {}), 0);
+  }
+  program_folder = saved_folder;
+  if (saved_home)
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
   fs::remove_all(dir);
 }
 

@@ -367,8 +367,17 @@ TEST_F(EnviHeader, WavelengthTable) {
                 "1\t450.3\t3.00\r\n2\t1000\t3.00\r\n\r\n");
 }
 
+// The model input spectra that the new grid loads (a grid that does not load stops the run).
+void name_flat_input_spectra() {
+  for (Attr_spec* r : {offset, scale, noise, E0, aO2, aO3, aWV, aW, dawdT, aP[0], aP[1], aP[2],
+                       aP[3], aP[4], aP[5], aD, aY, bbL, albedo[0], albedo[1], albedo[2], albedo[3],
+                       albedo[4], albedo[5], Rnw, Ed, Ls, Kd, R, gew})
+    r->FName = testing::test_data("spectra/flat_300_950.txt");
+}
+
 // The header's wavelengths become the grid through the wavelength table.
 TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
+  name_flat_input_spectra();
   write_header("scene.hdr",
                "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Nanometers\n"
                "wavelength = {\n 450.0, 460.0, 470.0}\n");
@@ -389,6 +398,7 @@ TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
 
 // With bandwidths the grid and the bandwidths come from the wavelength table.
 TEST_F(EnviHeader, WavelengthsAndBandwidthsBecomeTheGrid) {
+  name_flat_input_spectra();
   write_header("scene.hdr",
                "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Micrometers\n"
                "wavelength = {\n 0.4500, 0.4600, 0.4700}\nfwhm = {\n 0.0100, 0.0110, 0.0120}\n");

@@ -1,0 +1,92 @@
+// The wavelength grid that an image header brings: the wavelength table it writes and the grid
+// loaded from it.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/spectrum_files.h"
+#include "image/envi_header.h"
+#include "tests/image/image_fixture.h"
+
+namespace kemu {
+namespace {
+
+// The image tests' state, every model input spectrum flat, and XDG_DATA_HOME as the test sets it.
+class ImageGrid : public testing::image_test {
+ protected:
+  void SetUp() override {
+    image_test::SetUp();
+    for (Attr_spec* r :
+         {offset,    scale,     noise,     E0,        aO2,   aO3, aWV, aW,  dawdT,     aP[0],
+          aP[1],     aP[2],     aP[3],     aP[4],     aP[5], aD,  aY,  bbL, albedo[0], albedo[1],
+          albedo[2], albedo[3], albedo[4], albedo[5], Rnw,   Ed,  Ls,  Kd,  R,         gew})
+      r->FName = testing::test_data("spectra/flat_300_950.txt");
+    if (const char* v = std::getenv("XDG_DATA_HOME")) saved_data_home_ = v;
+  }
+  void TearDown() override {
+    if (saved_data_home_)
+      ::setenv("XDG_DATA_HOME", saved_data_home_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    image_test::TearDown();
+  }
+  // A header of `bands` bands with wavelengths first, first + step, ...
+  void read_header_with(int bands, double first, double step) {
+    std::string list;
+    for (int k = 0; k < bands; ++k) list += (k ? ", " : "") + format_number(first + k * step, 7);
+    write_header("scene.hdr", "ENVI\nsamples = 4\nlines = 3\nbands = " + std::to_string(bands) +
+                                  "\nwavelength units = Nanometers\nwavelength = {" + list + "}\n");
+    Read_Envi_Header(dir.file("scene.bil"));
+  }
+  std::optional<std::string> saved_data_home_;
+};
+
+TEST_F(ImageGrid, HeaderOf1300BandsGivesA1300ChannelGrid) {
+  read_header_with(1300, 350, 0.5);
+  EXPECT_EQ(load_error_text, "");
+  ASSERT_EQ(Nchannels, 1300);
+  EXPECT_EQ(x_axis->y[1], 350);
+  EXPECT_EQ(x_axis->y[1300], 999.5);
+}
+
+TEST_F(ImageGrid, GridThatDoesNotLoadStopsTheRunWithItsMessage) {
+  try {
+    read_header_with(3, 500, -50);
+    FAIL() << "the run went on";
+  } catch (const io_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error reading file " + lambda_table_file() +
+                  ": the wavelengths do not increase: 450 nm follows 500 nm");
+  }
+}
+
+TEST_F(ImageGrid, WavelengthTableGoesToTheUsersFolderWhenTheProgramsCannotBeWritten) {
+  // A program folder below a file can take no folder, for any user.
+  testing::write_file(dir.file("program"), "");
+  program_folder = dir.file("program") + "/";
+  ::setenv("XDG_DATA_HOME", dir.file("user").c_str(), 1);
+  read_header_with(3, 450, 10);
+  const std::string table = dir.file("user") + "/KEMU4/data/resample/lambda.txt";
+  EXPECT_EQ(x_axis->FName, table);
+  EXPECT_TRUE(file_exists(table));
+  EXPECT_EQ(Nchannels, 3);
+  EXPECT_EQ(x_axis->y[3], 470);
+
+  // Neither folder can be written: the run stops and says so.
+  ::setenv("XDG_DATA_HOME", (dir.file("program") + "/user").c_str(), 1);
+  try {
+    read_header_with(3, 450, 10);
+    FAIL() << "the run went on";
+  } catch (const io_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot write the wavelength table lambda.txt of " +
+                                         dir.file("scene.bil")),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace kemu
