@@ -2,18 +2,26 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <bit>
 
 #include "core/numbers.h"
 #include "core/platform.h"
+#include "core/plot_helpers.h"
 #include "image/envi_header.h"
+#include "image/image_file.h"
+#include "image/pixel_selection.h"
 #include "image/preview.h"
 #include "main/event_guard_qt.h"
 #include "main/platform_qt.h"
@@ -45,17 +53,40 @@ int screen_width() {
   return s != nullptr ? s->geometry().width() : 1920;
 }
 
+// The plot that pixel spectra and rectangle means go to.
+main_view* plot_view() {
+  return main_window_view();
+}
+
+// Milliseconds between two steps of the band animation.
+constexpr int animation_step_ms = 100;
+
 }  // namespace
 
-// The scrolled client area: it paints the preview and the colour scale and holds the labels.
+// The scrolled client area: it paints the preview and the colour scale, holds the labels and
+// takes the mouse.
 class TFormat_2D::Canvas : public QWidget {
  public:
-  explicit Canvas(TFormat_2D* owner) : QWidget(owner), owner_(owner) {}
+  explicit Canvas(TFormat_2D* owner) : QWidget(owner), owner_(owner) { setMouseTracking(true); }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     owner_->paint_client(p, e->rect());
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint p = e->position().toPoint();
+    run_guarded([this, p] { owner_->FormMouseDown(p); });
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const QPoint p = e->position().toPoint();
+    run_guarded([this, p] { owner_->show_coordinates(p); });
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint p = e->position().toPoint();
+    run_guarded([this, p] { owner_->FormMouseUp(p); });
   }
 
  private:
@@ -70,6 +101,7 @@ TFormat_2D::TFormat_2D(QWidget* parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setWidgetResizable(true);  // at least the scroll range, else the window's client size
+  setFocusPolicy(Qt::StrongFocus);
   canvas_ = new Canvas(this);
   canvas_->setObjectName(QStringLiteral("client"));
   canvas_->setCursor(Qt::CrossCursor);
@@ -82,6 +114,7 @@ TFormat_2D::TFormat_2D(QWidget* parent) : QScrollArea(parent) {
   };
   Image_in = label("Image_in", QString());
   Image_in->setScaledContents(true);
+  Image_in->setAttribute(Qt::WA_TransparentForMouseEvents);
   Image_in->resize(0, 0);
   Label_xy = label("Label_xy", QString());
   Label_RGB = label("Label_RGB", QString());
@@ -107,6 +140,23 @@ TFormat_2D::TFormat_2D(QWidget* parent) : QScrollArea(parent) {
            Button_ScrollBands, Label_Scroll_BB, Label_Scroll_BG, Label_Scroll_BR, Label_Scroll_wB,
            Label_Scroll_wG, Label_Scroll_wR})
     c->hide();
+  ScrollBar_Bands->setFocusPolicy(Qt::NoFocus);
+  Button_ScrollBands->setFocusPolicy(Qt::NoFocus);
+  connect(ScrollBar_Bands, &QScrollBar::valueChanged, this, [this](int position) {
+    run_guarded([this, position] { ScrollBar_BandsScroll(position); });
+  });
+  connect_guarded(Button_ScrollBands, &QPushButton::clicked, this,
+                  [this] { Button_ScrollBandsClick(); });
+  animation_ = new QTimer(this);
+  animation_->setInterval(animation_step_ms);
+  connect_guarded(animation_, &QTimer::timeout, this, [this] {
+    if (!open_ || !animation_shows(animation_position_)) {
+      animation_->stop();
+      return;
+    }
+    ScrollBar_BandsScroll(animation_position_);
+    animation_position_ += 2;
+  });
   Format_2D = this;
 }
 
@@ -138,7 +188,10 @@ void TFormat_2D::FormCreate(int w, int h) {
   Label_RGB->move(0, range_height_ - scale_height);
 
   mouse_down = false;
-  TempBitmap = QImage(1, 1, QImage::Format_RGB32);
+  dragged_ = false;
+  cursor_shown_ = false;
+  picture_ = false;
+  Rahmen = QRect();
   brush_colour = 0x0000FF;
   for (QWidget* c : std::initializer_list<QWidget*>{
            Label_xy, Label_RGB, Label_min, Label_max, Label_Band, ScrollBar_Bands,
@@ -155,9 +208,13 @@ void TFormat_2D::FormCreate(int w, int h) {
 void TFormat_2D::FormClose() {
   if (!open_) return;  // only what this window switched on is switched off
   open_ = false;
+  animation_->stop();
   leave_image_mode(hsi_file != nullptr ? hsi_file->FName : std::string());
   hide_progress();
-  TempBitmap = QImage();
+  mouse_down = false;
+  picture_ = false;
+  Image_in->clear();
+  Image_in->resize(0, 0);
   if (current_image_view() == this) set_image_view(nullptr);
   emit_captions(false);
   if (window_view* w = main_window_view()) w->image_window_changed();
@@ -246,6 +303,19 @@ void TFormat_2D::paint_client(QPainter& p, const QRect& exposed) {
     for (int i = 0; i < scale_width; ++i)
       p.fillRect(scale_left + i, scale_top, 1, scale_height, to_qcolor(columns[i]));
   }
+  if (mouse_down && dragged_ && !Rahmen.isEmpty()) {
+    p.setPen(to_qcolor(brush_colour));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(Rahmen.adjusted(0, 0, -1, -1));
+  }
+  if (cursor_shown_) {
+    // The pixel cursor of the arrow keys: a small cross around its pixel.
+    p.setPen(to_qcolor(brush_colour));
+    p.drawLine(mouseA.x() - 4, mouseA.y(), mouseA.x() - 2, mouseA.y());
+    p.drawLine(mouseA.x() + 2, mouseA.y(), mouseA.x() + 4, mouseA.y());
+    p.drawLine(mouseA.x(), mouseA.y() - 4, mouseA.x(), mouseA.y() - 2);
+    p.drawLine(mouseA.x(), mouseA.y() + 2, mouseA.x(), mouseA.y() + 4);
+  }
 }
 
 QImage TFormat_2D::TheGraphic() const {
@@ -261,6 +331,209 @@ void TFormat_2D::mark_as_processed(int x, int f, int farbe) {
 void TFormat_2D::draw_rectangle(int xmin, int xmax, int ymin, int ymax, colour farbe) {
   outline_preview_rectangle(xmin, xmax, ymin, ymax, farbe);
   canvas_->update();
+}
+
+void TFormat_2D::show_picture(const QImage& picture) {
+  picture_ = true;
+  Image_in->setPixmap(QPixmap::fromImage(picture));
+  Image_in->resize(picture.size());
+  Image_in->move(image_left, image_top);
+  Image_in->show();
+}
+
+void TFormat_2D::show_curves(int curves) {
+  spec_index = 1;
+  nspectra = curves;
+  meas_name = legend_name(hsi_file->FName);
+  if (fl_autoscale) autoscale_y();
+  Farben1();
+  if (main_view* v = plot_view()) v->Zeichne();
+}
+
+void TFormat_2D::show_spectrum() {
+  int column = 0, line = 0;
+  if (!open_ || picture_ || !pixel_at(mouseA.x(), mouseA.y(), column, line)) return;
+  select_pixel(column, line);
+  flag_invert = false;
+  flag_batch = false;
+  flag_readfile = true;
+  emit batchBoxChosen(3);
+  *spec[1] = *hsi_file;
+  show_curves(1);
+}
+
+void TFormat_2D::average_spectrum() {
+  if (!open_ || picture_ || !average_rectangle(stddev)) return;
+  *spec[1] = *hsi_file;
+  spec[1]->ParText = "Mean";
+  *spec[2] = *hsi_file;
+  spec[2]->ParText = "Stddev";
+  spec[2]->y = stddev;
+  curve_colour[2] = 0x0000FF;
+  // The plot draws a rectangle's two curves as a measurement, not as a batch.
+  const bool kept_batch = flag_batch;
+  flag_batch = false;
+  show_curves(2);
+  flag_batch = kept_batch;
+  flag_image_avg = true;
+  flag_invert = false;
+  flag_batch = true;
+  flag_readfile = false;
+  emit batchBoxChosen(2);
+}
+
+void TFormat_2D::FormMouseDown(QPoint p) {
+  mouse0 = mouseA = p;
+  mouse_down = true;
+  dragged_ = false;
+  Rahmen = QRect();
+}
+
+void TFormat_2D::show_coordinates(QPoint p) {
+  const QRect old_frame = Rahmen;
+  mouseA = p;
+  int column = 0, line = 0;
+  if (mouse_down && p != mouse0) {
+    dragged_ = true;
+    mark_rectangle(mouse0.x(), mouse0.y(), p.x(), p.y());
+    Rahmen = QRect(QPoint(std::min(p.x(), mouse0.x()), std::min(p.y(), mouse0.y())),
+                   QPoint(std::max(p.x(), mouse0.x()), std::max(p.y(), mouse0.y())));
+    canvas_->update(old_frame.united(Rahmen).adjusted(-1, -1, 1, 1));
+  }
+  if (!open_ || !pixel_at(p.x(), p.y(), column, line)) {
+    Label_xy->hide();
+    Label_RGB->hide();
+    return;
+  }
+  const position_texts t = describe_pixel(column, line, stddev);
+  Label_xy->setText(to_qt(t.xy));
+  Label_xy->adjustSize();
+  Label_xy->show();
+  // A picture has no band values.
+  Label_RGB->setText(picture_ ? QString() : to_qt(t.values));
+  Label_RGB->adjustSize();
+  Label_RGB->setVisible(!picture_);
+}
+
+void TFormat_2D::FormMouseUp(QPoint p) {
+  if (!mouse_down) return;
+  mouseA = p;
+  cursor_shown_ = false;
+  const bool rectangle = dragged_ && (rect_x2 - rect_x1 > 1 || rect_y2 - rect_y1 > 1);
+  // A drag ends with the rectangle's mean, a click with the pixel's spectrum; a click after a drag
+  // never averages the old rectangle again.
+  mouse_down = false;
+  dragged_ = false;
+  canvas_->update(Rahmen.adjusted(-1, -1, 1, 1));
+  Rahmen = QRect();
+  if (rectangle)
+    average_spectrum();
+  else
+    show_spectrum();
+}
+
+void TFormat_2D::FormKeyDown(int key) {
+  flag_image_avg = false;
+  const QPoint before = mouseA;
+  switch (key) {
+    case Qt::Key_Left:
+      mouseA.rx() -= 1;
+      break;
+    case Qt::Key_Up:
+      mouseA.ry() -= 1;
+      break;
+    case Qt::Key_Right:
+      mouseA.rx() += 1;
+      break;
+    case Qt::Key_Down:
+      mouseA.ry() += 1;
+      break;
+    default:
+      break;
+  }
+  if (mouseA != before) {
+    cursor_shown_ = true;
+    ensureVisible(mouseA.x(), mouseA.y(), 8, 8);
+    canvas_->update(QRect(before, QSize(1, 1)).adjusted(-5, -5, 5, 5));
+    canvas_->update(QRect(mouseA, QSize(1, 1)).adjusted(-5, -5, 5, 5));
+  }
+  show_coordinates(mouseA);
+  show_spectrum();
+}
+
+void TFormat_2D::keyPressEvent(QKeyEvent* e) {
+  // The arrow keys move the pixel cursor, not the scroll bars.
+  const int key = e->key();
+  run_guarded([this, key] { FormKeyDown(key); });
+  e->accept();
+}
+
+void TFormat_2D::show_explorer_labels() {
+  Label_Scroll_BB->setText(QString::number(hsi_band_B));
+  Label_Scroll_BG->setText(QStringLiteral("Bands   ") + QString::number(hsi_band_G));
+  Label_Scroll_BR->setText(QString::number(hsi_band_R));
+  Label_Scroll_wB->setText(to_qt(band_wavelength_text(hsi_band_B)));
+  Label_Scroll_wG->setText(to_qt(band_wavelength_text(hsi_band_G)));
+  Label_Scroll_wR->setText(to_qt(band_wavelength_text(hsi_band_R)));
+  for (QLabel* l : {Label_Scroll_BB, Label_Scroll_BG, Label_Scroll_BR, Label_Scroll_wB,
+                    Label_Scroll_wG, Label_Scroll_wR}) {
+    l->adjustSize();
+    l->repaint();
+  }
+}
+
+void TFormat_2D::Explore_bands() {
+  if (!open_ || picture_) return;
+  const int S = scale_height;
+  // The explorer takes three text lines below the image.
+  const int H = range_height_ + 3 * S;
+  canvas_->setMinimumSize(range_width_, H);
+  resize(width(), std::min(range_height_, the_platform().screen_height() - 100) + 3 * S);
+  for (QWidget* c : std::initializer_list<QWidget*>{
+           ScrollBar_Bands, Button_ScrollBands, Label_Scroll_BB, Label_Scroll_BG, Label_Scroll_BR,
+           Label_Scroll_wB, Label_Scroll_wG, Label_Scroll_wR})
+    c->show();
+  for (QLabel* l : {Label_xy, Label_RGB, Label_min, Label_max}) l->hide();
+  const int bar_width = hsi_bands > 40 ? hsi_bands : 73;
+  const int left = std::max((width() - bar_width) / 2, 35);
+  ScrollBar_Bands->setGeometry(left, H - 2 * S, bar_width, ScrollBar_Bands->sizeHint().height());
+  const int band_left = left - 35;
+  const int nm_left = left + bar_width + 10;
+  Label_Scroll_BB->move(band_left, H - 3 * S + 4);
+  Label_Scroll_wB->move(nm_left, H - 3 * S + 4);
+  Label_Scroll_BG->move(band_left, H - 2 * S);
+  Label_Scroll_wG->move(nm_left, H - 2 * S);
+  Label_Scroll_BR->move(band_left, H - S - 4);
+  Label_Scroll_wR->move(nm_left, H - S - 4);
+  Button_ScrollBands->setGeometry(nm_left + 60, H - 2 * S, 24, S);
+  {
+    const QSignalBlocker quiet(ScrollBar_Bands);
+    ScrollBar_Bands->setRange(1, std::max(hsi_bands, 1));
+    ScrollBar_Bands->setValue(hsi_band_B);
+  }
+  start_band_explorer();
+  show_explorer_labels();
+}
+
+void TFormat_2D::ScrollBar_BandsScroll(int position) {
+  if (!open_ || picture_) return;
+  explore_band(position);
+  show_explorer_labels();
+  import_RGB();
+  create_RGB(0, hsi_samples - 1);
+  PreviewHSI(hsi_samples, hsi_lines);
+  canvas_->repaint();
+  const QSignalBlocker quiet(ScrollBar_Bands);
+  ScrollBar_Bands->setValue(position);
+}
+
+void TFormat_2D::Button_ScrollBandsClick() {
+  animation_position_ = 2;
+  animation_->start();
+}
+
+bool TFormat_2D::animation_running() const {
+  return animation_->isActive();
 }
 
 void TFormat_2D::show_progress(int position, int maximum) {

@@ -1,22 +1,29 @@
 // The image window TFormat_2D: the 24-bit preview of the image (painted from preview_image of
-// image/preview.h), the colour scale above a one-band preview with its range and band name, the
-// two text lines below the preview and the hidden band explorer. Opening it for an image switches
+// image/preview.h) or a picture, the colour scale above a one-band preview with its range and band
+// name, the two text lines below the preview and the band explorer. A click shows the pixel's
+// spectrum in the main window's plot, a drag the mean and deviation of a rectangle (image/
+// pixel_selection.h); the arrow keys move a pixel cursor of the window's own, since the screen
+// pointer cannot be moved on every platform. Opening it for an image switches
 // the program to image mode and the batch panel's boxes to the image inversion modes; closing it
 // switches back (image/image_view.h). It is the drivers' image_view. Reads and writes the global
 // state of core/state.h and of the image modules; sizes in pixels.
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QScrollArea>
 #include <QStringList>
 
 #include "image/image_view.h"
 
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QPainter;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 
 namespace kemu {
 
@@ -41,6 +48,27 @@ class TFormat_2D : public QScrollArea, public image_view {
   void create_RGB(int xmin, int xmax);
   void show_scale();
   void hide_scale();
+  // A picture file instead of an image of samples: shown as it is, without pixel spectra.
+  void show_picture(const QImage& picture);
+  bool picture_shown() const { return picture_; }
+
+  // ---- interaction; points in client coordinates (client()) ----
+  // The spectrum of the pixel under mouseA into the plot ("invert spectrum").
+  void show_spectrum();
+  void FormMouseDown(QPoint p);
+  // Mouse move: position and values below the preview; while the button is down, the frame.
+  void show_coordinates(QPoint p);
+  // Button released: the rectangle's mean after a drag, else the pixel's spectrum.
+  void FormMouseUp(QPoint p);
+  // Arrow keys move the pixel cursor by one pixel; every key then shows the spectrum under it.
+  void FormKeyDown(int key);
+  // Mean and deviation of the marked rectangle (rect_*) into the plot ("invert area").
+  void average_spectrum();
+  // The band explorer below the preview; the animation steps on a timer.
+  void Explore_bands();
+  void ScrollBar_BandsScroll(int position);
+  void Button_ScrollBandsClick();
+  bool animation_running() const;
 
   // ---- image_view ----
   void mark_as_processed(int x, int f, int farbe) override;
@@ -72,28 +100,42 @@ class TFormat_2D : public QScrollArea, public image_view {
   QLabel* Label_Scroll_wG = nullptr;
   QLabel* Label_Scroll_wR = nullptr;
 
-  // The window area under a dragged frame; 1 x 1 while the window is open.
-  QImage TempBitmap;
+  QPoint mouse0;  // where the button went down
+  QPoint mouseA;  // the mouse point, or the pixel cursor after an arrow key
+  QRect Rahmen;   // the frame of the drag, drawn over the preview while the button is down
   bool mouse_down = false;
   // Colour of the frames drawn on the window (red).
   colour brush_colour = 0x0000FF;
+  // Standard deviations of the last rectangle (the plot's slot 2 until it is redrawn).
+  spektrum stddev;
 
  signals:
   // The batch panel's three boxes take these captions; with image_mode the second and third box
   // are disabled, else enabled; then the panel shows the flags (update_parameterlist).
   void batchCaptionsChanged(const QStringList& captions, bool image_mode);
+  // A click (box 3, "invert spectrum") or a rectangle (box 2, "invert area") set the batch flags:
+  // the panel enables that box and shows the flags.
+  void batchBoxChosen(int box);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   class Canvas;
   friend class Canvas;
   void paint_client(QPainter& p, const QRect& exposed);
   void emit_captions(bool image_mode);
-  int range_width_ = 0;   // horizontal scroll range
-  int range_height_ = 0;  // vertical scroll range
-  bool open_ = false;     // between FormCreate and FormClose
+  void show_curves(int curves);
+  void show_explorer_labels();
+  int range_width_ = 0;        // horizontal scroll range
+  int range_height_ = 0;       // vertical scroll range
+  bool open_ = false;          // between FormCreate and FormClose
+  bool picture_ = false;       // a picture file is shown
+  bool dragged_ = false;       // the button moved since it went down
+  bool cursor_shown_ = false;  // the pixel cursor was moved by a key
+  int animation_position_ = 0;
+  QTimer* animation_ = nullptr;
   Canvas* canvas_ = nullptr;
 };
 

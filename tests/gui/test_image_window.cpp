@@ -235,7 +235,7 @@ TEST_F(image_window, closing_hands_back_the_state_from_before_the_image) {
   EXPECT_TRUE(preview_R.empty());
   EXPECT_EQ(preview_image.width, 0);
   EXPECT_FALSE(cube_RGB.empty());  // until the next image
-  EXPECT_TRUE(w.TempBitmap.isNull());
+  EXPECT_FALSE(w.animation_running());
   EXPECT_EQ(current_image_view(), nullptr);
   ASSERT_EQ(captions.count(), 2);
   EXPECT_EQ(captions[1][0].toStringList(),

@@ -1,0 +1,158 @@
+#include "image/pixel_selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/spectra_tables.h"
+#include "image/envi_header.h"
+#include "image/image_file.h"
+#include "image/image_view.h"
+
+namespace kemu {
+
+int rect_x1 = 0, rect_y1 = 0, rect_x2 = 0, rect_y2 = 0;
+int band_offset_G = 0, band_offset_R = 0;
+
+namespace {
+
+const bool hooked = add_reset_hook([] {
+  rect_x1 = rect_y1 = rect_x2 = rect_y2 = 0;
+  band_offset_G = band_offset_R = 0;
+});
+
+std::string number(double v) {
+  return format_number(v, 2);
+}
+
+// "R=r, G=g, B=b" with the band numbers of the three-band preview.
+std::string three_bands(double r, double g, double b) {
+  return std::to_string(hsi_band_R) + "=" + number(r) + ", " + std::to_string(hsi_band_G) + "=" +
+         number(g) + ", " + std::to_string(hsi_band_B) + "=" + number(b);
+}
+
+double band_value(const spektrum& s, int band) {
+  return band >= 1 && band <= max_channels ? s[band] : 0.0;
+}
+
+}  // namespace
+
+bool pixel_at(int x, int y, int& column, int& line) {
+  column = x - image_left;
+  line = y - image_top;
+  return column >= 0 && column < hsi_samples && line >= 0 && line < hsi_lines;
+}
+
+void mark_rectangle(int ax, int ay, int bx, int by) {
+  rect_x1 = std::min(ax, bx) - image_left;
+  rect_y1 = std::min(ay, by) - image_top;
+  rect_x2 = rect_x1 + std::abs(bx - ax) + 1;
+  rect_y2 = rect_y1 + std::abs(by - ay) + 1;
+}
+
+int rectangle_statistics(int x1, int y1, int x2, int y2, spektrum& mean, spektrum& stddev) {
+  const int bands = std::clamp(hsi_bands, 0, max_channels);
+  std::vector<double> sum(static_cast<std::size_t>(bands) + 1, 0.0);
+  std::vector<double> squares(sum.size(), 0.0);
+  Attr_spec pixel;
+  pixel.FName = hsi_file->FName;
+  int count = 0;
+  for (int x = x1; x < x2; ++x)
+    for (int z = y1; z < y2; ++z) {
+      if (!pixel_used(x, z)) continue;
+      extract_spektrum(pixel, x, z);
+      for (int k = 1; k <= bands; ++k) {
+        sum[k] += pixel.y[k];
+        squares[k] += pixel.y[k] * pixel.y[k];
+      }
+      ++count;
+    }
+  const double n = std::max(count, 1);
+  for (int k = 1; k <= bands; ++k) {
+    const double m = sum[k] / n;
+    mean[k] = m;
+    // Identical values can leave a difference just below 0.
+    stddev[k] = std::sqrt(std::max(squares[k] / n - m * m, 0.0));
+  }
+  return count;
+}
+
+bool average_rectangle(spektrum& stddev) {
+  if (rect_x1 < 0 || rect_x1 >= hsi_samples || rect_y1 < 0 || rect_y1 >= hsi_lines) return false;
+  rect_x2 = std::min(rect_x2, hsi_samples);
+  rect_y2 = std::min(rect_y2, hsi_lines);
+  sel_x1 = rect_x1;
+  sel_y1 = rect_y1;
+  sel_x2 = rect_x2;
+  sel_y2 = rect_y2;
+  rectangle_statistics(rect_x1, rect_y1, rect_x2, rect_y2, hsi_file->y, stddev);
+  return true;
+}
+
+void select_pixel(int column, int line) {
+  sel_x1 = column;
+  sel_y1 = line;
+  extract_spektrum(*hsi_file, column, line);
+}
+
+position_texts describe_pixel(int column, int line, const spektrum& stddev) {
+  position_texts t;
+  if (flag_image_avg) {
+    const spektrum& m = hsi_file->y;
+    if (hsi_RGB_mode) {
+      t.xy = "Mean " + three_bands(band_value(m, hsi_band_R), band_value(m, hsi_band_G),
+                                   band_value(m, hsi_band_B));
+      t.values =
+          "Sigma " + three_bands(band_value(stddev, hsi_band_R), band_value(stddev, hsi_band_G),
+                                 band_value(stddev, hsi_band_B));
+    } else {
+      t.xy = "Mean = " + number(band_value(m, hsi_band_B));
+      t.values = "Sigma = " + number(band_value(stddev, hsi_band_B));
+    }
+    return t;
+  }
+  if (flag_mapinfo && flag_EEM) {
+    t.xy = "ex = " + format_number(map_ref_E + column * map_dx, map_digits) +
+           " nm, em = " + format_number(map_ref_N + line * map_dy, map_digits) + " nm";
+  } else if (flag_mapinfo) {
+    t.xy = format_number(map_ref_N - line * map_dy, map_digits) + " N, " +
+           format_number(map_ref_E + column * map_dx, map_digits) + " E";
+  } else {
+    t.xy = "x=" + std::to_string(column) + ", y=" + std::to_string(line);
+  }
+  const bool has_planes = column < cube_RGB.samples() && line < cube_RGB.lines();
+  const auto plane = [&](int p) { return has_planes ? cube_RGB(column, line, p) : 0.0f; };
+  if (hsi_RGB_mode)
+    t.values = three_bands(plane(0), plane(1), plane(2));
+  else if (!band_name.empty())
+    t.values = band_name + "=" + number(plane(2));
+  else
+    t.values = "Band " + std::to_string(hsi_band_B) + "=" + number(plane(2));
+  return t;
+}
+
+void start_band_explorer() {
+  band_offset_G = hsi_band_G - hsi_band_B;
+  band_offset_R = hsi_band_R - hsi_band_B;
+}
+
+void explore_band(int position) {
+  const int last = std::max(hsi_bands, 1);
+  hsi_band_B = position;
+  hsi_band_G = hsi_RGB_mode ? position + band_offset_G : position;
+  hsi_band_R = hsi_RGB_mode ? position + band_offset_R : position;
+  for (int* b : {&hsi_band_B, &hsi_band_G, &hsi_band_R}) *b = std::clamp(*b, 1, last);
+}
+
+bool animation_shows(int position) {
+  return position + (hsi_RGB_mode ? band_offset_R : 0) <= hsi_bands;
+}
+
+std::string band_wavelength_text(int b) {
+  const double w = b >= 1 && b <= max_channels ? x_axis->y[b] : 0.0;
+  return std::to_string(round_to_integer(w)) + " nm";
+}
+
+}  // namespace kemu
