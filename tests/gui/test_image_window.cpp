@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <sstream>
 
 #include "core/colour_table.h"
 #include "core/spectra_tables.h"
@@ -15,6 +18,7 @@
 #include "image/image_file.h"
 #include "image/image_view.h"
 #include "image/image_window.h"
+#include "image/pixel_selection.h"
 #include "image/preview.h"
 #include "main/event_guard_qt.h"
 #include "tests/image/image_fixture.h"
@@ -247,6 +251,103 @@ TEST_F(image_window, closing_hands_back_the_state_from_before_the_image) {
   w.FormClose();
   EXPECT_FALSE(flag_batch);
   EXPECT_EQ(captions.count(), 2);
+}
+
+TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag_the_mean) {
+  if (!testing::on_path("gdallocationinfo")) GTEST_SKIP() << "gdallocationinfo is not on PATH";
+  open_image();
+  QSignalSpy boxes(&w, &TFormat_2D::batchBoxChosen);
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+
+  // A click on pixel (1, 2): its four bands as GDAL reads them, "invert spectrum".
+  QTest::mouseClick(w.client(), Qt::LeftButton, {}, at(1, 2));
+  std::istringstream gdal(testing::command_output("GDAL_PAM_ENABLED=NO gdallocationinfo -valonly " +
+                                                  testing::quoted(image) + " 1 2"));
+  for (int b = 1; b <= 4; ++b) {
+    double v = 0;
+    gdal >> v;
+    EXPECT_DOUBLE_EQ(spec[1]->y[b], v) << "band " << b;
+  }
+  EXPECT_EQ(nspectra, 1);
+  EXPECT_EQ(sel_x1, 1);
+  EXPECT_EQ(sel_y1, 2);
+  EXPECT_TRUE(flag_readfile);
+  EXPECT_FALSE(flag_invert);
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes[0][0].toInt(), 3);
+
+  // Moving over a pixel shows its position and values; off the preview the lines are hidden.
+  QTest::mouseMove(w.client(), at(2, 0));
+  EXPECT_EQ(w.Label_xy->text(), "x=2, y=0");
+  EXPECT_EQ(w.Label_RGB->text(), "3=20, 2=200, 1=100");
+  QTest::mouseMove(w.client(), at(5, 0));
+  EXPECT_FALSE(w.Label_xy->isVisible());
+
+  // A drag from (2, 1) to (0, 2) covers columns 0..2 and lines 1..2; the mask drops nothing
+  // there. Red (band 3, 10 x column) has the mean 10, blue (band 1) is 100 but 50 at (1, 2).
+  QTest::mousePress(w.client(), Qt::LeftButton, {}, at(2, 1));
+  QTest::mouseMove(w.client(), at(0, 2));
+  QTest::mouseRelease(w.client(), Qt::LeftButton, {}, at(0, 2));
+  EXPECT_EQ(nspectra, 2);
+  EXPECT_EQ(spec[1]->ParText, "Mean");
+  EXPECT_EQ(spec[2]->ParText, "Stddev");
+  EXPECT_DOUBLE_EQ(spec[1]->y[3], 10.0);
+  EXPECT_DOUBLE_EQ(spec[1]->y[1], (5 * 100.0 + 50) / 6);
+  EXPECT_NEAR(spec[2]->y[3], std::sqrt(200.0 / 3), 1e-9);
+  EXPECT_EQ(curve_colour[2], 0x0000FFu);
+  EXPECT_EQ(sel_x1, 0);
+  EXPECT_EQ(sel_y1, 1);
+  EXPECT_EQ(sel_x2, 3);
+  EXPECT_EQ(sel_y2, 3);
+  EXPECT_TRUE(flag_batch);
+  EXPECT_TRUE(flag_image_avg);
+  EXPECT_EQ(boxes.last()[0].toInt(), 2);
+  QTest::mouseMove(w.client(), at(0, 0));
+  EXPECT_EQ(w.Label_xy->text(), "Mean 3=10, 2=200, 1=92");
+
+  // A plain click afterwards shows that pixel, never the old rectangle again.
+  QTest::mouseClick(w.client(), Qt::LeftButton, {}, at(2, 0));
+  EXPECT_EQ(nspectra, 1);
+  EXPECT_DOUBLE_EQ(spec[1]->y[3], 20.0);
+  EXPECT_TRUE(flag_readfile);
+
+  // The arrow keys move the pixel cursor: left and down from (2, 0) is pixel (1, 1).
+  QTest::keyClick(&w, Qt::Key_Left);
+  QTest::keyClick(&w, Qt::Key_Down);
+  EXPECT_FALSE(flag_image_avg);
+  EXPECT_EQ(w.mouseA, at(1, 1));
+  EXPECT_EQ(sel_x1, 1);
+  EXPECT_EQ(sel_y1, 1);
+  EXPECT_DOUBLE_EQ(spec[1]->y[3], 10.0);
+  // Off the preview the cursor shows no spectrum: (3, 1) lies beside the last column.
+  QTest::keyClick(&w, Qt::Key_Right);
+  QTest::keyClick(&w, Qt::Key_Right);
+  EXPECT_EQ(w.mouseA, at(3, 1));
+  EXPECT_EQ(sel_x1, 2);
+  EXPECT_FALSE(w.Label_xy->isVisible());
+}
+
+TEST_F(image_window, the_band_explorer_steps_through_the_bands_on_a_timer) {
+  hsi_RGB_mode = false;
+  fl_LUT = false;
+  open_image();
+  w.Explore_bands();
+  EXPECT_TRUE(w.ScrollBar_Bands->isVisible());
+  EXPECT_FALSE(w.Label_xy->isVisible());
+  EXPECT_EQ(w.ScrollBar_Bands->maximum(), 4);
+  EXPECT_EQ(w.ScrollBar_Bands->value(), 1);
+  w.ScrollBar_Bands->setValue(3);  // as the user scrolls
+  EXPECT_EQ(hsi_band_B, 3);
+  EXPECT_EQ(w.Label_Scroll_BB->text(), "3");
+  // Band 3 is 10 x column: column 2 is its maximum.
+  EXPECT_EQ(w.TheGraphic().pixelColor(2, 0), rgb(255, 255, 255));
+
+  // The animation runs from band 2 in steps of 2 and leaves the window responsive between steps.
+  w.Button_ScrollBandsClick();
+  EXPECT_TRUE(w.animation_running());
+  QTRY_VERIFY_WITH_TIMEOUT(!w.animation_running(), 5000);
+  EXPECT_EQ(hsi_band_B, 4);
+  EXPECT_EQ(w.ScrollBar_Bands->value(), 4);
 }
 
 }  // namespace
