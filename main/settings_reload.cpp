@@ -6,10 +6,10 @@
 
 #include "core/colour_table.h"
 #include "core/errors.h"
+#include "core/resample.h"
 #include "core/settings_layout.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
-#include "main/pending_stubs.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
 
@@ -59,7 +59,10 @@ void prepare_for_settings() {
   select_model_function();
   load_input_spectra();
   if (!load_error_text.empty()) throw io_error(load_error_text);
-  if (fl_fwhm) pending::resample_input_spectra();
+  if (fl_fwhm) {
+    resample_input_spectra(resample_folder());
+    if (!load_error_text.empty()) throw io_error(load_error_text);
+  }
   set_fit_ranges();
   read_LUT();
   fitpars_to_par();
