@@ -23,6 +23,7 @@
 #include "image/image_file.h"
 #include "image/pixel_selection.h"
 #include "image/preview.h"
+#include "image/result_display.h"
 #include "main/event_guard_qt.h"
 #include "main/platform_qt.h"
 #include "main/view.h"
@@ -210,6 +211,7 @@ void TFormat_2D::FormClose() {
   open_ = false;
   animation_->stop();
   leave_image_mode(hsi_file != nullptr ? hsi_file->FName : std::string());
+  restore_display_bands();
   hide_progress();
   mouse_down = false;
   picture_ = false;
@@ -357,7 +359,7 @@ void TFormat_2D::show_spectrum() {
   flag_invert = false;
   flag_batch = false;
   flag_readfile = true;
-  emit batchBoxChosen(3);
+  if (window_view* w = main_window_view()) w->image_window_changed();
   *spec[1] = *hsi_file;
   show_curves(1);
 }
@@ -379,7 +381,7 @@ void TFormat_2D::average_spectrum() {
   flag_invert = false;
   flag_batch = true;
   flag_readfile = false;
-  emit batchBoxChosen(2);
+  if (window_view* w = main_window_view()) w->image_window_changed();
 }
 
 void TFormat_2D::FormMouseDown(QPoint p) {

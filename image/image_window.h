@@ -113,9 +113,6 @@ class TFormat_2D : public QScrollArea, public image_view {
   // The batch panel's three boxes take these captions; with image_mode the second and third box
   // are disabled, else enabled; then the panel shows the flags (update_parameterlist).
   void batchCaptionsChanged(const QStringList& captions, bool image_mode);
-  // A click (box 3, "invert spectrum") or a rectangle (box 2, "invert area") set the batch flags:
-  // the panel enables that box and shows the flags.
-  void batchBoxChosen(int box);
 
  protected:
   void closeEvent(QCloseEvent* e) override;

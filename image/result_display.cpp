@@ -13,6 +13,7 @@ struct display_bands {
   bool kept = false;
   int red = 0, green = 0, blue = 0, mask = 0;
   bool rgb = false;
+  float scale_factor = 1;
 };
 display_bands kept_bands;
 
@@ -21,7 +22,8 @@ const bool hooked = add_reset_hook([] { kept_bands = display_bands(); });
 }  // namespace
 
 void keep_display_bands() {
-  kept_bands = {true, hsi_band_R, hsi_band_G, hsi_band_B, hsi_band_mask, hsi_RGB_mode};
+  kept_bands = {true,          hsi_band_R,   hsi_band_G,      hsi_band_B,
+                hsi_band_mask, hsi_RGB_mode, hsi_scale_factor};
 }
 
 void choose_result_bands() {
@@ -53,6 +55,7 @@ void restore_display_bands() {
   hsi_band_B = kept_bands.blue;
   hsi_band_mask = kept_bands.mask;
   hsi_RGB_mode = kept_bands.rgb;
+  hsi_scale_factor = kept_bands.scale_factor;
   kept_bands.kept = false;
 }
 

@@ -2,14 +2,14 @@
 // the iteration count, so the display bands and mask that suit the hyperspectral images would
 // show nothing. While it is shown, blue, green and red are the first three fitted parameters and
 // the used pixels those that were fitted; the settings of the other images come back when the
-// window closes. Reads and writes hsi_band_R/G/B, hsi_band_mask, hsi_RGB_mode, mask_2D and
-// n_masked.
+// window closes. Reads and writes hsi_band_R/G/B, hsi_band_mask, hsi_RGB_mode, hsi_scale_factor,
+// mask_2D and n_masked.
 #pragma once
 
 namespace kemu {
 
-// Keeps the display bands, the mask band and the three-band switch (before the header is read,
-// which fits them to the image's bands).
+// Keeps the display bands, the mask band, the three-band switch and the divisor of raw samples
+// (before the header is read, which fits the bands to the image's).
 void keep_display_bands();
 // After the header: blue, green, red := fitted parameters 1, 2, 3 (as far as there are), the mask
 // band := the iteration count (the last band).

@@ -1,7 +1,11 @@
-// The Display menu of the main window: so far the items that the window's creation hides; the
-// Display menu's commands add theirs here.
-// Until its commands land, install_display_menu connects nothing.
+// The Display menu of the main window: one item for each spectrum record of main/display_items.h,
+// in its submenus, each showing its record alone in the plot (Plot_Spectrum); on opening, the
+// menu offers only what is defined now (update_Menu). The excitation-emission matrices would show
+// in the image window and are refused with a message until the matrix display exists. Reads the
+// spectrum records; writes the curve slots.
 #pragma once
+
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -13,7 +17,10 @@ namespace kemu {
 class window_view;
 
 struct display_menu {
-  QMenu* Display2 = nullptr;  // "&Display"
+  QMenu* Display2 = nullptr;     // "&Display"
+  std::vector<QMenu*> submenus;  // as display_submenus()
+  std::vector<QAction*> items;   // as display_items(), separators included
+  // Items and submenus that others reach by name.
   QMenu* Display_phytoplankton = nullptr;
   QMenu* Display_Gelbstoff = nullptr;
   QMenu* Display_atmosphere = nullptr;
@@ -28,8 +35,12 @@ struct display_menu {
 
 // Adds the menu to bar.
 display_menu create_display_menu(QMenuBar* bar);
-// Connects the items to their handlers; window is the main window, owner its widget (parent of
-// the dialogs the commands open).
+// Connects the items to their handlers and the menu's opening to update_Menu; window is the main
+// window, owner its widget.
 void install_display_menu(display_menu& m, window_view& window, QWidget* owner);
+// Shows the items and submenus that the current state defines.
+void update_Menu(display_menu& m);
+// The matrix display: refused with a message for now.
+void display_EEM();
 
 }  // namespace kemu

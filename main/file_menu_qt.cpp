@@ -6,25 +6,71 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/settings_reader.h"
+#include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/state.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
 #include "image/image_view.h"
 #include "image/image_window.h"
+#include "image/pixel_selection.h"
+#include "image/result_display.h"
 #include "main/event_guard_qt.h"
+#include "main/file_commands.h"
 #include "main/menu_items_qt.h"
 #include "main/platform_qt.h"
+#include "main/settings_reload.h"
 #include "main/view.h"
 
 namespace kemu {
+
+namespace {
+
+// "*.ext" of a file name, "*" when it has none.
+std::string extension_mask(const std::string& path) {
+  const std::string name = file_name_of(path);
+  const std::size_t dot = name.rfind('.');
+  return "*" + (dot == std::string::npos ? std::string() : name.substr(dot));
+}
+
+bool confirmed(const std::string& question) {
+  return the_platform().ask("", question, false, answer::yes) == answer::yes;
+}
+
+// The planes and preview of the file just opened (or its picture) in the image window.
+void show_loaded_image(image_kind kind, const QImage& picture, const int (&stored)[4]) {
+  if (kind == image_kind::picture) {
+    Format_2D->show_picture(picture);
+    cube_RGB.resize(hsi_samples, hsi_lines, 4);
+    // A picture has no spectra to fit: Start does nothing while it is shown.
+    flag_invert = flag_batch = flag_readfile = false;
+  } else {
+    if (kind == image_kind::result) hsi_scale_factor = 1;
+    import_RGB();
+    if (kind == image_kind::result) mask_fitted_pixels();
+    // Every column sets the stretch.
+    Format_2D->create_RGB(0, hsi_samples - 1);
+    Format_2D->PreviewHSI(hsi_samples, hsi_lines);
+    if (fl_load_avg && stored[2] > stored[0] && stored[3] > stored[1]) {
+      rect_x1 = stored[0];
+      rect_y1 = stored[1];
+      rect_x2 = stored[2];
+      rect_y2 = stored[3];
+      Format_2D->average_spectrum();
+      Format_2D->draw_rectangle(rect_x1, rect_x2 - 1, rect_y1, rect_y2 - 1, 0xFFFFFF);
+    }
+    flag_fw_values = false;
+  }
+}
+
+}  // namespace
 
 file_menu create_file_menu(QMenuBar* bar) {
   file_menu m;
@@ -42,9 +88,31 @@ file_menu create_file_menu(QMenuBar* bar) {
 }
 
 void install_file_menu(file_menu& m, window_view& window, QWidget* owner) {
+  connect_guarded(m.LoadSpec, &QAction::triggered, owner, [&window] { LoadSpecClick(window); });
   connect_guarded(m.Load_img, &QAction::triggered, owner,
                   [&m, &window, owner] { Load_imgClick(m, window, owner); });
+  connect_guarded(m.Speichern2, &QAction::triggered, owner, [] { Speichern2Click(); });
+  connect_guarded(m.Save_Img, &QAction::triggered, owner, [] { Save_ImgClick(); });
+  connect_guarded(m.LoadINIfile1, &QAction::triggered, owner,
+                  [&window] { LoadINIfile1Click(window); });
+  connect_guarded(m.SaveINIfile1, &QAction::triggered, owner, [] { SaveINIfile1Click(); });
   connect_guarded(m.Beenden1, &QAction::triggered, owner, [&window] { window.close_window(); });
+}
+
+void LoadSpecClick(window_view& window) {
+  const std::string previous = resolve_path(measurement->FName);
+  const std::string mask = extension_mask(previous);
+  file_dialog d;
+  d.title = "Load spectrum";
+  d.filter = "Previous spectrum (" + mask + ")|" + mask + "|All files (*.*)|*.*|";
+  d.initial_folder = folder_of(previous);
+  d.proposed_name = previous;
+  const std::vector<std::string> chosen = the_platform().open_files(d);
+  if (chosen.empty()) return;
+  load_measurement(chosen.front());
+  Farben1();
+  window.Zeichne();
+  window.update_GUI();
 }
 
 // Pictures are shown as they are; images of samples get their header, display planes, mask and
@@ -55,13 +123,11 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     Format_2D->hide();
   }
   std::string path = resolve_path(hsi_file->FName);
-  const std::string name = file_name_of(path);
-  const std::size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   if (!hide_main_form) {
+    const std::string mask = extension_mask(path);
     file_dialog d;
     d.title = "Load image";
-    d.filter = "Previous image type (*" + extension + ")|*" + extension +
+    d.filter = "Previous image type (" + mask + ")|" + mask +
                "|HSI files (*.bil;*.bsq)|*.bil;*.bsq|Fit results (*.fit)|*.fit|"
                "Grafik files (*.jpg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.bmp;*.ico;*.emf;*.wmf|"
                "All files (*.*)|*.*";
@@ -71,34 +137,39 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     if (chosen.empty()) return;
     path = chosen.front();
   }
+  const image_kind kind = kind_of_image(path);
+  if (kind == image_kind::metafile)
+    throw io_error("EMF and WMF pictures cannot be read by this program: " + path);
+  QImage picture;
+  if (kind == image_kind::picture && !picture.load(to_qt(path)))
+    throw io_error("Cannot read the picture " + path);
+
   the_platform().set_busy(true);
   keep_grid_settings();
   hsi_file->FName = path;
   if (Format_2D == nullptr) new TFormat_2D(owner);
   Format_2D->setWindowTitle(to_qt(file_name_of(path)));
   flag_mapinfo = false;
-  if (fl_ENVI) Read_Envi_Header(path);
-  if (sel_y2 >= hsi_lines - 1 || sel_x2 >= hsi_samples - 1) sel_x1 = sel_y1 = sel_x2 = sel_y2 = 0;
-  Format_2D->FormCreate(hsi_samples, hsi_lines);
-  // The extension in capitals, cut to four characters, tells the kind of file.
-  const std::string chosen_name = file_name_of(path);
-  const std::size_t kind_at = chosen_name.rfind('.');
-  std::string kind = kind_at == std::string::npos ? std::string() : chosen_name.substr(kind_at, 4);
-  for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (kind == ".JPG" || kind == ".BMP" || kind == ".ICO" || kind == ".EMF" || kind == ".WMF") {
-    const QImage picture(to_qt(path));
-    if (picture.isNull()) throw io_error("Cannot read the picture " + path);
-    Format_2D->Image_in->setPixmap(QPixmap::fromImage(picture));
-    Format_2D->Image_in->resize(picture.size());
+  if (kind == image_kind::result) keep_display_bands();
+  // A picture has no header; its size is the picture's.
+  if (kind == image_kind::picture) {
     hsi_samples = picture.width();
     hsi_lines = picture.height();
-    cube_RGB.resize(hsi_samples, hsi_lines, 4);
-  } else {
-    if (kind == ".FIT") hsi_scale_factor = 1;
-    import_RGB();
-    Format_2D->create_RGB(0, hsi_lines - 1);
-    Format_2D->PreviewHSI(hsi_samples, hsi_lines);
-    flag_fw_values = false;
+  } else if (fl_ENVI) {
+    Read_Envi_Header(path);
+  }
+  if (kind == image_kind::result) choose_result_bands();
+  // The stored rectangle of the last image, averaged again with fl_load_avg when it fits.
+  if (sel_y2 > hsi_lines || sel_x2 > hsi_samples) sel_x1 = sel_y1 = sel_x2 = sel_y2 = 0;
+  const int stored[4] = {sel_x1, sel_y1, sel_x2, sel_y2};
+  Format_2D->FormCreate(hsi_samples, hsi_lines);
+  // An image that fails to read leaves image mode again, with nothing half shown.
+  try {
+    show_loaded_image(kind, picture, stored);
+  } catch (...) {
+    Format_2D->FormClose();
+    the_platform().set_busy(false);
+    throw;
   }
   if (!hide_main_form) {
     Format_2D->show();
@@ -107,6 +178,42 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     window.update_GUI();
     the_platform().set_busy(false);
   }
+}
+
+void Speichern2Click() {
+  file_dialog d;
+  d.title = "Save spectrum";
+  d.initial_folder = dir_svFwd.empty() ? program_folder : resolve_path(dir_svFwd);
+  const std::string chosen = the_platform().save_file(d);
+  if (chosen.empty()) return;
+  write_spectra_table(chosen);
+  dir_svFwd = folder_of(chosen);
+}
+
+void Save_ImgClick() {
+  if (Format_2D == nullptr || !flag_image) return;
+  const std::string proposed = proposed_image_name();
+  file_dialog d;
+  d.title = "Save image";
+  d.filter = "Bitmap (*.bmp)|*.bmp";
+  d.initial_folder = folder_of(proposed);
+  d.proposed_name = proposed;
+  const std::string chosen = the_platform().save_file(d);
+  if (chosen.empty()) return;
+  const QImage shown = Format_2D->picture_shown() ? Format_2D->Image_in->pixmap().toImage()
+                                                  : Format_2D->TheGraphic();
+  if (shown.isNull()) throw io_error("No image is shown that could be saved to " + chosen);
+  if (!shown.save(to_qt(chosen), "BMP")) throw io_error("Cannot write the bitmap " + chosen);
+}
+
+void LoadINIfile1Click(window_view& window) {
+  if (!confirmed("Load parameters from INI file ?")) return;
+  reload_settings(settings_file_path());
+  window.update_GUI();
+}
+
+void SaveINIfile1Click() {
+  if (confirmed("Save actual parameters as default values?")) save_INI();
 }
 
 }  // namespace kemu

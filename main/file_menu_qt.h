@@ -1,6 +1,8 @@
-// The File menu of the main window: its items under their program names and captions, and the
-// handlers: "Load image" (also the unattended run's image) and "Exit"; the other items stay
-// without handlers until the File menu's commands land. Reads and writes the global state.
+// The File menu of the main window: its items under their program names and captions, and their
+// handlers: load a measured spectrum, open an image or a picture in the image window, save the
+// shown curves or the shown image, read the settings file again, save it, and exit. The work
+// without the window is in main/file_commands.h and main/settings_reload.h. Reads and writes the
+// global state.
 #pragma once
 
 class QAction;
@@ -29,8 +31,18 @@ file_menu create_file_menu(QMenuBar* bar);
 // the windows and dialogs the commands open).
 void install_file_menu(file_menu& m, window_view& window, QWidget* owner);
 
+// "Load spectrum": the chosen file becomes the measurement to fit and is plotted. A file that
+// cannot be read is reported; measurement, plot and mode stay as they were.
+void LoadSpecClick(window_view& window);
 // "Load image": the file from the dialog, or in an unattended run the image the settings name,
-// whose window then stays hidden.
+// whose window then stays hidden. EMF and WMF pictures are refused with a message.
 void Load_imgClick(file_menu& m, window_view& window, QWidget* owner);
+// "Save spectrum": the shown curves as a spectra table; its folder becomes dir_svFwd.
+void Speichern2Click();
+// "Save image": the shown preview (or picture) as a bitmap, under a name that says what is shown.
+void Save_ImgClick();
+// "Load INI-file" and "Save INI-file", each after a question.
+void LoadINIfile1Click(window_view& window);
+void SaveINIfile1Click();
 
 }  // namespace kemu

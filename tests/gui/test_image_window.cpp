@@ -256,7 +256,6 @@ TEST_F(image_window, closing_hands_back_the_state_from_before_the_image) {
 TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag_the_mean) {
   if (!testing::on_path("gdallocationinfo")) GTEST_SKIP() << "gdallocationinfo is not on PATH";
   open_image();
-  QSignalSpy boxes(&w, &TFormat_2D::batchBoxChosen);
   const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
 
   // A click on pixel (1, 2): its four bands as GDAL reads them, "invert spectrum".
@@ -273,8 +272,6 @@ TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag
   EXPECT_EQ(sel_y1, 2);
   EXPECT_TRUE(flag_readfile);
   EXPECT_FALSE(flag_invert);
-  ASSERT_EQ(boxes.count(), 1);
-  EXPECT_EQ(boxes[0][0].toInt(), 3);
 
   // Moving over a pixel shows its position and values; off the preview the lines are hidden.
   QTest::mouseMove(w.client(), at(2, 0));
@@ -301,7 +298,7 @@ TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag
   EXPECT_EQ(sel_y2, 3);
   EXPECT_TRUE(flag_batch);
   EXPECT_TRUE(flag_image_avg);
-  EXPECT_EQ(boxes.last()[0].toInt(), 2);
+  EXPECT_FALSE(flag_readfile);
   QTest::mouseMove(w.client(), at(0, 0));
   EXPECT_EQ(w.Label_xy->text(), "Mean 3=10, 2=200, 1=92");
 
