@@ -1,0 +1,270 @@
+// The File and Display menus of the main window, triggered as a user does with the dialogs
+// answered by the scripted platform: each File command's state change and its failure path
+// (missing or broken file: state kept, message shown), images, results and pictures, and a
+// Display item of each group with update_Menu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/paths.h"
+#include "core/settings_reader.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
+#include "image/image_file.h"
+#include "image/image_window.h"
+#include "image/preview.h"
+#include "main/display_items.h"
+#include "main/main_window.h"
+#include "model/fit_engine.h"
+#include "tests/image/image_fixture.h"
+#include "tests/support/application_qt.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/test_support.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+
+class menus : public testing::state_test {
+ protected:
+  void SetUp() override {
+    testing::ensure_application();
+    state_test::SetUp();
+    saved_folder_ = program_folder;
+    // A program folder of the test's own, with the bundled settings and data beside it.
+    fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
+    fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+    program_folder = tmp.path() + "/";
+    ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
+    load_input_spectra();
+    ASSERT_EQ(load_error_text, "");
+    set_fit_ranges();
+    form = std::make_unique<TForm1>();
+  }
+  void TearDown() override {
+    form.reset();
+    program_folder = saved_folder_;
+  }
+  std::string last_message() const {
+    return screen.p.messages.empty() ? std::string() : screen.p.messages.back().text;
+  }
+  QAction* display_item(const char* name) const {
+    return form->DisplayMenu.Display2->findChild<QAction*>(QString::fromLatin1(name));
+  }
+
+  testing::temp_folder tmp;
+  testing::scoped_platform screen;
+  std::unique_ptr<TForm1> form;
+
+ private:
+  std::string saved_folder_;
+};
+
+TEST_F(menus, load_spectrum_fits_the_file_next_and_a_failure_keeps_everything) {
+  const std::string example = tmp.file("data/example_Rrs.txt");
+  screen.p.open_results.push_back({example});
+  form->FileMenu.LoadSpec->trigger();
+  EXPECT_EQ(measurement->FName, example);
+  EXPECT_TRUE(flag_invert);
+  EXPECT_TRUE(meas_loaded);
+  EXPECT_EQ(spec[1]->y, measurement->y);
+  const spektrum loaded = measurement->y;
+
+  const struct {
+    const char* what;
+    std::string file;
+  } failures[] = {{"missing", tmp.file("missing.txt")}, {"broken", tmp.file("broken.txt")}};
+  testing::write_file(tmp.file("broken.txt"), "caption\r\nnot a number\r\n");
+  for (const auto& c : failures) {
+    flag_invert = false;
+    flag_batch = true;
+    screen.p.open_results.push_back({c.file});
+    form->FileMenu.LoadSpec->trigger();
+    EXPECT_NE(last_message().find(c.file), std::string::npos) << c.what << ": " << last_message();
+    EXPECT_EQ(measurement->FName, example) << c.what;
+    EXPECT_EQ(measurement->y, loaded) << c.what;
+    EXPECT_FALSE(flag_invert) << c.what;
+    EXPECT_TRUE(flag_batch) << c.what;
+  }
+  // Cancel changes nothing.
+  const std::size_t shown = screen.p.messages.size();
+  form->FileMenu.LoadSpec->trigger();
+  EXPECT_EQ(measurement->FName, example);
+  EXPECT_EQ(screen.p.messages.size(), shown);
+}
+
+TEST_F(menus, save_spectrum_writes_the_shown_curves_into_the_chosen_folder) {
+  nspectra = 1;
+  *spec[1] = *aW;
+  fs::create_directory(tmp.file("out"));
+  screen.p.save_results.push_back(tmp.file("out/curves.txt"));
+  form->FileMenu.Speichern2->trigger();
+  EXPECT_TRUE(fs::is_regular_file(tmp.file("out/curves.txt")));
+  EXPECT_EQ(fs::path(dir_svFwd), fs::path(tmp.file("out")));
+}
+
+TEST_F(menus, load_ini_file_keeps_the_settings_when_the_file_fails) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const std::string good = testing::read_file(ini);
+  const double n_before = n_W;
+
+  // Broken: a bad number; missing: no file. The program keeps running with its settings.
+  const struct {
+    const char* what;
+    bool present;
+    const char* expected;
+  } failures[] = {{"broken", true, "row"}, {"missing", false, "ERROR: FILE NOT FOUND"}};
+  for (const auto& c : failures) {
+    if (c.present)
+      testing::write_file(ini, good.substr(0, 2000) + "x,y\r\n");
+    else
+      fs::remove(ini);
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.LoadINIfile1->trigger();
+    EXPECT_NE(last_message().find(c.expected), std::string::npos) << c.what << last_message();
+    EXPECT_EQ(n_W, n_before) << c.what;
+    EXPECT_FALSE(termination_requested()) << c.what;
+  }
+
+  // A good file after the question: its values, the question's text.
+  std::string edited = good;
+  edited.replace(edited.find("1.33     refractive index"), 4, "1.5 ");
+  testing::write_file(ini, edited);
+  screen.p.answers.push_back(answer::no);
+  form->FileMenu.LoadINIfile1->trigger();
+  EXPECT_EQ(n_W, n_before);
+  screen.p.answers.push_back(answer::yes);
+  form->FileMenu.LoadINIfile1->trigger();
+  EXPECT_EQ(screen.p.questions.back(), "Load parameters from INI file ?");
+  EXPECT_DOUBLE_EQ(n_W, 1.5);
+
+  // Save INI-file writes the current settings over it, keeping a backup.
+  n_W = 1.25;
+  screen.p.answers.push_back(answer::yes);
+  form->FileMenu.SaveINIfile1->trigger();
+  EXPECT_EQ(screen.p.questions.back(), "Save actual parameters as default values?");
+  EXPECT_NE(testing::read_file(ini).find("1.25"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(ini + ".bak"));
+}
+
+TEST_F(menus, load_image_shows_the_demo_image_in_colour_with_its_land_masked) {
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_NE(Format_2D, nullptr);
+  EXPECT_TRUE(Format_2D->isVisible());
+  EXPECT_TRUE(flag_image);
+  EXPECT_TRUE(form->FileMenu.Save_Img->isVisible());
+  EXPECT_EQ(hsi_samples, 48);
+  EXPECT_EQ(n_masked, 96);
+  // Water pixels are coloured (not grey, not black); land takes the mask colour.
+  const QImage shown = Format_2D->TheGraphic();
+  const QColor water = shown.pixelColor(10, 10);
+  EXPECT_FALSE(water.red() == water.green() && water.green() == water.blue());
+  EXPECT_EQ(shown.pixelColor(36, 8), QColor(0, 0, 0));
+
+  // Save image proposes the name of what is shown.
+  dir_svFit = tmp.path();
+  screen.p.save_results.push_back(tmp.file("shown.bmp"));
+  form->FileMenu.Save_Img->trigger();
+  EXPECT_EQ(QImage(QString::fromStdString(tmp.file("shown.bmp"))).size(), QSize(48, 32));
+
+  // EMF and WMF are refused before anything changes.
+  screen.p.open_results.push_back({tmp.file("drawing.emf")});
+  form->FileMenu.Load_img->trigger();
+  EXPECT_NE(last_message().find("EMF and WMF"), std::string::npos) << last_message();
+}
+
+TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_parameters) {
+  // A JPEG under its long extension is a picture, not samples.
+  QImage jpeg(20, 10, QImage::Format_RGB32);
+  jpeg.fill(QColor(200, 30, 30));
+  ASSERT_TRUE(jpeg.save(QString::fromStdString(tmp.file("photo.jpeg")), "JPEG"));
+  screen.p.open_results.push_back({tmp.file("photo.jpeg")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_NE(Format_2D, nullptr);
+  EXPECT_TRUE(Format_2D->picture_shown());
+  EXPECT_EQ(hsi_samples, 20);
+  EXPECT_EQ(hsi_lines, 10);
+  EXPECT_FALSE(flag_invert || flag_batch || flag_readfile);  // nothing to fit
+
+  // A result image: 3 x 2 pixels, C[0], C_X, C_Y, residual, iterations; pixel (2, 1) not fitted.
+  hsi_band_R = 27;
+  hsi_band_G = 16;
+  hsi_band_B = 9;
+  hsi_band_mask = 40;
+  testing::write_file(tmp.file("scene.hdr"),
+                      "ENVI\nsamples = 3\nlines = 2\nbands = 5\nheader offset = 0\n"
+                      "file type = ENVI Standard\ndata type = 4\ninterleave = bil\n"
+                      "byte order = 0\n");
+  std::string bytes;
+  for (int z = 0; z < 2; ++z)
+    for (int b = 1; b <= 5; ++b)
+      for (int x = 0; x < 3; ++x) {
+        const bool fitted = !(x == 2 && z == 1);
+        bytes += testing::sample_bytes(fitted ? (b == 5 ? 12.0 : b + x) : 0.0, 4);
+      }
+  testing::write_file(tmp.file("scene.fit"), bytes);
+  screen.p.open_results.push_back({tmp.file("scene.fit")});
+  form->FileMenu.Load_img->trigger();
+  EXPECT_FALSE(Format_2D->picture_shown());
+  EXPECT_EQ(hsi_band_B, 1);
+  EXPECT_EQ(hsi_band_G, 2);
+  EXPECT_EQ(hsi_band_R, 3);
+  EXPECT_EQ(n_masked, 1);
+  EXPECT_TRUE(pixel_used(0, 0));
+  EXPECT_FALSE(pixel_used(2, 1));
+  EXPECT_NE(Format_2D->TheGraphic().pixelColor(2, 0), QColor(0, 0, 0));
+  // Closed, the display bands of the other images come back.
+  Format_2D->close();
+  EXPECT_EQ(hsi_band_R, 27);
+  EXPECT_EQ(hsi_band_B, 9);
+  EXPECT_EQ(hsi_band_mask, 40);
+}
+
+TEST_F(menus, display_items_show_their_record_and_the_menu_offers_what_is_defined) {
+  // One item of each group: the record alone, under its caption.
+  for (const char* name : {"aw1", "mean1", "aY1", "aD1", "surface01", "aO21", "E01", "gew1"}) {
+    QAction* item = display_item(name);
+    ASSERT_NE(item, nullptr) << name;
+    nspectra = 3;
+    item->trigger();
+    EXPECT_EQ(nspectra, 1) << name;
+    EXPECT_EQ(y_axis_caption, spec[1]->ParText) << name;
+  }
+  EXPECT_EQ(spec[1]->y, gew->y);
+
+  // Before any calculation the computed spectra are not offered, nor their submenus.
+  clear_spectra();
+  pEd = 10;
+  emit form->DisplayMenu.Display2->aboutToShow();
+  const auto submenu = [this](const char* name) {
+    return form->DisplayMenu.Display2->findChild<QMenu*>(QString::fromLatin1(name));
+  };
+  EXPECT_FALSE(display_item("LuEd1")->isVisible());
+  EXPECT_FALSE(submenu("Display_reflectance")->menuAction()->isVisible());
+  EXPECT_FALSE(submenu("Display_private")->menuAction()->isVisible());
+  EXPECT_TRUE(submenu("Display_water")->menuAction()->isVisible());
+  EXPECT_TRUE(display_item("Rnw")->isVisible());
+  EXPECT_EQ(display_item("kz90")->text(), "10 % depth");
+  // Computed: offered, and shown as computed.
+  Rrs->ParText = "Rrs";
+  Rrs->sim = true;
+  emit form->DisplayMenu.Display2->aboutToShow();
+  EXPECT_TRUE(display_item("LuEd1")->isVisible());
+  EXPECT_TRUE(submenu("Display_reflectance")->menuAction()->isVisible());
+  display_item("LuEd1")->trigger();
+  EXPECT_EQ(meas_name, "Calculated spectrum");
+
+  // The matrices are refused with a message.
+  display_item("EEM_Y")->trigger();
+  EXPECT_NE(last_message().find("Excitation-emission"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kemu
