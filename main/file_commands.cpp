@@ -9,6 +9,7 @@
 #include "core/plot_helpers.h"
 #include "core/spectrum_files.h"
 #include "core/spectrum_operations.h"
+#include "model/forward.h"
 
 namespace kemu {
 
@@ -16,29 +17,9 @@ namespace {
 
 // The model record that a measurement of spectrum type t stands for.
 Attr_spec* model_record(int t) {
-  switch (t) {
-    case 0:
-    case 8:
-      return Ed;
-    case 1:
-      return Lu;
-    case 2:
-      return Rrs;
-    case 3:
-      return R;
-    case 4:
-      return Rsurf;
-    case 5:
-      return a;
-    case 6:
-      return Kd;
-    case 7:
-      return bottom;
-    case 9:
-      return Stest;
-    default:
-      return nullptr;
-  }
+  if (t == 8) return Ed;
+  if (t == 9) return Stest;
+  return forward_spectrum(t);
 }
 
 std::string lower_extension(const std::string& path) {
