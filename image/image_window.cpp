@@ -298,7 +298,11 @@ void TFormat_2D::paint_client(QPainter& p, const QRect& exposed) {
     const QRect shown = QRect(image_left, image_top, preview_image.width, preview_image.height)
                             .intersected(exposed);
     if (!shown.isEmpty())
-      p.drawImage(shown, raster_view(), shown.translated(-image_left, -image_top));
+      // The raster's fourth bytes are 0: painted as they are, a small exposed part (a pixel that
+      // an inversion marks) draws nothing. An opaque copy of the part always draws.
+      p.drawImage(shown.topLeft(), raster_view()
+                                       .copy(shown.translated(-image_left, -image_top))
+                                       .convertToFormat(QImage::Format_RGB32));
   }
   if (scale_visible()) {
     const std::vector<colour> columns = colour_scale(scale_width);
