@@ -33,17 +33,26 @@ testing::pixel_water known(int x, int y) {
   return {1 + 0.5 * x, 0.6 + 0.8 * y, 0.15 + 0.1 * x, false};
 }
 
-TEST(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
-  // A copy of the program with its settings template in a folder of its own, so that what it
-  // writes beside itself stays in the test.
+// A copy of the program with its settings template in a folder of its own, so that what it writes
+// beside itself stays in the test; the demo settings name the image scene.bil there.
+class unattended_image_run : public ::testing::Test {
+ protected:
+  // The program, and the image of `w` x `h` pixels of known water.
+  void prepare(int w, int h) {
+    fs::copy_file(testing::bin_dir() + "/kemu4", program);
+    reset_state();
+    ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
+    testing::write_model_image(tmp, "scene", w, h, known);
+  }
+
   temp_folder tmp;
   const std::string program = tmp.file("kemu4");
-  fs::copy_file(testing::bin_dir() + "/kemu4", program);
   const std::string image = tmp.file("scene.bil");
   const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
-  reset_state();
-  ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
-  testing::write_model_image(tmp, "scene", samples, lines, known);
+};
+
+TEST_F(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
 
   const program_outcome o = run_program(program, {settings}, tmp);
   ASSERT_EQ(o.status, 0) << o.err;
@@ -79,17 +88,10 @@ TEST(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
 
 // SIGTERM while pixels are fitted: the run stops after the current pixel, writes the result as an
 // aborted run does, leaves no temporary file and ends with status 128 + 15.
-TEST(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_results_written) {
-  temp_folder tmp;
-  const std::string program = tmp.file("kemu4");
-  fs::copy_file(testing::bin_dir() + "/kemu4", program);
+TEST_F(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_results_written) {
   // Large enough that the signal arrives while the pixels are fitted.
   constexpr int wide = 32, high = 128;
-  const std::string image = tmp.file("scene.bil");
-  const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
-  reset_state();
-  ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
-  testing::write_model_image(tmp, "scene", wide, high, known);
+  ASSERT_NO_FATAL_FAILURE(prepare(wide, high));
 
   const testing::started_program run = testing::start_program(program, {settings}, tmp);
   ASSERT_GT(run.pid, 0);
@@ -124,15 +126,8 @@ TEST(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_resul
 }
 
 // Images the run cannot read end it at once with a message naming the file, status non-zero.
-TEST(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_name) {
-  temp_folder tmp;
-  const std::string program = tmp.file("kemu4");
-  fs::copy_file(testing::bin_dir() + "/kemu4", program);
-  const std::string image = tmp.file("scene.bil");
-  const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
-  reset_state();
-  ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
-  testing::write_model_image(tmp, "scene", samples, lines, known);
+TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_name) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
   const std::string header = testing::read_file(tmp.file("scene.hdr"));
   const std::string bytes = testing::read_file(image);
   const auto with_header_line = [&](const std::string& from, const std::string& to) {
