@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform.h"
+#include "main/plot_widget.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -173,12 +174,8 @@ void TFormDisplay::grid_changed() {
 }
 
 void TFormDisplay::choose_background() {
-  for (int i = 0; i < static_cast<int>(std::size(custom_colours)); ++i) {
-    const colour c = custom_colours[i];
-    QColorDialog::setCustomColor(
-        i, QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF)));
-  }
+  for (int i = 0; i < static_cast<int>(std::size(custom_colours)); ++i)
+    QColorDialog::setCustomColor(i, to_qcolor(custom_colours[i]));
   colour c = ShapeBk->value();
   if (the_platform().pick_colour(c)) ShapeBk->set_value(c);
 }

@@ -4,8 +4,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 
-#include "core/numbers.h"
-
 namespace kemu::dialogs {
 
 TFormGeneral::TFormGeneral(QWidget* parent) : option_dialog("General options", parent) {
@@ -47,11 +45,7 @@ TFormGeneral::TFormGeneral(QWidget* parent) : option_dialog("General options", p
     bindings.add({.control = f.edit, .name = f.name, .setting = f.factor, .digits = 5});
   }
   define_temp_parameters();
-  if (dpi_factor > 1) {
-    const QSize s = sizeHint();
-    resize(static_cast<int>(round_half_even(s.width() * dpi_factor)),
-           static_cast<int>(round_half_even(s.height() * dpi_factor)));
-  }
+  scale_with_screen();
 }
 
 }  // namespace kemu::dialogs

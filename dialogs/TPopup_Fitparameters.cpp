@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/numbers.h"
 #include "core/parameters.h"
 
 namespace kemu::dialogs {
@@ -229,11 +228,7 @@ TPopup_Fitparameters::TPopup_Fitparameters(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Model_parameters);
   define_temp_parameters();
-  if (dpi_factor > 1) {
-    const QSize s = sizeHint();
-    resize(static_cast<int>(round_half_even(s.width() * dpi_factor)),
-           static_cast<int>(round_half_even(s.height() * dpi_factor)));
-  }
+  scale_with_screen();
 }
 
 TPopup_Fitparameters::row_controls TPopup_Fitparameters::controls_of(int no) const {

@@ -16,6 +16,7 @@
 
 #include "core/codepage.h"
 #include "core/numbers.h"
+#include "main/plot_widget.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -283,8 +284,7 @@ colour_swatch::colour_swatch(QWidget* parent) : QFrame(parent) {
 void colour_swatch::set_value(colour c) {
   value_ = c;
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                                      static_cast<int>((c >> 16) & 0xFF)));
+  p.setColor(QPalette::Window, to_qcolor(c));
   setPalette(p);
 }
 
@@ -330,6 +330,13 @@ bool option_dialog::set_temp_parameters() {
   return true;
 }
 
+void option_dialog::scale_with_screen() {
+  if (dpi_factor <= 1) return;
+  const QSize s = sizeHint();
+  resize(static_cast<int>(round_half_even(s.width() * dpi_factor)),
+         static_cast<int>(round_half_even(s.height() * dpi_factor)));
+}
+
 void option_dialog::restore_defaults(int group) {
   bindings.restore_defaults(group);
 }
@@ -352,6 +359,8 @@ void option_dialog::show_problem(const std::optional<field_problem>& p) {
   problem_->setText(p ? p->text : QString());
   problem_->setVisible(p.has_value());
   if (!p) return;
+  // Room for the line, so that the controls above keep their height.
+  resize(size().expandedTo(sizeHint()));
   auto* w = qobject_cast<QWidget*>(bindings.row(p->row).control);
   if (!w) return;
   // A field on a tab that is not shown: show that tab first.

@@ -191,6 +191,8 @@ class option_dialog : public QDialog {
   QWidget* page() const { return page_; }
   // Writes what is not a single row (a mask made of two fields); runs after the rows are written.
   virtual void apply_extra() {}
+  // On a screen of more than 96 pixels per inch (dpi_factor above 1) the dialog grows with it.
+  void scale_with_screen();
   binding_table bindings;
 
  private:

@@ -30,16 +30,7 @@ struct values {
 class example_dialog : public option_dialog {
  public:
   explicit example_dialog(values& v) : option_dialog("Example") {
-    auto add_edit = [this] {
-      auto* e = new QLineEdit(page());
-      return e;
-    };
-    start = add_edit();
-    lo = add_edit();
-    hi = add_edit();
-    precise = add_edit();
-    count = add_edit();
-    name = add_edit();
+    for (QLineEdit** e : {&start, &lo, &hi, &precise, &count, &name}) *e = new QLineEdit(page());
     box = new QCheckBox("flag", page());
     group = new QButtonGroup(this);
     group->addButton(new QRadioButton("yes", page()), 1);
