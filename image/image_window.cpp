@@ -351,6 +351,8 @@ void TFormat_2D::show_curves(int curves) {
   spec_index = 1;
   nspectra = curves;
   meas_name = legend_name(hsi_file->FName);
+  // The plot may not have shown a spectrum of this type before.
+  set_y_caption();
   if (fl_autoscale) autoscale_y();
   Farben1();
   if (main_view* v = plot_view()) v->Zeichne();
@@ -419,6 +421,13 @@ void TFormat_2D::show_coordinates(QPoint p) {
   Label_RGB->setText(picture_ ? QString() : to_qt(t.values));
   Label_RGB->adjustSize();
   Label_RGB->setVisible(!picture_);
+  // A narrow image leaves the window narrower than its texts: it grows to show them whole.
+  const int text_width = std::max(Label_xy->width(), picture_ ? 0 : Label_RGB->width());
+  if (text_width > range_width_) {
+    range_width_ = text_width;
+    canvas_->setMinimumSize(range_width_, canvas_->minimumHeight());
+    if (width() < text_width) resize(std::min(text_width, screen_width()), height());
+  }
 }
 
 void TFormat_2D::FormMouseUp(QPoint p) {
