@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/component_spectra.h"
@@ -23,6 +24,15 @@ double Ed_cos_ratio = 1;
 
 namespace {
 
+// Captions of the transmittance records.
+constexpr const char* T_r_caption = "Transmittance of the atmosphere after Rayleigh scattering";
+constexpr const char* taua_caption = "Aerosol optical thickness";
+constexpr const char* T_as_caption = "Transmittance of the atmosphere after aerosol scattering";
+constexpr const char* T_aa_caption = "Transmittance of the atmosphere after aerosol absorption";
+constexpr const char* TO2_caption = "Transmittance of the atmosphere after oxygen absorption";
+constexpr const char* TO3_caption = "Transmittance of the atmosphere after ozone absorption";
+constexpr const char* T_wv_caption = "Transmittance of the atmosphere after water vapor absorption";
+
 double sun_theta() {
   return sun.fw * pi / 180;
 }
@@ -36,12 +46,142 @@ double capped_exp(double x) {
   return std::exp(std::min(x, max_transmittance_exponent));
 }
 
+// T_r^0.95 and T_r^1.5 of every channel, which the diffuse parts and r_d below the surface share.
+struct Rayleigh_powers {
+  double p95[max_channels], p15[max_channels];
+  void compute() {
+    for (int i = 1; i <= Nchannels; ++i) {
+      p95[i - 1] = std::pow(T_r->y[i], 0.95);
+      p15[i - 1] = std::pow(T_r->y[i], 1.5);
+    }
+  }
+};
+Rayleigh_powers powers;
+
+// The transmittances and the powers of T_r depend only on the inputs listed in key and on the
+// wavelengths and gas absorption spectra. The chain runs them again with all of these bitwise
+// the same whenever only the water changes (a forward series of concentrations; the irradiance
+// below the surface that the fluorescence computes twice), so the last ones are taken again then.
+struct transmittance_memo {
+  bool ok = false;
+  int n = 0;
+  double key[9] = {};
+  spektrum x, gO2, gO3, gWV;
+  spektrum r, ta, as, aa, o2, o3, wv;
+  Rayleigh_powers pw;
+};
+transmittance_memo memo;
+
+bool same_bits(const double* a, const double* b, int n) {
+  return std::memcmp(a, b, sizeof(double) * static_cast<std::size_t>(n)) == 0;
+}
+
+void copy_channels(spektrum& to, const spektrum& from) {
+  std::memcpy(to.raw(), from.raw(), sizeof(double) * static_cast<std::size_t>(Nchannels));
+}
+
+void calc_transmittances() {
+  const double key[9] = {airmass, pressure, beta.fw, alpha.fw, lambda_a,
+                         omega_a, sun.fw,   H_oz.fw, WV.fw};
+  const int n = Nchannels;
+  const bool hit =
+      memo.ok && memo.n == n && same_bits(memo.key, key, 9) &&
+      same_bits(memo.x.raw(), x_axis->y.raw(), n) && same_bits(memo.gO2.raw(), aO2->y.raw(), n) &&
+      same_bits(memo.gO3.raw(), aO3->y.raw(), n) && same_bits(memo.gWV.raw(), aWV->y.raw(), n);
+  if (!hit) {
+    calc_T_r();
+    calc_taua();
+    calc_T_as();
+    calc_T_aa();
+    calc_TO2();
+    calc_TO3();
+    calc_T_wv();
+    powers.compute();
+    memo.ok = true;
+    memo.n = n;
+    std::memcpy(memo.key, key, sizeof key);
+    copy_channels(memo.x, x_axis->y);
+    copy_channels(memo.gO2, aO2->y);
+    copy_channels(memo.gO3, aO3->y);
+    copy_channels(memo.gWV, aWV->y);
+    copy_channels(memo.r, T_r->y);
+    copy_channels(memo.ta, taua->y);
+    copy_channels(memo.as, T_as->y);
+    copy_channels(memo.aa, T_aa->y);
+    copy_channels(memo.o2, TO2->y);
+    copy_channels(memo.o3, TO3->y);
+    copy_channels(memo.wv, T_wv->y);
+    memo.pw = powers;
+    return;
+  }
+  calc_airmass_oz();
+  copy_channels(T_r->y, memo.r);
+  copy_channels(taua->y, memo.ta);
+  copy_channels(T_as->y, memo.as);
+  copy_channels(T_aa->y, memo.aa);
+  copy_channels(TO2->y, memo.o2);
+  copy_channels(TO3->y, memo.o3);
+  copy_channels(T_wv->y, memo.wv);
+  powers = memo.pw;
+  finish(T_r, T_r_caption);
+  finish(taua, taua_caption);
+  finish(T_as, T_as_caption);
+  finish(T_aa, T_aa_caption);
+  finish(TO2, TO2_caption);
+  finish(TO3, TO3_caption);
+  finish(T_wv, T_wv_caption);
+}
+
+void Eds_from_powers() {
+  const double rs = flag_calc_rho_ds ? angular_polynomial(sun_theta()) : rho_ds.fw;
+  const double cos_t = std::cos(sun_theta());
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double G = E0->y[i] * sun_distance_factor * cos_t;
+    const double T = T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
+    Edsr->y[i] = 0.5 * G * T * (1 - powers.p95[i - 1]);
+    Edsa->y[i] = G * T * powers.p15[i - 1] * (1 - T_as->y[i]) * F_a;
+  }
+  // The parts are smoothed before the below-surface factors, unlike Edd.
+  if (dsmpl > 0) {
+    smooth_spectrum(*Edsr);
+    smooth_spectrum(*Edsa);
+  }
+  const bool below = !flag_above;
+  const double fds = f_ds.fw;
+  for (int i = 1; i <= Nchannels; ++i) {
+    if (below) {
+      const double t = std::exp(-Kds->y[i] * z.fw) * Ed_cos_ratio * (1 - rs);
+      Edsa->y[i] = Edsa->y[i] * t;
+      Edsr->y[i] = Edsr->y[i] * t;
+    }
+    double e = fds * Edsr->y[i] + fds * Edsa->y[i];
+    if (below) e = e * (1 + fds * rho_u * R->y[i] * (1 + r_d->y[i]));
+    Eds->y[i] = e;
+  }
+  finish(Edsr, "Downwelling irradiance due to Rayleigh scattering (mW m^-2 nm^-1)");
+  finish(Edsa, "Downwelling irradiance due to aerosol scattering (mW m^-2 nm^-1)");
+  finish(Eds, "Downwelling diffuse irradiance (mW m^-2 nm^-1)");
+}
+
+void r_d_below_from_powers() {
+  for (int i = 1; i <= Nchannels; ++i) {
+    const double tr = T_r->y[i];
+    const double tas = T_as->y[i];
+    const double D =
+        clamp_divisor(f_ds.fw * (1 - powers.p95[i - 1] + 2 * powers.p15[i - 1] * (1 - tas) * F_a) *
+                      (1 - rho_ds.fw));
+    r_d->y[i] = 2 * f_dd.fw * tr * tas * (1 - rho_dd.fw) / D;
+  }
+  finish(r_d, "Ratio of direct to diffuse downwelling irradiance just below water surface");
+}
+
 void reset_atmosphere_scalars() {
   omega_a = 0;
   F_a = 0;
   airmass = 0;
   airmass_oz = 0;
   Ed_cos_ratio = 1;
+  memo.ok = false;
 }
 const bool reset_hook_added = add_reset_hook(reset_atmosphere_scalars);
 
@@ -86,23 +226,23 @@ void calc_T_r() {
     const double l2 = l * l;
     T_r->y[i] = std::exp(-Mp / clamp_divisor(115.6406 * (l2 * l2) - 1.335 * l2));
   }
-  finish(T_r, "Transmittance of the atmosphere after Rayleigh scattering");
+  finish(T_r, T_r_caption);
 }
 
 void calc_taua() {
   for (int i = 1; i <= Nchannels; ++i)
     taua->y[i] = beta.fw * std::pow(x_axis->y[i] / lambda_a, -alpha.fw);
-  finish(taua, "Aerosol optical thickness");
+  finish(taua, taua_caption);
 }
 
 void calc_T_as() {
   for (int i = 1; i <= Nchannels; ++i) T_as->y[i] = std::exp(-omega_a * taua->y[i] * airmass);
-  finish(T_as, "Transmittance of the atmosphere after aerosol scattering");
+  finish(T_as, T_as_caption);
 }
 
 void calc_T_aa() {
   for (int i = 1; i <= Nchannels; ++i) T_aa->y[i] = std::exp(-(1 - omega_a) * taua->y[i] * airmass);
-  finish(T_aa, "Transmittance of the atmosphere after aerosol absorption");
+  finish(T_aa, T_aa_caption);
 }
 
 void calc_TO2() {
@@ -112,13 +252,13 @@ void calc_TO2() {
     const double x = -1.41 * a * Mp / std::pow(1 + 118.3 * a * Mp, 0.45);
     TO2->y[i] = capped_exp(x);
   }
-  finish(TO2, "Transmittance of the atmosphere after oxygen absorption");
+  finish(TO2, TO2_caption);
 }
 
 void calc_TO3() {
   calc_airmass_oz();
   for (int i = 1; i <= Nchannels; ++i) TO3->y[i] = capped_exp(-aO3->y[i] * airmass_oz * H_oz.fw);
-  finish(TO3, "Transmittance of the atmosphere after ozone absorption");
+  finish(TO3, TO3_caption);
 }
 
 void calc_T_wv() {
@@ -127,7 +267,7 @@ void calc_T_wv() {
     const double x = -0.2385 * u / std::pow(1 + 20.07 * u, 0.45);
     T_wv->y[i] = capped_exp(x);
   }
-  finish(T_wv, "Transmittance of the atmosphere after water vapor absorption");
+  finish(T_wv, T_wv_caption);
 }
 
 void calc_Edd() {
@@ -146,35 +286,8 @@ void calc_Edd() {
 }
 
 void calc_Eds() {
-  const double rs = flag_calc_rho_ds ? angular_polynomial(sun_theta()) : rho_ds.fw;
-  const double cos_t = std::cos(sun_theta());
-  for (int i = 1; i <= Nchannels; ++i) {
-    const double G = E0->y[i] * sun_distance_factor * cos_t;
-    const double T = T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
-    const double tr = T_r->y[i];
-    Edsr->y[i] = 0.5 * G * T * (1 - std::pow(tr, 0.95));
-    Edsa->y[i] = G * T * std::pow(tr, 1.5) * (1 - T_as->y[i]) * F_a;
-  }
-  // The parts are smoothed before the below-surface factors, unlike Edd.
-  if (dsmpl > 0) {
-    smooth_spectrum(*Edsr);
-    smooth_spectrum(*Edsa);
-  }
-  const bool below = !flag_above;
-  const double fds = f_ds.fw;
-  for (int i = 1; i <= Nchannels; ++i) {
-    if (below) {
-      const double t = std::exp(-Kds->y[i] * z.fw) * Ed_cos_ratio * (1 - rs);
-      Edsa->y[i] = Edsa->y[i] * t;
-      Edsr->y[i] = Edsr->y[i] * t;
-    }
-    double e = fds * Edsr->y[i] + fds * Edsa->y[i];
-    if (below) e = e * (1 + fds * rho_u * R->y[i] * (1 + r_d->y[i]));
-    Eds->y[i] = e;
-  }
-  finish(Edsr, "Downwelling irradiance due to Rayleigh scattering (mW m^-2 nm^-1)");
-  finish(Edsa, "Downwelling irradiance due to aerosol scattering (mW m^-2 nm^-1)");
-  finish(Eds, "Downwelling diffuse irradiance (mW m^-2 nm^-1)");
+  powers.compute();
+  Eds_from_powers();
 }
 
 void calc_Ed() {
@@ -183,15 +296,8 @@ void calc_Ed() {
 }
 
 void calc_r_d_below() {
-  for (int i = 1; i <= Nchannels; ++i) {
-    const double tr = T_r->y[i];
-    const double tas = T_as->y[i];
-    const double D =
-        clamp_divisor(f_ds.fw * (1 - std::pow(tr, 0.95) + 2 * std::pow(tr, 1.5) * (1 - tas) * F_a) *
-                      (1 - rho_ds.fw));
-    r_d->y[i] = 2 * f_dd.fw * tr * tas * (1 - rho_dd.fw) / D;
-  }
-  finish(r_d, "Ratio of direct to diffuse downwelling irradiance just below water surface");
+  powers.compute();
+  r_d_below_from_powers();
 }
 
 void calc_r_d() {
@@ -210,17 +316,11 @@ void calc_downwelling() {
   calc_omega_a();
   calc_F_a();
   calc_airmass();
-  calc_T_r();
-  calc_taua();
-  calc_T_as();
-  calc_T_aa();
-  calc_TO2();
-  calc_TO3();
-  calc_T_wv();
+  calc_transmittances();
   if (!flag_use_R) calc_R();
-  calc_r_d_below();
+  r_d_below_from_powers();
   calc_Edd();
-  calc_Eds();
+  Eds_from_powers();
   calc_Ed();
   calc_r_d();
 }

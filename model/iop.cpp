@@ -112,16 +112,89 @@ double fluorescence_term(int i, int j, double q) {
   return g * fluo_pair_factor * Ed0->y[i] * li / D;
 }
 
+namespace {
+
+bool finite_over_grid(const Attr_spec* r) {
+  for (int i = 1; i <= Nchannels; ++i)
+    if (!std::isfinite(r->y[i])) return false;
+  return true;
+}
+
+// The emission channels whose Gaussian weight is not 0, in ascending channel order, with what of
+// fluorescence_term depends on the emission channel alone; S sums their terms.
+struct emission_channels {
+  int n = 0;
+  int channel[max_channels];
+  double shape[max_channels], divisor_factor[max_channels], kLu[max_channels], S[max_channels];
+};
+emission_channels emission;
+
+// fluorescence_term summed over the excitation channels, the loops turned round: for each
+// excitation channel the terms of every emission channel above it, whose sums are independent,
+// so that they run side by side. Each sum takes the same terms in the same order as the pair loop
+// does; the terms it leaves out are exact zeros (a Gaussian weight of 0 times finite factors),
+// which leave a sum as it is.
+void sum_fluorescence_by_excitation(double w) {
+  const double sigma = clamp_divisor(chl_sig);  // as gauss raises it
+  const double* x = x_axis->y.raw();            // x[i - 1] is channel i
+  emission_channels& e = emission;
+  e.n = 0;
+  for (int j = 1; j <= Nchannels; ++j) {
+    Lf->y[j] = 0;
+    // gauss(lj - chl_0, chl_sig, q) split into its factor of q and its shape in lj.
+    const double r = (x[j - 1] - chl_0) / sigma;
+    const double t = 0.5 * (r * r);
+    if (!(t < 30)) continue;
+    e.channel[e.n] = j;
+    e.shape[e.n] = std::exp(-t);
+    e.divisor_factor[e.n] = 4 * pi * x[j - 1];
+    e.kLu[e.n] = kLuW->y[j];
+    e.S[e.n] = 0;
+    ++e.n;
+  }
+  const double root_2pi = std::sqrt(2 * pi);
+  int first = 0;  // the first emission channel above excitation channel i
+  for (int i = 1; i <= Nchannels - 1; ++i) {
+    while (first < e.n && e.channel[first] <= i) ++first;
+    if (first == e.n) break;
+    const double li = x[i - 1];
+    const double q = w * aPhcalc->y[i];
+    if (!(q > 0 && PAR_min <= li && li <= PAR_max)) continue;
+    const double A = q / sigma / root_2pi;
+    const double E = Ed0->y[i];
+    const double K = Kd->y[i];
+    const double dx = x[i] - x[i - 1];
+    const double* __restrict shape = e.shape;
+    const double* __restrict factor = e.divisor_factor;
+    const double* __restrict kLu = e.kLu;
+    double* __restrict S = e.S;
+    for (int m = first; m < e.n; ++m) {
+      const double g = A * shape[m];
+      const double D = clamp_divisor(factor[m] * (K + kLu[m]));
+      S[m] += g * fluo_pair_factor * E * li / D * dx;
+    }
+  }
+  for (int m = 0; m < e.n; ++m) Lf->y[e.channel[m]] = e.S[m];
+}
+
+}  // namespace
+
 void calc_Lf(double zs, double phi) {
   calc_Ed0(zs);
   if (!kLuW->sim) calc_kLuW();
   if (!Kd->sim) calc_Kd();
   const double w = phi * fluo_factor;
-  for (int j = 1; j <= Nchannels; ++j) {
-    double s = 0;
-    for (int i = 1; i <= j - 1; ++i)
-      s += fluorescence_term(i, j, w * aPhcalc->y[i]) * (x_axis->y[i + 1] - x_axis->y[i]);
-    Lf->y[j] = s;
+  // Leaving out the zero terms needs finite factors (0 times an infinity is no zero).
+  if (finite_over_grid(x_axis) && finite_over_grid(Ed0) && finite_over_grid(Kd) &&
+      finite_over_grid(kLuW)) {
+    sum_fluorescence_by_excitation(w);
+  } else {
+    for (int j = 1; j <= Nchannels; ++j) {
+      double s = 0;
+      for (int i = 1; i <= j - 1; ++i)
+        s += fluorescence_term(i, j, w * aPhcalc->y[i]) * (x_axis->y[i + 1] - x_axis->y[i]);
+      Lf->y[j] = s;
+    }
   }
   finish(Lf, "Fluorescence component of upwelling radiance (mW m^-2 nm^-1 sr^-1)");
 }

@@ -1,11 +1,18 @@
 // Side effects of the forward routines: the radiance-sensor switch flag_L left by the shallow-water
 // reflectances, the sensor depth z restored after above-water calls, flag_fluo and Rrsf kept by
 // the irradiance chain, a measured Ed kept by the routines that compute Ed on the way, and the
-// first channel of the fluorescence.
+// first channel of the fluorescence, its sum equal to the sum over channel pairs, and the
+// transmittances taken again only while their inputs are the same.
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "model/forward.h"
 #include "tests/model/forward_fixture.h"
@@ -255,6 +262,106 @@ TEST_F(SideEffects, FluorescenceRecomputedOnlyForRadianceAndReflectanceTypes) {
     calc_Rrsf(1.0, 0.01);
     EXPECT_TRUE(Lf->sim) << t;
     EXPECT_GT(Rrsf->y[7], 0) << t;
+  }
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Lf of channel j as the sum over the channel pairs: every channel below j in channel order.
+double Lf_of_pairs(int j, double phi) {
+  double s = 0;
+  for (int i = 1; i <= j - 1; ++i)
+    s += fluorescence_term(i, j, phi * fluo_factor * aPhcalc->y[i]) *
+         (x_axis->y[i + 1] - x_axis->y[i]);
+  return s;
+}
+
+struct fluorescence_case {
+  const char* what;
+  double sigma;  // chl_sig
+  double phi;
+  std::function<void()> change;  // after a first run, which leaves kLuW for the second
+};
+
+TEST_F(SideEffects, FluorescenceEqualsTheSumOverChannelPairs) {
+  const fluorescence_case cases[] = {
+      {"fixture", 10.6, 0.01, [] {}},
+      {"wide emission band", 200, 0.02, [] {}},
+      {"narrow emission band", 1, 0.01, [] {}},
+      {"no yield", 10.6, 0, [] {}},
+      {"negative yield", 10.6, -0.01, [] {}},
+      {"infinite attenuation", 60, 0.01,
+       [] { kLuW->y[2] = std::numeric_limits<double>::infinity(); }},
+      {"NaN attenuation", 60, 0.01, [] { kLuW->y[4] = std::numeric_limits<double>::quiet_NaN(); }},
+  };
+  flag_fluo = true;
+  spec_type = 1;
+  for (const fluorescence_case& fc : cases) {
+    chl_sig = fc.sigma;
+    calc_Lf(1.0, fc.phi);
+    fc.change();
+    calc_Lf(1.0, fc.phi);
+    for (int j = 1; j <= Nchannels; ++j)
+      EXPECT_TRUE(same_bits(Lf->y[j], Lf_of_pairs(j, fc.phi)))
+          << fc.what << ", channel " << j << ": " << Lf->y[j] << " vs " << Lf_of_pairs(j, fc.phi);
+  }
+}
+
+struct atmosphere_change {
+  const char* what;
+  std::function<void()> change;
+};
+
+// The irradiance chain computed again after one of the inputs of the transmittances changed
+// gives the transmittances and irradiance of the changed input.
+TEST_F(SideEffects, TransmittancesFollowEveryInput) {
+  const atmosphere_change changes[] = {
+      {"nothing", [] {}},
+      {"sun", [] { sun.fw = 50; }},
+      {"pressure", [] { pressure = 900; }},
+      {"beta", [] { beta.fw = 0.3; }},
+      {"alpha", [] { alpha.fw = 0.5; }},
+      {"lambda_a", [] { lambda_a = 600; }},
+      {"humidity", [] { rel_humidity = 40; }},
+      {"air mass type", [] { airmass_type = 5; }},
+      {"ozone", [] { H_oz.fw = 0.2; }},
+      {"water vapour", [] { WV.fw = 3; }},
+      {"wavelength", [] { x_axis->y[3] += 1; }},
+      {"oxygen", [] { aO2->y[5] += 0.1; }},
+      {"ozone spectrum", [] { aO3->y[2] += 0.1; }},
+      {"water vapour spectrum", [] { aWV->y[6] += 0.1; }},
+      {"channels", [] { Nchannels = 8; }},
+  };
+  Attr_spec* records[] = {T_r, taua, T_as, T_aa, TO2, TO3, T_wv, Edsr, Edsa, Ed};
+  for (const atmosphere_change& ac : changes) {
+    reset_state();
+    load_forward_fixture();
+    flag_above = true;
+    calc_downwelling();
+    ac.change();
+    calc_downwelling();
+    std::vector<Attr_spec> chain;
+    for (Attr_spec* r : records) chain.push_back(*r);
+    // Each routine on its own computes afresh.
+    calc_omega_a();
+    calc_F_a();
+    calc_airmass();
+    calc_T_r();
+    calc_taua();
+    calc_T_as();
+    calc_T_aa();
+    calc_TO2();
+    calc_TO3();
+    calc_T_wv();
+    calc_Edd();
+    calc_Eds();
+    calc_Ed();
+    for (std::size_t k = 0; k < chain.size(); ++k)
+      for (int i = 1; i <= Nchannels; ++i)
+        EXPECT_TRUE(same_bits(chain[k].y[i], records[k]->y[i]))
+            << ac.what << ", " << records[k]->ParText << ", channel " << i;
   }
 }
 
