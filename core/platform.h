@@ -75,6 +75,15 @@ class console_platform : public platform {
   int pixels_per_inch() override { return 96; }
 };
 
+// Shows the busy cursor while it exists.
+class busy_cursor {
+ public:
+  busy_cursor() { the_platform().set_busy(true); }
+  busy_cursor(const busy_cursor&) = delete;
+  busy_cursor& operator=(const busy_cursor&) = delete;
+  ~busy_cursor() { the_platform().set_busy(false); }
+};
+
 // Shows a reported error the way every event handler does (error box, caption "Error").
 void report_error(const std::exception& e);
 

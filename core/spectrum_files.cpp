@@ -69,8 +69,8 @@ std::size_t field_start(std::string_view line, int column, std::size_t from = 0,
   return pos;
 }
 
-// The x and y numbers of one line; false (x and y untouched) when a column is missing or a number
-// does not parse.
+}  // namespace
+
 bool parse_xy(std::string_view line, int x_column, int y_column, double& x, double& y) {
   const int lo = std::max(1, std::min(x_column, y_column));
   const int hi = std::max(1, std::max(x_column, y_column));
@@ -88,6 +88,8 @@ bool parse_xy(std::string_view line, int x_column, int y_column, double& x, doub
   y = x_first ? second : first;
   return true;
 }
+
+namespace {
 
 // The lines of a spectrum file as the reader sees them: either the file itself, or its normalised
 // form (header lines unchanged, data lines with blanks collapsed, short ones dropped, at most

@@ -31,6 +31,9 @@ constexpr int spectrum_not_found = 4;  // the file cannot be opened
 // run of blanks one tab, then each pair of adjacent tabs one tab (in a single pass).
 std::string collapse_blanks(std::string_view text);
 
+// The numbers of columns x_column and y_column (from 1) of one data line, separated by single tabs;
+// false (x and y untouched) when a column is missing or a number does not parse.
+bool parse_xy(std::string_view line, int x_column, int y_column, double& x, double& y);
 // Reads the numbers of columns x_column and y_column (from 1; equal columns give the same number)
 // of the next line of `file`, separated by single tabs. False when the line lacks a column, a
 // number cannot be parsed, or no line follows this one (x and y are still set then).
