@@ -253,7 +253,8 @@ TEST_F(PointTables, AsciiTableTakesTheMeasurementFormatAndCountsOnlyReadLines) {
   EXPECT_THROW(read_ascii_table(), io_error);
 }
 
-class Heatmap : public PointTables {
+// Tables of two columns after one heading line, in the measurement format.
+class XYTables : public PointTables {
  protected:
   void SetUp() override {
     PointTables::SetUp();
@@ -262,6 +263,7 @@ class Heatmap : public PointTables {
     measurement->YColumn = 2;
   }
 };
+using Heatmap = XYTables;
 
 TEST_F(Heatmap, CountsFromHeatmapMinWrittenHighestLineFirst) {
   if (!on_path("gdalinfo") || !on_path("gdallocationinfo")) GTEST_SKIP() << "GDAL tools missing";
@@ -317,14 +319,8 @@ TEST_F(Heatmap, EmptyRangeWritesAnEmptyMapAndAFailedHeaderIsReported) {
   }
 }
 
-class DepthStatistics : public PointTables {
+class DepthStatistics : public XYTables {
  protected:
-  void SetUp() override {
-    PointTables::SetUp();
-    measurement->Header = 1;
-    measurement->XColumn = 1;
-    measurement->YColumn = 2;
-  }
   std::vector<std::string> run(const std::string& text) {
     platform.p.open_results.push_back({table("depths.txt", text)});
     statistics_command();
