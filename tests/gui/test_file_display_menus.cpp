@@ -13,6 +13,7 @@
 
 #include "core/paths.h"
 #include "core/settings_reader.h"
+#include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/image_file.h"
@@ -173,6 +174,22 @@ TEST_F(menus, load_image_shows_the_demo_image_in_colour_with_its_land_masked) {
   screen.p.save_results.push_back(tmp.file("shown.bmp"));
   form->FileMenu.Save_Img->trigger();
   EXPECT_EQ(QImage(QString::fromStdString(tmp.file("shown.bmp"))).size(), QSize(48, 32));
+
+  // With fl_load_avg the stored rectangle of the last image is averaged again and outlined.
+  fl_load_avg = true;
+  sel_x1 = 2;
+  sel_y1 = 3;
+  sel_x2 = 6;
+  sel_y2 = 5;
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  EXPECT_EQ(nspectra, 2);
+  EXPECT_EQ(spec[1]->ParText, "Mean");
+  EXPECT_EQ(sel_x2, 6);
+  EXPECT_TRUE(flag_batch);
+  EXPECT_EQ(Format_2D->TheGraphic().pixelColor(2, 3), QColor(255, 255, 255));
+  EXPECT_EQ(Format_2D->TheGraphic().pixelColor(5, 4), QColor(255, 255, 255));
+  EXPECT_NE(Format_2D->TheGraphic().pixelColor(6, 5), QColor(255, 255, 255));
 
   // EMF and WMF are refused before anything changes.
   screen.p.open_results.push_back({tmp.file("drawing.emf")});

@@ -132,6 +132,12 @@ TEST_F(image_window, three_band_preview_stretches_each_plane_and_shows_the_mask_
   QApplication::processEvents();
   EXPECT_EQ(pixel(shot(), 2, 0), rgb(64, 64, 64));
   EXPECT_EQ(w.TheGraphic().pixelColor(2, 0), rgb(64, 64, 64));
+  // Repainting that pixel alone draws it too (the window repaints a marked pixel alone).
+  QImage one(1, 1, QImage::Format_RGB32);
+  one.fill(Qt::green);
+  w.client()->render(&one, QPoint(), QRegion(image_left + 2, image_top, 1, 1),
+                     QWidget::DrawChildren);
+  EXPECT_EQ(one.pixelColor(0, 0), rgb(64, 64, 64));
 }
 
 TEST_F(image_window, one_band_preview_goes_through_the_colour_table_under_its_scale) {
