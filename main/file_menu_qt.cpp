@@ -140,6 +140,9 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
   const image_kind kind = kind_of_image(path);
   if (kind == image_kind::metafile)
     throw io_error("EMF and WMF pictures cannot be read by this program: " + path);
+  // The unattended run opens its image to invert it, which a picture cannot be.
+  if (hide_main_form && kind == image_kind::picture)
+    throw io_error("The picture " + path + " has no spectra to invert.");
   QImage picture;
   if (kind == image_kind::picture && !picture.load(to_qt(path)))
     throw io_error("Cannot read the picture " + path);
