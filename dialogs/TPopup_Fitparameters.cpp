@@ -178,8 +178,9 @@ TPopup_Fitparameters::TPopup_Fitparameters(QWidget* parent)
     grid->addWidget(c.start, line, 3);
     grid->addWidget(c.min, line, 4);
     grid->addWidget(c.max, line, 5);
-    // The test row is never shown; its values still go through every step.
-    if (r.parameter == "test")
+    // The test row and the Private tab are never shown; their values still go through every
+    // step.
+    if (r.parameter == "test" || r.on == private_tab)
       for (QWidget* w : {static_cast<QWidget*>(description), static_cast<QWidget*>(unit),
                          static_cast<QWidget*>(c.fit), static_cast<QWidget*>(c.start),
                          static_cast<QWidget*>(c.min), static_cast<QWidget*>(c.max)})

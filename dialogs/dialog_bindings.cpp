@@ -171,6 +171,9 @@ std::optional<field_value> binding_table::evaluate(int i, QString* problem, bool
   double v;
   if (text == e.shown) {
     v = std::get<double>(e.exact);
+    // A field the user never sees cannot be mended, so it is not refused: it stays as it was.
+    if (const auto* w = qobject_cast<QWidget*>(b.control); w && w->isHidden())
+      return field_value(v);
   } else {
     const parsed_number p = parse_number(from_qt(text));
     if (!p.ok) {

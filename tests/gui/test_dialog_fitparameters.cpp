@@ -144,6 +144,20 @@ TEST_F(fitparameters_test, a_bad_field_names_itself_and_writes_nothing) {
   }
 }
 
+TEST_F(fitparameters_test, rows_never_shown_do_not_block_ok) {
+  // Bounds the other way round in the hidden rows, as a settings file may hold them.
+  for (Fitparameters* p : {&test, &delta_r}) {
+    p->min = 5;
+    p->max = 1;
+  }
+  snapshot();
+  TPopup_Fitparameters d;
+  d.ButtonOK->click();
+  EXPECT_EQ(d.result(), 1) << d.problem_text().toStdString();
+  ASSERT_TRUE(d.set_temp_parameters());
+  expect_unchanged_except();
+}
+
 TEST_F(fitparameters_test, default_values_restore_the_start_values_of_one_tab) {
   TPopup_Fitparameters d;
   type_text(d.controls_of(parameter_number("zB")).min, "0.75");
