@@ -25,11 +25,11 @@
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "dialogs/TForm_Models.h"
-#include "main/view.h"
 #include "model/forward.h"
 #include "tests/support/application_qt.h"
 #include "tests/support/bundled_start.h"
 #include "tests/support/dialog_input_qt.h"
+#include "tests/support/null_view.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
@@ -374,29 +374,11 @@ TEST_F(model_options_test, an_invalid_field_refuses_ok_and_writes_nothing) {
   }
 }
 
-// A main window that counts its updates.
-class counting_window : public window_view {
- public:
-  int updates = 0;
-  void update_GUI() override { ++updates; }
-  void show_progress(int, int) override {}
-  void hide_progress() override {}
-  void image_window_changed() override {}
-  void close_window() override {}
-  void Zeichne() override {}
-  void Zeichne_Kurve(int) override {}
-  void Zeichne_Punkte(int) override {}
-  void Legend_par(colour, const std::string&, int) override {}
-  void draw_frame_left_edge() override {}
-  void show_counter(const std::string&, bool) override {}
-  bool SavePlotWindow(const std::string&) override { return true; }
-};
-
 TEST_F(model_options_test, the_menu_command_updates_the_main_window_after_ok_only) {
   for (const bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     ASSERT_NO_FATAL_FAILURE(start());
-    counting_window window;
+    testing::null_window window;
     // Answers the modal dialog once it runs: a new pure-water coefficient, then OK or Cancel.
     QTimer::singleShot(0, [ok] {
       for (QWidget* w : QApplication::topLevelWidgets())

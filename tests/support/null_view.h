@@ -1,4 +1,5 @@
-// A main window for drivers run without one (tests, the bench): it draws nothing.
+// Main windows for drivers, menus and dialogs run without one (tests, the bench): they draw
+// nothing; null_window counts the updates it is asked for.
 #pragma once
 
 #include <string>
@@ -7,7 +8,8 @@
 
 namespace kemu::testing {
 
-class null_view : public main_view {
+template <class View>
+class drawing_nothing : public View {
  public:
   void Zeichne() override {}
   void Zeichne_Kurve(int) override {}
@@ -16,6 +18,18 @@ class null_view : public main_view {
   void draw_frame_left_edge() override {}
   void show_counter(const std::string&, bool) override {}
   bool SavePlotWindow(const std::string&) override { return true; }
+};
+
+using null_view = drawing_nothing<main_view>;
+
+class null_window : public drawing_nothing<window_view> {
+ public:
+  int updates = 0;  // calls of update_GUI
+  void update_GUI() override { ++updates; }
+  void show_progress(int, int) override {}
+  void hide_progress() override {}
+  void image_window_changed() override {}
+  void close_window() override {}
 };
 
 }  // namespace kemu::testing
