@@ -1,7 +1,11 @@
 #include "main/file_series.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/abort_query.h"
 #include "core/errors.h"
@@ -69,11 +73,40 @@ std::string column_suffix(int column) {
   return (column >= 1 && column <= 9 ? "_0" : "_") + std::to_string(column);
 }
 
+namespace {
+
+// Analysed spectra written into the series folder with the series' extension could take the
+// name of a measurement and replace it: such a run is refused before its first fit.
+void refuse_tables_over_inputs(const std::string& folder, const std::string& results,
+                               const std::vector<std::string>& names) {
+  if (!fl_b_SaveInv) return;
+  namespace fs = std::filesystem;
+  std::set<fs::path> inputs;
+  for (const std::string& name : names)
+    inputs.insert(fs::weakly_canonical(join_path(folder, name)));
+  for (const std::string& name : names) {
+    const std::string base = without_extension(name);
+    for (int j = 0; j < YColMax && measurement->YColumn + j <= max_column;
+         j = fl_multi ? j + 1 : YColMax) {
+      const int column = measurement->YColumn + j;
+      for (const std::string& table : {results + base + column_suffix(column) + "." + inv_ext,
+                                       fit_table_name(join_path(folder, name), column)})
+        if (inputs.count(fs::weakly_canonical(table)))
+          throw run_error("The analysed spectrum " + table +
+                          " would replace a measurement of the series; choose another folder or "
+                          "extension for analysed spectra. Nothing was fitted.");
+    }
+  }
+}
+
+}  // namespace
+
 void Invert_Files(main_view& view) {
   series_scope scope;
   const std::string folder = series_folder(mask_ldBatch);
   const std::string results = results_folder(dir_svInv);
   const std::vector<std::string> names = series_files(mask_ldBatch);
+  refuse_tables_over_inputs(folder, results, names);
   // A failed read must not reach slot 1: the next fit would take it for a measurement.
   const auto read = std::make_unique<Attr_spec>();
   std::vector<std::string> unreadable;

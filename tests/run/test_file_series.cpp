@@ -231,6 +231,17 @@ TEST_F(file_series, NothingFittedWritesNothingAndSaysSo) {
   }
 }
 
+// With one spectrum per file, analysed spectra named like the files in the series folder with the
+// series' extension would replace the measurements: the run is refused before its first fit.
+TEST_F(file_series, AnalysedSpectraNeverReplaceAMeasurement) {
+  fl_multi = false;
+  const std::string before = read_file(folder("c_single.txt"));
+  EXPECT_THROW(Invert_Files(window_), run_error);
+  EXPECT_EQ(read_file(folder("c_single.txt")), before);
+  EXPECT_FALSE(file_exists(folder("FITPARS.TXT")));
+  EXPECT_EQ(window_.repaints, 0);
+}
+
 TEST_F(file_series, OneSpectrumPerFileWithoutMultipleColumns) {
   fl_multi = false;
   inv_ext = "inv";
