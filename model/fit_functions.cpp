@@ -75,7 +75,7 @@ struct channel_terms {
   // Captions are set once per evaluation, not for every channel.
   bool aPh_caption = false, bb_caption = false;
   // Terms kept across the evaluations of a simplex (kept_terms): how this evaluation uses them.
-  std::uint8_t surf_keep = 0, bottom_Rrs_keep = 0, bottom_albedo_keep = 0;
+  std::uint8_t surf_keep = 0, bottom_Rrs_keep = 0, bottom_albedo_keep = 0, atmosphere_keep = 0;
   // The phytoplankton classes that add to the absorption, in class order.
   int n_aP = 6;
   int aP_class[6] = {0, 1, 2, 3, 4, 5};
@@ -91,6 +91,12 @@ bool iops_stored = false;
 
 // How an evaluation uses a term kept across evaluations.
 enum keep_mode : std::uint8_t { keep_off, keep_fill, keep_use };
+
+// What the modelled irradiance of a channel takes from the atmosphere: its three parts above the
+// surface and the terms of the direct-to-diffuse ratio below it.
+struct atmosphere_parts {
+  double d, sr, sa, T_r, p95, p15, T_as;
+};
 
 // Terms of the model that depend only on input spectra and on a few parameters, kept per channel
 // across the evaluations of one simplex (fit_terms_scope), in which the input spectra stay as they
@@ -108,6 +114,11 @@ struct kept_terms {
   // Bottom remote sensing reflectance and bottom albedo, by their six weights.
   bool bottom_Rrs_ok = false, bottom_albedo_ok = false;
   double bottom_Rrs_key[6] = {}, bottom_albedo_key[6] = {};
+  // The atmosphere of a modelled Ed, by the parameters of the aerosol, ozone, water vapour and sun
+  // and by omega_a and the pressure.
+  bool atmosphere_ok = false;
+  double atmosphere_key[7] = {};
+  atmosphere_parts atmosphere[max_channels] = {};
   bool aP_checked = false;
   bool aP_finite[6] = {};
   double surf[max_channels] = {}, bottom_Rrs[max_channels] = {}, bottom_albedo[max_channels] = {};
@@ -116,7 +127,7 @@ struct kept_terms {
     lo = 0;
     last = -1;
     step = 0;
-    surf_ok = bottom_Rrs_ok = bottom_albedo_ok = aP_checked = false;
+    surf_ok = bottom_Rrs_ok = bottom_albedo_ok = atmosphere_ok = aP_checked = false;
   }
 };
 kept_terms kept;
@@ -217,7 +228,7 @@ void prepare_terms() {
   ev.fit_n = par.fit.raw()[11 - 1] == 1;
   ev.aPh_caption = false;
   ev.bb_caption = false;
-  ev.surf_keep = ev.bottom_Rrs_keep = ev.bottom_albedo_keep = keep_off;
+  ev.surf_keep = ev.bottom_Rrs_keep = ev.bottom_albedo_keep = ev.atmosphere_keep = keep_off;
   ev.n_aP = 6;
   for (int k = 0; k <= 5; ++k) ev.aP_class[k] = k;
 }
@@ -271,32 +282,43 @@ inline double T_wv_at(double W, double M, int i) {
   return std::exp(std::min(x, 30.0));
 }
 
-// The three irradiance parts; p95 = T_r^0.95, p15 = T_r^1.5, ratio = fit_Ed_cos_ratio.
+// The three irradiance parts above the surface and outside Model_Ed 1; p95 = T_r^0.95,
+// p15 = T_r^1.5.
+inline double Edd_above(double cos_t, const fit_transmittances& t, int i) {
+  const double G = at(E0, i) * sun_distance_factor * cos_t;
+  return G * t.T_r * t.T_aa * t.T_as * t.TO3 * t.TO2 * t.T_wv;
+}
+
+inline double Edsr_above(double cos_t, const fit_transmittances& t, double p95, int i) {
+  const double G = at(E0, i) * sun_distance_factor * cos_t;
+  return 0.5 * G * t.T_aa * t.TO3 * t.TO2 * t.T_wv * (1 - p95);
+}
+
+inline double Edsa_above(double cos_t, const fit_transmittances& t, double p15, double F, int i) {
+  const double G = at(E0, i) * sun_distance_factor * cos_t;
+  return G * t.T_aa * t.TO3 * t.TO2 * t.T_wv * p15 * (1 - t.T_as) * F;
+}
+
+// Part e below the surface (ratio = fit_Ed_cos_ratio) and with Model_Ed 1 times its factor f.
+inline double Ed_part(double e, double K, double depth, double rho, double ratio, double f) {
+  if (!flag_above) e = e * (std::exp(-K * depth) * ratio * (1 - rho));
+  if (Model_Ed == 1) e = e * f;
+  return e;
+}
+
 inline double Edd_of(double cos_t, const fit_transmittances& t, double K, double depth, double rho,
                      double ratio, int i) {
-  const double G = at(E0, i) * sun_distance_factor * cos_t;
-  double e = G * t.T_r * t.T_aa * t.T_as * t.TO3 * t.TO2 * t.T_wv;
-  if (!flag_above) e = e * (std::exp(-K * depth) * ratio * (1 - rho));
-  if (Model_Ed == 1) e = e * c(20);
-  return e;
+  return Ed_part(Edd_above(cos_t, t, i), K, depth, rho, ratio, c(20));
 }
 
 inline double Edsr_of(double cos_t, const fit_transmittances& t, double p95, double K, double depth,
                       double rho, double ratio, int i) {
-  const double G = at(E0, i) * sun_distance_factor * cos_t;
-  double e = 0.5 * G * t.T_aa * t.TO3 * t.TO2 * t.T_wv * (1 - p95);
-  if (!flag_above) e = e * (std::exp(-K * depth) * ratio * (1 - rho));
-  if (Model_Ed == 1) e = e * c(21);
-  return e;
+  return Ed_part(Edsr_above(cos_t, t, p95, i), K, depth, rho, ratio, c(21));
 }
 
 inline double Edsa_of(double cos_t, const fit_transmittances& t, double p15, double F, double K,
                       double depth, double rho, double ratio, int i) {
-  const double G = at(E0, i) * sun_distance_factor * cos_t;
-  double e = G * t.T_aa * t.TO3 * t.TO2 * t.T_wv * p15 * (1 - t.T_as) * F;
-  if (!flag_above) e = e * (std::exp(-K * depth) * ratio * (1 - rho));
-  if (Model_Ed == 1) e = e * c(21);
-  return e;
+  return Ed_part(Edsa_above(cos_t, t, p15, F, i), K, depth, rho, ratio, c(21));
 }
 
 inline double Eds_reflected_of(double E, double Rv, double rd) {
@@ -397,6 +419,28 @@ inline double kds_of(int i, double av, double bv, double factor) {
 
 // ---- downwelling irradiance ----
 
+atmosphere_parts atmosphere_of(int i) {
+  fit_transmittances t;
+  t.T_r = T_r_at(ev.Mp, i);
+  const double ta = taua_at(i);
+  t.T_as = T_as_of(ta, ev.M);
+  t.T_aa = T_aa_of(ta, ev.M);
+  t.TO2 = TO2_at(ev.Mp, i);
+  t.TO3 = TO3_at(ev.Moz, c(22), i);
+  t.T_wv = T_wv_at(c(23), ev.M, i);
+  const double p95 = std::pow(t.T_r, 0.95);
+  const double p15 = std::pow(t.T_r, 1.5);
+  const atmosphere_parts p{Edd_above(ev.cos_t, t, i),
+                           Edsr_above(ev.cos_t, t, p95, i),
+                           Edsa_above(ev.cos_t, t, p15, ev.F, i),
+                           t.T_r,
+                           p95,
+                           p15,
+                           t.T_as};
+  if (ev.atmosphere_keep == keep_fill) kept.atmosphere[i - 1] = p;
+  return p;
+}
+
 double k_Ed(int i) {
   if (flag_use_Ed) return at(Ed, i);
   // The forward chain switches fluorescence off here because its reflectance would otherwise
@@ -412,23 +456,15 @@ double k_Ed(int i) {
     rd = ev.rd;
     rs = ev.rs;
   }
-  fit_transmittances t;
-  t.T_r = T_r_at(ev.Mp, i);
-  const double ta = taua_at(i);
-  t.T_as = T_as_of(ta, ev.M);
-  t.T_aa = T_aa_of(ta, ev.M);
-  t.TO2 = TO2_at(ev.Mp, i);
-  t.TO3 = TO3_at(ev.Moz, c(22), i);
-  t.T_wv = T_wv_at(c(23), ev.M, i);
-  const double p95 = std::pow(t.T_r, 0.95);
-  const double p15 = std::pow(t.T_r, 1.5);
+  const atmosphere_parts p =
+      ev.atmosphere_keep == keep_use ? kept.atmosphere[i - 1] : atmosphere_of(i);
   const double ratio = ev.cos_ratio;
-  const double d = Edd_of(ev.cos_t, t, K1, depth, rd, ratio, i);
-  const double sr = Edsr_of(ev.cos_t, t, p95, K2, depth, rs, ratio, i);
-  const double sa = Edsa_of(ev.cos_t, t, p15, ev.F, K2, depth, rs, ratio, i);
+  const double d = Ed_part(p.d, K1, depth, rd, ratio, c(20));
+  const double sr = Ed_part(p.sr, K2, depth, rs, ratio, c(21));
+  const double sa = Ed_part(p.sa, K2, depth, rs, ratio, c(21));
   double x = 0;
   if (!flag_above) {
-    const double r = r_d_below_of(t.T_r, p95, p15, t.T_as, ev.F, rs, rd);
+    const double r = r_d_below_of(p.T_r, p.p95, p.p15, p.T_as, ev.F, rs, rd);
     x = Eds_reflected_of(sr + sa, at(R, i), r);
   }
   const double e = d + sr + sa + x;
@@ -793,6 +829,10 @@ class kept_evaluation {
           choose_keep(kept.surf_ok, kept.surf_key, key, 4, kept.surf_sky == flag_use_sky);
       kept.surf_sky = flag_use_sky;
     }
+    if (!flag_use_Ed) {
+      const double key[7] = {c(18), c(19), c(22), c(23), c(27), omega_a, pressure};
+      ev.atmosphere_keep = choose_keep(kept.atmosphere_ok, kept.atmosphere_key, key, 7, true);
+    }
     ev.bottom_Rrs_keep = choose_keep(kept.bottom_Rrs_ok, kept.bottom_Rrs_key, ev.cBRDF, 6, true);
     double fA_key[6];
     for (int k = 0; k <= 5; ++k) fA_key[k] = c(30 + k);
@@ -810,9 +850,11 @@ class kept_evaluation {
     if (ev.surf_keep == keep_fill) kept.surf_ok = true;
     if (ev.bottom_Rrs_keep == keep_fill) kept.bottom_Rrs_ok = true;
     if (ev.bottom_albedo_keep == keep_fill) kept.bottom_albedo_ok = true;
+    // A model computes the irradiance of every channel or of none.
+    if (ev.atmosphere_keep == keep_fill) kept.atmosphere_ok = true;
   }
   ~kept_evaluation() {
-    ev.surf_keep = ev.bottom_Rrs_keep = ev.bottom_albedo_keep = keep_off;
+    ev.surf_keep = ev.bottom_Rrs_keep = ev.bottom_albedo_keep = ev.atmosphere_keep = keep_off;
     ev.n_aP = 6;
     for (int k = 0; k <= 5; ++k) ev.aP_class[k] = k;
   }

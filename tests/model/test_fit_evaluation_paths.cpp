@@ -27,7 +27,7 @@ namespace {
 
 struct model_case {
   const char* name;
-  std::uint8_t type;  // 1 Lu, 2 Rrs, 3 R
+  std::uint8_t type;  // 0 Ed, 1 Lu, 2 Rrs, 3 R
   bool above, shallow, surf_inv, use_Ed, use_sky, use_R;
   std::uint8_t rsA, rsB;
 };
@@ -46,6 +46,9 @@ const model_case cases[] = {
     {"R shallow", 3, false, true, false, false, false, false, 0, 0},
     {"R deep", 3, false, false, false, false, false, false, 0, 0},
     {"Lu above shallow", 1, true, true, true, false, false, false, 0, 0},
+    {"Lu below deep, modelled Ed", 1, false, false, false, false, false, false, 0, 0},
+    {"Ed below shallow", 0, false, true, false, false, false, false, 0, 0},
+    {"Ed above", 0, true, false, false, false, false, false, 0, 0},
 };
 
 bool same_bits(double a, double b) {
@@ -147,6 +150,22 @@ TEST_F(fit_evaluation_paths, NothingKeptSurvivesChangedInputsOrParameters) {
   evaluate_model_channels(model_function, fit_ch_min[4], fit_ch_max[4], fit_channel_step,
                           fit_data.raw());
   expect_channelwise("changed rho_L and bottom fraction");
+}
+
+// The atmosphere of a modelled Ed is kept while its parameters stay; each one that changes is seen
+// at the next point.
+TEST_F(fit_evaluation_paths, KeptAtmosphereFollowsItsParameters) {
+  for (const int k : {18, 19, 22, 23, 27}) {
+    configure(cases[12]);  // Lu above shallow: the irradiance above and below the surface
+    fit_terms_scope run(true);
+    simplex_point x = simplex_vertices[1];
+    fit_residual(x);
+    fit_residual(x);
+    par.c[k] = par.c[k] * 0.8 + 0.05;
+    evaluate_model_channels(model_function, fit_ch_min[4], fit_ch_max[4], fit_channel_step,
+                            fit_data.raw());
+    expect_channelwise("changed parameter " + std::to_string(k));
+  }
 }
 
 TEST_F(fit_evaluation_paths, AbsentClassWithAnInfiniteValueStillTurnsTheChannelToNaN) {
