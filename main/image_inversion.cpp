@@ -307,6 +307,8 @@ void Invert_2D(main_view& view) {
       return false;
     }
   };
+  // The window shows the last fit whatever the update interval.
+  fl_draw_fit = true;
   attempt([&] { Finalize_Invers(view); });
   const bool data_written = attempt([&result] { result.write(hsi_lines - 1); });
   calc_time = seconds_since_start();

@@ -158,9 +158,11 @@ class no_panels : public fit_panels {
   void update_GUI() override {}
 };
 
+// An image run shows its fits in the panels at its update interval only (fl_draw_fit), as it
+// draws them: redrawing the window for every pixel took most of the run's time.
 fit_panels& panels(main_view& view) {
   static no_panels none;
-  fit_panels* p = panels_of(view);
+  fit_panels* p = fl_draw_fit ? panels_of(view) : nullptr;
   return p ? *p : none;
 }
 

@@ -25,6 +25,7 @@
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "tests/run/image_run_fixture.h"
+#include "tests/run/inversion_fixture.h"
 #include "tests/support/null_view.h"
 #include "tests/support/scripted_platform.h"
 
@@ -248,6 +249,29 @@ TEST_F(image_inversion, an_image_run_writes_no_fit_table_per_pixel) {
     written.push_back(e.path().filename().string());
   EXPECT_EQ(written, std::vector<std::string>{"PROGRESS.TXT"});
   EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.fit")));
+}
+
+// The window follows the fits at the update interval (row 428), not at every pixel, and shows the
+// last fit at the end. The 5 x 4 image has one land pixel at (1, 0); the flag for a pixel is
+// set by the one before it.
+TEST_F(image_inversion, the_window_shows_fits_at_the_update_interval) {
+  const struct {
+    const char* interval;
+    int shown;
+  } cases[] = {
+      // Every fitted pixel but the one after the land pixel, and the end.
+      {"1        update_interval", 18 + 1},
+      // The first pixel, those after the first column of lines 1 to 3, and the end.
+      {"1000     update_interval", 4 + 1},
+  };
+  for (const auto& c : cases) {
+    start(true, {{428, c.interval}});
+    testing::recording_window window;
+    Invert_2D(window);
+    EXPECT_EQ(window.repaints, c.shown) << c.interval;
+    EXPECT_EQ(window.gui, c.shown) << c.interval;
+    EXPECT_EQ(window.actual_shown, c.shown) << c.interval;
+  }
 }
 
 // A spectrum type without fit steps: each pixel's result is the start value it was given.
