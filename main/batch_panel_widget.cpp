@@ -200,8 +200,6 @@ void TFrameBatch::update_parameterlist() {
     box->move(x, mode_top);
     x += box->width() + 6;
   }
-  CheckBatch->setEnabled(!flag_2D);
-  CheckReadFile->setEnabled(!flag_2D);
   CheckInvert->setChecked(flag_invert);
   CheckBatch->setChecked(flag_batch);
   if (flag_2D) {

@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QTest>
 #include <bit>
 #include <climits>
@@ -316,6 +318,38 @@ TEST_F(panels, log_steps_lift_zero_ends_and_the_mode_boxes_set_the_run) {
   EXPECT_FALSE(form.Frame_Res1->isVisible());
   EXPECT_FALSE(b.PanelGray->isVisible());
   EXPECT_TRUE(form.Frame_r1->PanelGray->isVisible());
+}
+
+// With an image window open the three boxes choose image, area or spectrum, one at a time; the
+// image window ticks "invert spectrum" or "invert area" after a click or a drag, so they must be
+// usable there.
+TEST_F(panels, in_image_mode_the_three_mode_boxes_exclude_each_other) {
+  flag_2D = true;
+  flag_invert = true, flag_batch = false, flag_readfile = false;
+  TForm1 form;
+  form.show();
+  form.update_GUI();
+  TFrameBatch& b = *form.Frame_Batch1;
+  struct {
+    QCheckBox* box;
+    bool invert, batch, readfile;
+  } clicks[] = {{b.CheckReadFile, false, false, true},
+                {b.CheckBatch, false, true, false},
+                {b.CheckInvert, true, false, false}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.box->objectName().toStdString());
+    ASSERT_TRUE(c.box->isVisible());
+    ASSERT_TRUE(c.box->isEnabled());
+    // Not hidden under the fit-result panel, which image mode shows too.
+    const QRect box(c.box->mapTo(&form, QPoint(0, 0)), c.box->size());
+    const QRect result(form.Frame_Res1->mapTo(&form, QPoint(0, 0)), form.Frame_Res1->size());
+    EXPECT_FALSE(box.intersects(result));
+    QTest::mouseClick(c.box, Qt::LeftButton);
+    EXPECT_EQ(flag_invert, c.invert);
+    EXPECT_EQ(flag_batch, c.batch);
+    EXPECT_EQ(flag_readfile, c.readfile);
+  }
+  flag_2D = false;
 }
 
 TEST_F(panels, the_fit_result_panel_shows_the_last_fit) {
