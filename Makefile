@@ -37,4 +37,4 @@ test: build build-i386
 	exit $$status
 
 clean:
-	rm -rf $(BUILD) $(BUILD32) build-asan
+	rm -rf $(BUILD) $(BUILD32) build-asan build-fuzz

@@ -24,6 +24,25 @@ struct io_error : run_error {
   using run_error::run_error;
 };
 
+// What a parser of outside input found wrong, to be reported when its values are applied.
+struct read_problem {
+  enum class kind { range, conversion, io } type = kind::io;
+  std::string message;
+};
+
+// Throws the error of the family that the problem's kind names.
+[[noreturn]] inline void throw_problem(const read_problem& p) {
+  switch (p.type) {
+    case read_problem::kind::range:
+      throw range_error(p.message);
+    case read_problem::kind::conversion:
+      throw conversion_error(p.message);
+    case read_problem::kind::io:
+      break;
+  }
+  throw io_error(p.message);
+}
+
 // "The program ends": a message box (unless the caption is empty) and the exit with this code.
 struct program_end : std::exception {
   program_end(std::string caption_, std::string text_, int exit_code_ = 1)

@@ -133,7 +133,8 @@ void ensure_folder(const std::string& folder, const std::string& shown) {
   if (!create_folder(p)) throw program_end("Cannot create directory", shown);
 }
 
-void read_fitparameter_line(settings_cursor& in, Fitparameters& p) {
+parameter_value read_fitparameter_line(settings_cursor& in) {
+  parameter_value p;
   p.fw = in.real("parameter");
   p.default_ = in.real("parameter");
   p.actual = in.real("parameter");
@@ -142,6 +143,7 @@ void read_fitparameter_line(settings_cursor& in, Fitparameters& p) {
   p.fit = static_cast<std::uint8_t>(in.integer("parameter", 0, UINT8_MAX));
   p.sv = static_cast<std::uint8_t>(in.integer("parameter", 0, UINT8_MAX));
   in.end_row();
+  return p;
 }
 
 std::string allowed_text(const settings_row& r) {
@@ -167,37 +169,34 @@ long long setting_integer(settings_cursor& in, const settings_row& r, long long 
   return v;
 }
 
-void read_row(settings_cursor& in, const settings_row& r) {
+settings_value read_row(settings_cursor& in, const settings_row& r) {
+  settings_value v;
   switch (r.kind) {
     case row_kind::comment:
       in.skip_row();
-      return;
+      return v;
     case row_kind::text:
-      *static_cast<std::string*>(r.target) = in.text();
-      return;
+      return in.text();
     case row_kind::integer:
-      *static_cast<int*>(r.target) = static_cast<int>(setting_integer(in, r, INT_MIN, INT_MAX));
+      v = setting_integer(in, r, INT_MIN, INT_MAX);
       break;
     case row_kind::byte:
-      *static_cast<std::uint8_t*>(r.target) =
-          static_cast<std::uint8_t>(setting_integer(in, r, 0, UINT8_MAX));
+      v = setting_integer(in, r, 0, UINT8_MAX);
       break;
     case row_kind::signed_byte:
-      *static_cast<std::int8_t*>(r.target) =
-          static_cast<std::int8_t>(setting_integer(in, r, INT8_MIN, INT8_MAX));
+      v = setting_integer(in, r, INT8_MIN, INT8_MAX);
       break;
     case row_kind::word:
-      *static_cast<std::uint16_t*>(r.target) =
-          static_cast<std::uint16_t>(setting_integer(in, r, 0, UINT16_MAX));
+      v = setting_integer(in, r, 0, UINT16_MAX);
       break;
     case row_kind::boolean:
-      *static_cast<bool*>(r.target) = setting_integer(in, r, INT_MIN, INT_MAX) == 1;
+      v = setting_integer(in, r, INT_MIN, INT_MAX);
       break;
     case row_kind::real:
-      *static_cast<double*>(r.target) = in.real("number");
+      v = in.real("number");
       break;
     case row_kind::single:
-      *static_cast<float*>(r.target) = in.single("number");
+      v = in.single("number");
       break;
     case row_kind::colour_value: {
       const int row = in.row();
@@ -206,29 +205,90 @@ void read_row(settings_cursor& in, const settings_row& r) {
       if (!c)
         throw conversion_error("'" + t + "' is not a valid colour value (row " +
                                std::to_string(row) + " of the settings file)");
-      *static_cast<colour*>(r.target) = *c;
-      return;
+      return *c;
     }
     case row_kind::fit_range: {
-      const bool shallow = r.target == static_cast<void*>(&fitsh_min);
-      const int k = r.index;
-      (shallow ? fitsh_min : fit_min)[k] = in.real("fit range");
-      (shallow ? fitsh_max : fit_max)[k] = in.real("fit range");
-      (shallow ? fitsh_dL : fit_dL)[k] =
-          static_cast<std::uint8_t>(in.integer("fit range", 0, UINT8_MAX));
-      (shallow ? MaxItersh : MaxIter)[k] = static_cast<int>(in.integer("fit range"));
+      fit_range_value f;
+      f.min = in.real("fit range");
+      f.max = in.real("fit range");
+      f.dL = in.integer("fit range", 0, UINT8_MAX);
+      f.iterations = in.integer("fit range");
+      v = f;
       break;
     }
     case row_kind::reals: {
-      double* v = static_cast<double*>(r.target);
-      for (int k = 0; k < r.index; ++k) v[k] = in.real("wavelength");
+      std::vector<double> values;
+      for (int k = 0; k < r.index; ++k) values.push_back(in.real("wavelength"));
+      v = std::move(values);
       break;
     }
     case row_kind::parameter:
-      read_fitparameter_line(in, *static_cast<Fitparameters*>(r.target));
-      return;
+      return read_fitparameter_line(in);
   }
   in.end_row();
+  return v;
+}
+
+void apply_row(const settings_row& r, const settings_value& v) {
+  const auto integer = [&v] { return std::get<long long>(v); };
+  switch (r.kind) {
+    case row_kind::comment:
+      return;
+    case row_kind::text:
+      *static_cast<std::string*>(r.target) = std::get<std::string>(v);
+      return;
+    case row_kind::integer:
+      *static_cast<int*>(r.target) = static_cast<int>(integer());
+      return;
+    case row_kind::byte:
+      *static_cast<std::uint8_t*>(r.target) = static_cast<std::uint8_t>(integer());
+      return;
+    case row_kind::signed_byte:
+      *static_cast<std::int8_t*>(r.target) = static_cast<std::int8_t>(integer());
+      return;
+    case row_kind::word:
+      *static_cast<std::uint16_t*>(r.target) = static_cast<std::uint16_t>(integer());
+      return;
+    case row_kind::boolean:
+      *static_cast<bool*>(r.target) = integer() == 1;
+      return;
+    case row_kind::real:
+      *static_cast<double*>(r.target) = std::get<double>(v);
+      return;
+    case row_kind::single:
+      *static_cast<float*>(r.target) = std::get<float>(v);
+      return;
+    case row_kind::colour_value:
+      *static_cast<colour*>(r.target) = std::get<colour>(v);
+      return;
+    case row_kind::fit_range: {
+      const fit_range_value& f = std::get<fit_range_value>(v);
+      const bool shallow = r.target == static_cast<void*>(&fitsh_min);
+      const int k = r.index;
+      (shallow ? fitsh_min : fit_min)[k] = f.min;
+      (shallow ? fitsh_max : fit_max)[k] = f.max;
+      (shallow ? fitsh_dL : fit_dL)[k] = static_cast<std::uint8_t>(f.dL);
+      (shallow ? MaxItersh : MaxIter)[k] = static_cast<int>(f.iterations);
+      return;
+    }
+    case row_kind::reals: {
+      const std::vector<double>& values = std::get<std::vector<double>>(v);
+      std::copy(values.begin(), values.end(), static_cast<double*>(r.target));
+      return;
+    }
+    case row_kind::parameter: {
+      const parameter_value& p = std::get<parameter_value>(v);
+      Fitparameters& t = *static_cast<Fitparameters*>(r.target);
+      t.fw = p.fw;
+      t.default_ = p.default_;
+      t.actual = p.actual;
+      t.min = p.min;
+      t.max = p.max;
+      t.fit = static_cast<std::uint8_t>(p.fit);
+      t.sv = static_cast<std::uint8_t>(p.sv);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -242,22 +302,31 @@ bool read_INI() {
   return read_INI_file(settings_file_path(), !program_arguments.empty());
 }
 
-bool read_INI_file(const std::string& path, bool unattended) {
-  hide_main_form = unattended;
-  std::vector<std::string> lines;
-  if (!read_all_lines(path, lines, line_ends::each_line)) {
-    no_run = 1;
-    throw program_end("ERROR: FILE NOT FOUND", path);
+parsed_settings parse_settings(std::string_view text, const std::string& path) {
+  parsed_settings out;
+  settings_cursor in(path, split_lines(text, line_ends::each_line));
+  try {
+    for (const settings_row& r : settings_layout()) {
+      // Files written before the later rows existed end here; those settings keep their values.
+      if (r.row > settings_rows && (in.at_end() || (r.kind != row_kind::comment && in.row_blank())))
+        break;
+      out.rows.push_back(read_row(in, r));
+    }
+  } catch (const range_error& e) {
+    out.problems.push_back({read_problem::kind::range, e.what()});
+  } catch (const conversion_error& e) {
+    out.problems.push_back({read_problem::kind::conversion, e.what()});
+  } catch (const io_error& e) {
+    out.problems.push_back({read_problem::kind::io, e.what()});
   }
-  no_run = 0;
-  // A failed read must not leave half the colours of the previous file.
-  curve_colour.fill(0xFF0000);
-  settings_cursor in(path, std::move(lines));
-  for (const settings_row& r : settings_layout()) {
-    // Files written before the later rows existed end here; those settings keep their values.
-    if (r.row > settings_rows && (in.at_end() || (r.kind != row_kind::comment && in.row_blank())))
-      break;
-    read_row(in, r);
+  return out;
+}
+
+void apply_settings(const parsed_settings& settings) {
+  const std::vector<settings_row> layout = settings_layout();
+  for (std::size_t i = 0; i < settings.rows.size(); ++i) {
+    const settings_row& r = layout[i];
+    apply_row(r, settings.rows[i]);
     if (r.row == 209) ensure_folder(folder_of(mask_ldBatch), mask_ldBatch);
     if (r.row == 212 || r.row == 213 || r.row == 214) {
       const std::string& folder = *static_cast<std::string*>(r.target);
@@ -268,6 +337,21 @@ bool read_INI_file(const std::string& path, bool unattended) {
       sun_distance_factor = c * c;
     }
   }
+  if (!settings.problems.empty()) throw_problem(settings.problems.front());
+}
+
+bool read_INI_file(const std::string& path, bool unattended) {
+  hide_main_form = unattended;
+  std::string text;
+  if (!read_file_bytes(path, text)) {
+    no_run = 1;
+    throw program_end("ERROR: FILE NOT FOUND", path);
+  }
+  no_run = 0;
+  const parsed_settings settings = parse_settings(text, path);
+  // A failed read must not leave half the colours of the previous file.
+  curve_colour.fill(0xFF0000);
+  apply_settings(settings);
   return true;
 }
 

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/state.h"
 
 namespace kemu {
@@ -15,6 +18,32 @@ extern std::vector<std::string> program_arguments;
 // The settings file of this run: the first argument exactly as typed, else KEMU4.INI in the
 // program's folder.
 std::string settings_file_path();
+
+// The four numbers of a fit-range row and the seven of a parameter row.
+struct fit_range_value {
+  double min = 0, max = 0;
+  long long dL = 0, iterations = 0;
+};
+struct parameter_value {
+  double fw = 0, default_ = 0, actual = 0, min = 0, max = 0;
+  long long fit = 0, sv = 0;
+};
+// What one row of the settings file gave (nothing for a comment row), in the row kind's form.
+using settings_value = std::variant<std::monostate, std::string, long long, double, float, colour,
+                                    fit_range_value, std::vector<double>, parameter_value>;
+
+// The rows of a settings file as read, without touching the settings.
+struct parsed_settings {
+  std::vector<settings_value> rows;    // index 0 = row 1: the rows read before the reading ended
+  std::vector<read_problem> problems;  // the row that stopped the reading, if one did
+};
+
+// Reads the text of a settings file; `path` only names it in the messages.
+parsed_settings parse_settings(std::string_view text, const std::string& path);
+// Puts the rows read into the globals in row order, creating the result folders (rows 209, 212 to
+// 214) and setting sun_distance_factor (row 362) as they come; then throws the problem that
+// stopped the reading. A folder that cannot be created ends the program (program_end).
+void apply_settings(const parsed_settings& settings);
 
 // Reads the settings file into the globals; sets hide_main_form and no_run, creates missing result
 // folders, sets sun_distance_factor and the curve colours. Ends the program (program_end) when the

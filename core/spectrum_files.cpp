@@ -99,6 +99,7 @@ class spectrum_lines {
   spectrum_lines(bool normalise, int header_lines)
       : normalise_(normalise), header_lines_(std::max(1, header_lines)) {}
   bool open(const std::string& path) { return in_.open(path); }
+  void open_text(std::string_view text) { in_.open_text(std::string(text)); }
   // No line follows.
   bool eof() { return !fetch(); }
   std::string read_line() {
@@ -204,13 +205,8 @@ int nearest_channel_at(double w, double& distance) {
   return best + 1;
 }
 
-// The number in line `line_no`, column `column` of a file without normalising it; false when the
-// file cannot be opened (opened false) or has no such number.
-bool read_single_value(const std::string& file_name, int line_no, int column, double& value,
-                       bool& opened) {
-  text_reader in;
-  opened = in.open(resolve_path(trimmed_name(file_name)));
-  if (!opened) return false;
+// The number in line `line_no`, column `column` of the lines of `in`; false when there is none.
+bool single_value_of(text_reader& in, int line_no, int column, double& value) {
   for (int k = 1; k < line_no; ++k) {
     if (in.eof()) return false;
     in.read_line();
@@ -218,6 +214,80 @@ bool read_single_value(const std::string& file_name, int line_no, int column, do
   if (in.eof()) return false;
   double x = 0;
   return parse_xy(in.read_line(), column, column, x, value);
+}
+
+// The number in line `line_no`, column `column` of a file without normalising it; false when the
+// file cannot be opened (opened false) or has no such number.
+bool read_single_value(const std::string& file_name, int line_no, int column, double& value,
+                       bool& opened) {
+  text_reader in;
+  opened = in.open(resolve_path(trimmed_name(file_name)));
+  return opened && single_value_of(in, line_no, column, value);
+}
+
+// The pairs of a spectrum file's lines, as parse_spectrum describes.
+parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& format) {
+  const int x_column = format.x_column, y_column = format.y_column;
+  parsed_spectrum out;
+  out.caption = in.read_line();
+  // A header count beyond the file must not go on skipping lines that are not there.
+  for (int k = 2; k <= format.header_lines && !in.eof(); ++k) in.read_line();
+  out.x.assign(max_channels + 1, 0);
+  out.y.assign(max_channels + 1, 0);
+  int i = 1;                  // next index
+  int tried = 0;              // lines tried
+  bool count_filled = false;  // index i holds the pair of the last line of the file
+  bool good = true;
+  std::string stop;  // what the line that ended the reading lacked
+  while (good && i < max_channels) {
+    if (in.eof()) break;
+    const std::string line = in.read_line();
+    const bool last = in.eof();
+    double x = 0, y = 0;
+    const bool valid = parse_xy(line, x_column, y_column, x, y);
+    if (valid) {
+      out.x[i] = x;
+      out.y[i] = y;
+    }
+    good = valid && !last;
+    count_filled = valid && last;
+    if (good) ++i;
+    ++tried;
+    // Leading text lines are passed over.
+    if (!good && !last && i == 1 && tried < max_lines_tried) good = true;
+    if (!valid && !good)
+      stop = "line " + std::to_string(in.line_number()) + ": " +
+             line_problem(line, x_column, y_column);
+  }
+  // At the pair limit the last index takes the next line, so that a grid of max_channels
+  // channels is read whole.
+  if (good && i == max_channels && !in.eof()) {
+    double x = 0, y = 0;
+    if (parse_xy(in.read_line(), x_column, y_column, x, y)) {
+      out.x[i] = x;
+      out.y[i] = y;
+      count_filled = true;
+    }
+  }
+  out.count = i;
+  // Reading that stopped at a line without a pair leaves nothing at index count; repeating the
+  // last pair there keeps it from placing a stale wavelength or a zero.
+  if (!count_filled && out.count >= 2) {
+    out.x[out.count] = out.x[out.count - 1];
+    out.y[out.count] = out.y[out.count - 1];
+  }
+  const int filled = count_filled || out.count >= 2 ? out.count : 0;
+  out.x.resize(static_cast<std::size_t>(filled) + 1);
+  out.y.resize(static_cast<std::size_t>(filled) + 1);
+  out.status = out.count < 3 ? spectrum_too_short : spectrum_read;
+  if (out.status == spectrum_too_short) {
+    const int lines = count_filled ? out.count : out.count - 1;
+    out.failure = lines == 0 ? "no data line with numbers in columns " + std::to_string(x_column) +
+                                   " and " + std::to_string(y_column)
+                             : "too few data lines (" + std::to_string(lines) + ")";
+    if (!stop.empty()) out.failure += "; " + stop;
+  }
+  return out;
 }
 
 // Degrees from the file's unit, folded into 0..90 when above 90.
@@ -269,6 +339,18 @@ bool read_xy_columns(text_reader& file, int x_column, int y_column, double& x, d
   return !file.eof();
 }
 
+parsed_spectrum parse_spectrum(std::string_view text, const spectrum_format& format) {
+  spectrum_lines in(!format.tab_separated, format.header_lines);
+  in.open_text(text);
+  return parse_spectrum_lines(in, format);
+}
+
+bool parse_single_value(std::string_view text, int line_no, int column, double& value) {
+  text_reader in;
+  in.open_text(std::string(text));
+  return single_value_of(in, line_no, column, value);
+}
+
 int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
                        int header_lines, int& count, bool tab_separated) {
   const std::string path = resolve_path(trimmed_name(file_name));
@@ -278,61 +360,17 @@ int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_co
   int status = spectrum_not_found;
   count = 1;
   if (in.open(path)) {
-    record.ParText = in.read_line();
+    const parsed_spectrum p =
+        parse_spectrum_lines(in, {x_column, y_column, header_lines, tab_separated});
+    record.ParText = p.caption;
     record.sim = false;
-    for (int k = 2; k <= header_lines; ++k) in.read_line();
-
-    spektrum& wavelengths = lambda_read->y;
-    int i = 1;                  // next index
-    int tried = 0;              // lines tried
-    bool count_filled = false;  // index i holds the pair of the last line of the file
-    bool good = true;
-    std::string stop;  // what the line that ended the reading lacked
-    while (good && i < max_channels) {
-      if (in.eof()) break;
-      const std::string line = in.read_line();
-      const bool last = in.eof();
-      double x = 0, y = 0;
-      const bool valid = parse_xy(line, x_column, y_column, x, y);
-      if (valid) {
-        wavelengths[i] = x;
-        record.y[i] = y;
-      }
-      good = valid && !last;
-      count_filled = valid && last;
-      if (good) ++i;
-      ++tried;
-      // Leading text lines are passed over.
-      if (!good && !last && i == 1 && tried < max_lines_tried) good = true;
-      if (!valid && !good)
-        stop = "line " + std::to_string(in.line_number()) + ": " +
-               line_problem(line, x_column, y_column);
+    for (std::size_t k = 1; k < p.x.size(); ++k) {
+      lambda_read->y[static_cast<int>(k)] = p.x[k];
+      record.y[static_cast<int>(k)] = p.y[k];
     }
-    // At the pair limit the last index takes the next line, so that a grid of max_channels
-    // channels is read whole.
-    if (good && i == max_channels && !in.eof()) {
-      double x = 0, y = 0;
-      if (parse_xy(in.read_line(), x_column, y_column, x, y)) {
-        wavelengths[i] = x;
-        record.y[i] = y;
-        count_filled = true;
-      }
-    }
-    count = i;
-    // Reading that stopped at a line without a pair leaves nothing at index count; repeating the
-    // last pair there keeps it from placing a stale wavelength or a zero.
-    if (!count_filled && count >= 2) {
-      wavelengths[count] = wavelengths[count - 1];
-      record.y[count] = record.y[count - 1];
-    }
-    status = count < 3 ? spectrum_too_short : spectrum_read;
-    if (status == spectrum_too_short) {
-      const int lines = count_filled ? count : count - 1;
-      read_failure = lines == 0 ? "no data line with numbers in columns " +
-                                      std::to_string(x_column) + " and " + std::to_string(y_column)
-                                : "too few data lines (" + std::to_string(lines) + ")";
-      if (!stop.empty()) read_failure += "; " + stop;
-    }
+    count = p.count;
+    status = p.status;
+    read_failure = p.failure;
   } else {
     read_failure = open_failure(path);
   }

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/state.h"
 #include "core/text_file.h"
@@ -38,6 +39,26 @@ bool parse_xy(std::string_view line, int x_column, int y_column, double& x, doub
 // of the next line of `file`, separated by single tabs. False when the line lacks a column, a
 // number cannot be parsed, or no line follows this one (x and y are still set then).
 bool read_xy_columns(text_reader& file, int x_column, int y_column, double& x, double& y);
+
+// How a spectrum file is read: columns from 1, header lines (the first is the caption), and whether
+// only tabs separate columns (else runs of blanks too).
+struct spectrum_format {
+  int x_column = 1, y_column = 2, header_lines = 1;
+  bool tab_separated = false;
+};
+// What the lines of a spectrum file give, without touching any state.
+struct parsed_spectrum {
+  std::string caption;              // the first line
+  std::vector<double> x, y;         // index 1..: the pairs taken (index 0 unused)
+  int count = 1;                    // as read_spectrum_file's count
+  int status = spectrum_too_short;  // spectrum_read or spectrum_too_short
+  std::string failure;              // why the spectrum is too short ("" when read)
+};
+// Reads the text of a spectrum file as read_spectrum_file reads the file.
+parsed_spectrum parse_spectrum(std::string_view text, const spectrum_format& format);
+// The number in line `line_no`, column `column` (from 1, tabs separate columns) of a text, as the
+// single-value readers below take it from their file; false when there is none.
+bool parse_single_value(std::string_view text, int line_no, int column, double& value);
 
 // Reads a spectrum file: its first line becomes the caption, the x column of up to 1300 data lines
 // goes to lambda_read, the y column to record.y (all 1300 values cleared first); sets record.sim

@@ -87,6 +87,16 @@ bool text_reader::open(const std::string& path) {
   return true;
 }
 
+void text_reader::open_text(std::string text, std::string name) {
+  close();
+  path_ = std::move(name);
+  line_ = 0;
+  mode_ = ends_ == line_ends::each_line ? line_end::lf : line_end::unknown;
+  // The whole text is one filled buffer with no file behind it.
+  buf_.assign(text.begin(), text.end());
+  len_ = buf_.size();
+}
+
 bool text_reader::fill() const {
   if (pos_ < len_) return true;
   if (!file_) return false;
@@ -152,6 +162,30 @@ bool read_all_lines(const std::string& path, std::vector<std::string>& lines, li
   if (!r.open(path)) return false;
   lines.clear();
   while (!r.eof()) lines.push_back(r.read_line());
+  return true;
+}
+
+std::vector<std::string> split_lines(std::string_view text, line_ends ends) {
+  text_reader r(ends);
+  r.open_text(std::string(text));
+  std::vector<std::string> lines;
+  while (!r.eof()) lines.push_back(r.read_line());
+  return lines;
+}
+
+bool read_file_bytes(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes.clear();
+  char buf[buffer_size];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) throw io_error(with_reason("Error reading file " + path, err));
   return true;
 }
 

@@ -26,6 +26,8 @@ class text_reader {
   ~text_reader();
 
   bool open(const std::string& path);  // false when the file cannot be opened (or is a folder)
+  // Reads the lines of `text` instead of a file; `name` is what path() gives.
+  void open_text(std::string text, std::string name = {});
   void close();
   bool is_open() const { return file_ != nullptr; }
   bool eof() const;         // no more lines (also true when not open)
@@ -50,6 +52,11 @@ class text_reader {
 // Reads all lines of a file; returns false when it cannot be opened.
 bool read_all_lines(const std::string& path, std::vector<std::string>& lines,
                     line_ends ends = line_ends::first_line);
+// The lines of a text as read_all_lines finds them in a file of these bytes.
+std::vector<std::string> split_lines(std::string_view text, line_ends ends = line_ends::first_line);
+// Reads the whole of a file into `bytes`; false when it cannot be opened (or is a folder). A read
+// error of an open file throws kemu::io_error.
+bool read_file_bytes(const std::string& path, std::string& bytes);
 
 // The calls through which the writers reach the file system, so that tests can simulate a full
 // disk or a file system without hard links. `write` returns the bytes written (errno set when

@@ -279,6 +279,28 @@ TEST_F(SettingsReader, BrokenFilesGiveAClearMessageOrTheValuesAsWritten) {
   }
 }
 
+// The parser leaves the settings and the file system alone; applying its rows does what reading
+// the file does, the problem after the rows read before it.
+TEST_F(SettingsReader, ParserTouchesNothingUntilApplied) {
+  std::vector<std::string> r = rows;
+  r.at(211) = tmp.file("absolute results");
+  r.at(225) = "x";  // row 226
+  std::string text;
+  for (const std::string& row : r) text += row + "\r\n";
+  const std::vector<std::string> before = testing::settings_state();
+  const parsed_settings parsed = parse_settings(text, "given.ini");
+  testing::expect_same_state(before, testing::settings_state());
+  EXPECT_FALSE(folder_exists(tmp.file("absolute results")));
+  EXPECT_EQ(parsed.rows.size(), 225u);
+  ASSERT_EQ(parsed.problems.size(), 1u);
+  EXPECT_EQ(parsed.problems[0].type, read_problem::kind::conversion);
+  EXPECT_NE(parsed.problems[0].message.find("row 226"), std::string::npos);
+  EXPECT_NE(parsed.problems[0].message.find("given.ini"), std::string::npos);
+
+  EXPECT_THROW(apply_settings(parsed), conversion_error);
+  EXPECT_TRUE(folder_exists(tmp.file("absolute results")));
+}
+
 TEST_F(SettingsReader, SettingsFileOfTheRun) {
   program_arguments = {"some/file.ini"};
   EXPECT_EQ(settings_file_path(), "some/file.ini");

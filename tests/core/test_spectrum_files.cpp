@@ -149,6 +149,17 @@ TEST_F(SpectrumFileTest, ReadsTheCasesOfTheFileFormat) {
     set_grid(400, 1, 301);
     lambda_read->y.fill(-1);  // stale wavelengths of an earlier file
     spec[1]->y.fill(7);
+    // The parser takes the same from the bytes and leaves the wavelengths alone.
+    const parsed_spectrum p = parse_spectrum(c.bytes, {c.x_column, c.y_column, c.header, c.tab});
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.count, c.count);
+    EXPECT_EQ(p.caption, c.caption);
+    ASSERT_GE(p.x.size(), c.pairs.size() + 1);
+    for (size_t k = 0; k < c.pairs.size(); ++k) {
+      EXPECT_EQ(p.x[k + 1], c.pairs[k].first) << "index " << k + 1;
+      EXPECT_EQ(p.y[k + 1], c.pairs[k].second) << "index " << k + 1;
+    }
+    EXPECT_EQ(lambda_read->y[1], -1);
     int count = -1;
     const int status = read_spectrum_file(*spec[1], put("s.txt", c.bytes), c.x_column, c.y_column,
                                           c.header, count, c.tab);
@@ -175,6 +186,15 @@ TEST_F(SpectrumFileTest, PassesOverAtMost999LinesBeforeTheData) {
   EXPECT_EQ(lambda_read->y[1], 400);
   EXPECT_EQ(read_spectrum_file(*spec[1], put("b.txt", file_with(1000)), 1, 2, 1, count, false), 3);
   EXPECT_EQ(count, 1);
+}
+
+// A header count from the settings beyond the file's lines (up to the int limit) ends at the end
+// of the file instead of skipping two billion lines that are not there.
+TEST_F(SpectrumFileTest, HeaderCountBeyondTheFileEndsAtItsEnd) {
+  const parsed_spectrum p = parse_spectrum("cap\n400 1\n401 2\n", {1, 2, 2147483647, false});
+  EXPECT_EQ(p.status, spectrum_too_short);
+  EXPECT_EQ(p.count, 1);
+  EXPECT_EQ(p.caption, "cap");
 }
 
 TEST_F(SpectrumFileTest, TakesAtMost1300Pairs) {
