@@ -1,5 +1,6 @@
 #include "core/colour_table.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/numbers.h"
@@ -43,6 +44,20 @@ const bool reset_registered = add_reset_hook([] {
 
 }  // namespace
 
+colour_table_entries parse_colour_table(std::string_view bytes) {
+  colour_table_entries t;
+  const std::size_t n = std::min(bytes.size(), t.values.size());
+  for (std::size_t k = 0; k < n; ++k) t.values[k] = static_cast<std::uint8_t>(bytes[k]);
+  t.count = static_cast<int>(n);
+  return t;
+}
+
+void apply_colour_table(const colour_table_entries& t) {
+  int k = 0;
+  for (auto* table : {&LUT_R, &LUT_G, &LUT_B})
+    for (int i = 0; i <= 255 && k < t.count; ++i, ++k) (*table)[i] = t.values[k];
+}
+
 bool read_LUT() {
   const std::string path = resolve_path(LUT_file);
   std::ifstream in;
@@ -53,13 +68,11 @@ bool read_LUT() {
         "ERROR: File " + (LUT_file.empty() ? path : LUT_file) + " not found");
     return false;
   }
-  for (auto* table : {&LUT_R, &LUT_G, &LUT_B}) {
-    for (int k = 0; k <= 255; ++k) {
-      const int c = in.get();
-      if (c == std::char_traits<char>::eof()) return true;
-      (*table)[k] = static_cast<std::uint8_t>(c);
-    }
-  }
+  // Only the table's bytes are read: a file that is no table may be of any size.
+  std::string bytes(768, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  apply_colour_table(parse_colour_table(bytes));
   return true;
 }
 

@@ -2,7 +2,9 @@
 // read from the 768-byte file LUT_file (all red bytes, then all green, then all blue).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "core/checked_array.h"
 #include "core/state.h"
@@ -12,6 +14,15 @@ namespace kemu {
 // The table in use; until a file is read (and after reset_state), a built-in copy of the bundled
 // data/rainbow.lut, so that a missing table file still gives coloured curves and previews.
 extern checked_array<std::uint8_t, 0, 255> LUT_R, LUT_G, LUT_B;
+
+// The entries a table file gives: its first bytes, up to 768 (all red, then green, then blue).
+struct colour_table_entries {
+  std::array<std::uint8_t, 768> values{};
+  int count = 0;  // bytes the file held, at most 768
+};
+colour_table_entries parse_colour_table(std::string_view bytes);
+// Puts the entries into LUT_R, LUT_G and LUT_B; those a short file does not reach stay.
+void apply_colour_table(const colour_table_entries& t);
 
 // Fills the table from LUT_file (relative names start in the program's folder). A file shorter than
 // 768 bytes leaves the entries it does not reach as they were. A file that cannot be opened leaves

@@ -105,6 +105,68 @@ bool take_int(const std::string& V, long long lo, long long hi, int& target) {
   return true;
 }
 
+void warn(const std::string& text) {
+  the_platform().show_message(message_kind::warning, "WARNING", text);
+}
+
+// The header reader works on the header's lines with a position inside the current line.
+struct envi_header_text {
+  std::string path;  // the header file
+  std::vector<std::string> lines;
+  std::size_t next_line = 0;  // the line read_line returns next
+  std::size_t column = 0;     // position in lines[next_line] where reading goes on
+  int list_values = 0;        // values the list read last held before its closing brace
+  bool at_end() const { return next_line >= lines.size(); }
+  // Rest of the current line; moves to the next line.
+  std::string read_line() {
+    if (at_end()) return {};
+    const std::string& l = lines[next_line];
+    std::string rest = column < l.size() ? l.substr(column) : std::string();
+    ++next_line;
+    column = 0;
+    return rest;
+  }
+};
+
+// The next number of a list on the line Zeile: skips to the next digit or point, removes the run of
+// digits and points and what stood before it. ok is false when the run does not convert (value -1).
+double take_list_value(std::string& Zeile, bool& ok) {
+  std::size_t start = 0;
+  while (start < Zeile.size() && !is_list_char(Zeile[start])) ++start;
+  std::size_t end = start;
+  while (end < Zeile.size() && is_list_char(Zeile[end])) ++end;
+  const parsed_number p = parse_number(std::string_view(Zeile).substr(start, end - start));
+  Zeile.erase(0, end);
+  ok = p.ok;
+  return p.ok ? p.value : -1.0;
+}
+
+// The next number of a list in the following header lines: skips to the next digit or point (also
+// over line ends), takes the run of digits and points and consumes the character that ended it.
+// -1 when the run does not convert or the header ends.
+double read_list_value(envi_header_text& text) {
+  // Line ends between values are passed over like the commas.
+  while (true) {
+    if (text.at_end()) return -1.0;
+    const std::string& l = text.lines[text.next_line];
+    while (text.column < l.size() && !is_list_char(l[text.column])) ++text.column;
+    if (text.column < l.size()) break;
+    ++text.next_line;
+    text.column = 0;
+  }
+  const std::string& l = text.lines[text.next_line];
+  const std::size_t start = text.column;
+  while (text.column < l.size() && is_list_char(l[text.column])) ++text.column;
+  const parsed_number p = parse_number(std::string_view(l).substr(start, text.column - start));
+  if (text.column < l.size()) {
+    ++text.column;  // the character that ended the value
+  } else {
+    ++text.next_line;  // the line end
+    text.column = 0;
+  }
+  return p.ok ? p.value : -1.0;
+}
+
 // True when the header's next list character, from the reading position on, is the closing brace
 // of a list, or when the header ends first.
 bool list_closed(const envi_header_text& text) {
@@ -116,16 +178,17 @@ bool list_closed(const envi_header_text& text) {
   return true;
 }
 
-// Keys 8 and 9: hsi_bands numbers from the key line or from the following lines. The list ends
-// at its closing brace: what follows belongs to other keys. text.list_values counts the values.
-void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, spektrum& target) {
+// Keys 8 and 9: h.bands numbers from the key line or from the following lines. The list ends at
+// its closing brace: what follows belongs to other keys. text.list_values counts the values.
+void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, envi_header& h,
+               spektrum& target) {
   int j = 1;
   Zeile = lower_case(V);
   // A list left open on a key line of several values goes on in the following lines.
   const bool open_on_key_line = Zeile.find('}') == std::string::npos;
   if (Zeile.find('.') != std::string::npos) {
     bool ok = true;
-    while (Zeile.size() >= 2 && ok && j <= hsi_bands) {
+    while (Zeile.size() >= 2 && ok && j <= h.bands) {
       const double v = take_list_value(Zeile, ok);
       target[j] = ok ? to_single(v) : -1.0;
       if (ok) ++j;
@@ -133,7 +196,7 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
   }
   if ((j < 3 && Zeile != "}") || open_on_key_line) {
     bool closed = list_closed(text);
-    for (; j <= hsi_bands && !closed; ++j) {
+    for (; j <= h.bands && !closed; ++j) {
       target[j] = to_single(read_list_value(text));
       // The brace that ended the value ends the list.
       closed = (text.column > 0 && text.lines[text.next_line][text.column - 1] == '}') ||
@@ -141,12 +204,12 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
     }
   }
   text.list_values = j - 1;
-  Nchannels = hsi_bands;
+  h.channels = h.bands;
 }
 
 // Key 10: up to three band numbers for red, green and blue.
-bool read_default_bands(const std::string& V) {
-  int* const bands[3] = {&hsi_band_R, &hsi_band_G, &hsi_band_B};
+bool read_default_bands(const std::string& V, envi_header& h) {
+  int* const bands[3] = {&h.band_R, &h.band_G, &h.band_B};
   bool taken = false;
   std::size_t pos = 0;
   for (int* band : bands) {
@@ -156,7 +219,7 @@ bool read_default_bands(const std::string& V) {
     std::size_t end = start;
     while (end < V.size() && is_digit(V[end])) ++end;
     const parsed_integer p = parse_integer(std::string_view(V).substr(start, end - start));
-    if (p.ok && p.value > 0 && p.value < hsi_bands) {
+    if (p.ok && p.value > 0 && p.value < h.bands) {
       *band = static_cast<int>(p.value);
       taken = true;
     }
@@ -173,9 +236,9 @@ double digits_term(double q) {
 }
 
 // Key 11: reference pixel, reference coordinates and pixel sizes.
-void read_map_info(const std::string& line, const std::string& V) {
-  flag_mapinfo = true;
-  map_info_line = line;
+void read_map_info(const std::string& line, const std::string& V, envi_header& h) {
+  h.mapinfo = true;
+  h.map_line = line;
   double values[6] = {0, 0, 0, 0, 0, 0};
   std::size_t pos = 0;
   for (double& value : values) {
@@ -191,24 +254,24 @@ void read_map_info(const std::string& line, const std::string& V) {
     value = p.ok ? p.value : 0;
     pos = end + 1;
   }
-  map_ref_E = values[2];
-  map_ref_N = values[3];
-  map_dx = values[4];
-  map_dy = values[5];
-  if (std::fabs(map_dx) < 1e-12) {
-    map_dx = 1;
-    flag_mapinfo = false;
+  h.ref_E = values[2];
+  h.ref_N = values[3];
+  h.dx = values[4];
+  h.dy = values[5];
+  if (std::fabs(h.dx) < 1e-12) {
+    h.dx = 1;
+    h.mapinfo = false;
   }
-  if (std::fabs(map_dy) < 1e-12) {
-    map_dy = 1;
-    flag_mapinfo = false;
+  if (std::fabs(h.dy) < 1e-12) {
+    h.dy = 1;
+    h.mapinfo = false;
   }
-  map_digits = 1 + static_cast<int>(
-                       std::max(digits_term(map_ref_N / map_dy), digits_term(map_ref_E / map_dx)));
+  h.digits =
+      1 + static_cast<int>(std::max(digits_term(h.ref_N / h.dy), digits_term(h.ref_E / h.dx)));
 }
 
-// Key 12: the name of band hsi_band_B from the next header line.
-bool read_band_name(envi_header_text& text) {
+// Key 12: the name of band h.band_B from the next header line.
+bool read_band_name(envi_header_text& text, envi_header& h) {
   if (text.at_end()) return false;
   std::string names = text.read_line();
   // The list's opening brace or the blank ENVI writes before the names; GDAL starts the line with
@@ -217,19 +280,15 @@ bool read_band_name(envi_header_text& text) {
   while (first < names.size() && names[first] == ' ') ++first;
   names = first < names.size() ? names.substr(first, names.size() - first - 1) : std::string();
   std::size_t start = 0;
-  for (int k = 1; k < hsi_band_B; ++k) {
+  for (int k = 1; k < h.band_B; ++k) {
     const std::size_t comma = names.find(',', start);
     if (comma == std::string::npos) return false;
     start = comma + 1;
   }
   if (start > names.size()) return false;
   const std::size_t comma = names.find(',', start);
-  band_name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-  return !band_name.empty();
-}
-
-void warn(const std::string& text) {
-  the_platform().show_message(message_kind::warning, "WARNING", text);
+  h.band_name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  return !h.band_name.empty();
 }
 
 // The text before a line's first "=", without blanks around it: the key the line assigns.
@@ -264,53 +323,6 @@ std::string entry_with_continuation(const std::string& line, envi_header_text& t
   return entry;
 }
 
-// Everything the header reader may change, so that a refused header leaves it as it was.
-struct header_reader_state {
-  int samples = hsi_samples, lines = hsi_lines, bands = hsi_bands, offset = hsi_header_offset;
-  std::uint8_t data_type = hsi_data_type, interleave = hsi_interleave;
-  float lambda_factor = hsi_lambda_factor;
-  int band_R = hsi_band_R, band_G = hsi_band_G, band_B = hsi_band_B, band_mask = hsi_band_mask;
-  bool rgb_mode = hsi_RGB_mode, fwhm = fl_fwhm, lambda = flag_lambda, mapinfo = flag_mapinfo;
-  int channels = Nchannels, digits = map_digits, byte_order = hsi_byte_order;
-  spektrum wavelengths = lambda_read->y, bandwidths = FWHM->y;
-  double ref_E = map_ref_E, ref_N = map_ref_N, dx = map_dx, dy = map_dy;
-  std::string map_line = map_info_line, projection = projection_info_line,
-              coordinates = coordinate_system_line, name = band_name;
-  checked_array<bool, 1, 12> info = ENVI_info;
-
-  void restore() const {
-    hsi_samples = samples;
-    hsi_lines = lines;
-    hsi_bands = bands;
-    hsi_header_offset = offset;
-    hsi_data_type = data_type;
-    hsi_interleave = interleave;
-    hsi_lambda_factor = lambda_factor;
-    hsi_band_R = band_R;
-    hsi_band_G = band_G;
-    hsi_band_B = band_B;
-    hsi_band_mask = band_mask;
-    hsi_RGB_mode = rgb_mode;
-    fl_fwhm = fwhm;
-    flag_lambda = lambda;
-    flag_mapinfo = mapinfo;
-    Nchannels = channels;
-    map_digits = digits;
-    hsi_byte_order = byte_order;
-    lambda_read->y = wavelengths;
-    FWHM->y = bandwidths;
-    map_ref_E = ref_E;
-    map_ref_N = ref_N;
-    map_dx = dx;
-    map_dy = dy;
-    map_info_line = map_line;
-    projection_info_line = projection;
-    coordinate_system_line = coordinates;
-    band_name = name;
-    ENVI_info = info;
-  }
-};
-
 // A header that describes the image in a way this reader cannot follow is refused: taking the
 // rest of it would read the samples in a wrong layout or type.
 [[noreturn]] void refuse(const std::string& header, const std::string& line,
@@ -322,122 +334,50 @@ struct header_reader_state {
 // The refusals of one header line, after its keys were read. wavelength_values and
 // bandwidth_values get the values of the lists (for the check against the final band count).
 void check_supported(const std::string& line, const std::string& raw_line,
-                     const envi_header_text& text, int& wavelength_values, int& bandwidth_values) {
+                     const envi_header_text& text, const envi_header& h, int& wavelength_values,
+                     int& bandwidth_values) {
   const std::string key = key_of(line);
-  if (key == "data type" && !ENVI_info[5])
+  if (key == "data type" && !h.info[5])
     refuse(text.path, raw_line, "the data types read are 1, 2, 3, 4 and 12");
-  if (key == "interleave" && !ENVI_info[6])
+  if (key == "interleave" && !h.info[6])
     refuse(text.path, raw_line, "the interleaves read are bil and bsq");
   if (key == "wavelength") wavelength_values = text.list_values;
   if (key == "fwhm") bandwidth_values = text.list_values;
 }
 
-void refuse_short_list(const std::string& header, const char* key, int values) {
-  if (values < 0 || values >= hsi_bands) return;
+void refuse_short_list(const std::string& header, const char* key, int values, int bands) {
+  if (values < 0 || values >= bands) return;
   throw io_error("The ENVI header " + header + " cannot be used: its \"" + key + "\" list holds " +
-                 std::to_string(values) + " values for " + std::to_string(hsi_bands) +
+                 std::to_string(values) + " values for " + std::to_string(bands) +
                  " bands; one value per band is needed.");
 }
 
-// The keys of every header line into the image settings, with the refusals.
-void read_keys(envi_header_text& text) {
-  hsi_byte_order = 0;
-  projection_info_line.clear();
-  coordinate_system_line.clear();
-  int wavelength_values = -1, bandwidth_values = -1;
-  while (!text.at_end()) {
-    const std::string raw_line = text.read_line();
-    const std::string line = lower_case(raw_line);
-    // The reference system of other projections than UTM; passed on as it stands.
-    const std::string key = key_of(line);
-    if (key == "projection info" || key == "coordinate system string") {
-      (key == "projection info" ? projection_info_line : coordinate_system_line) =
-          entry_with_continuation(raw_line, text);
-      continue;
-    }
-    std::string Zeile = line;
-    for (int j = 1; j <= 12; ++j)
-      if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
-        ENVI_info[j] = set_par(j, Zeile, text);
-    check_supported(line, raw_line, text, wavelength_values, bandwidth_values);
-    if (line.find("byte order") != std::string::npos) {
-      std::string V;
-      int order = 0;
-      if (value_text(line, V) && take_int(V, 0, 1, order)) hsi_byte_order = order;
-    }
-  }
-  refuse_short_list(text.path, "wavelength", wavelength_values);
-  refuse_short_list(text.path, "fwhm", bandwidth_values);
-}
-
-}  // namespace
-
-std::string envi_header_text::read_line() {
-  if (at_end()) return {};
-  const std::string& l = lines[next_line];
-  std::string rest = column < l.size() ? l.substr(column) : std::string();
-  ++next_line;
-  column = 0;
-  return rest;
-}
-
-double take_list_value(std::string& Zeile, bool& ok) {
-  std::size_t start = 0;
-  while (start < Zeile.size() && !is_list_char(Zeile[start])) ++start;
-  std::size_t end = start;
-  while (end < Zeile.size() && is_list_char(Zeile[end])) ++end;
-  const parsed_number p = parse_number(std::string_view(Zeile).substr(start, end - start));
-  Zeile.erase(0, end);
-  ok = p.ok;
-  return p.ok ? p.value : -1.0;
-}
-
-double read_list_value(envi_header_text& text) {
-  // Line ends between values are passed over like the commas.
-  while (true) {
-    if (text.at_end()) return -1.0;
-    const std::string& l = text.lines[text.next_line];
-    while (text.column < l.size() && !is_list_char(l[text.column])) ++text.column;
-    if (text.column < l.size()) break;
-    ++text.next_line;
-    text.column = 0;
-  }
-  const std::string& l = text.lines[text.next_line];
-  const std::size_t start = text.column;
-  while (text.column < l.size() && is_list_char(l[text.column])) ++text.column;
-  const parsed_number p = parse_number(std::string_view(l).substr(start, text.column - start));
-  if (text.column < l.size()) {
-    ++text.column;  // the character that ended the value
-  } else {
-    ++text.next_line;  // the line end
-    text.column = 0;
-  }
-  return p.ok ? p.value : -1.0;
-}
-
-bool set_par(int key, std::string& Zeile, envi_header_text& text) {
+// Takes the value of key (1..12) from Zeile (the lower-cased header line); lists and band names
+// read further lines of `text`. True when the value was taken.
+bool set_par(int key, std::string& Zeile, envi_header_text& text, envi_header& h) {
   std::string V;
   if (!value_text(Zeile, V)) return false;
   switch (key) {
     case 1:
-      return take_int(V, 2, INT_MAX, hsi_samples);
+      return take_int(V, 2, INT_MAX, h.samples);
     case 2:
-      return take_int(V, 2, INT_MAX, hsi_lines);
+      return take_int(V, 2, INT_MAX, h.lines);
     case 3: {
       const parsed_integer p = parse_integer(V);
       if (!p.ok || p.value < 1) return false;
       if (p.value > max_channels) {
-        warn("The ENVI header " + text.path + " gives " + std::to_string(p.value) +
-             " bands; at most " + std::to_string(max_channels) + " bands can be read.");
+        h.warnings.push_back("The ENVI header " + text.path + " gives " + std::to_string(p.value) +
+                             " bands; at most " + std::to_string(max_channels) +
+                             " bands can be read.");
         return false;
       }
-      hsi_bands = static_cast<int>(p.value);
-      Nchannels = hsi_bands;
-      check_bands_preview();
+      h.bands = static_cast<int>(p.value);
+      h.channels = h.bands;
+      fit_bands(h.bands, h.band_R, h.band_G, h.band_B, h.band_mask, h.rgb_mode);
       return true;
     }
     case 4:
-      return take_int(V, INT_MIN, INT_MAX, hsi_header_offset);
+      return take_int(V, INT_MIN, INT_MAX, h.offset);
     case 5: {
       const parsed_integer p = parse_integer(V);
       if (!p.ok) return false;
@@ -447,7 +387,7 @@ bool set_par(int key, std::string& Zeile, envi_header_text& text) {
         case 3:
         case 4:
         case 12:
-          hsi_data_type = static_cast<std::uint8_t>(p.value);
+          h.data_type = static_cast<std::uint8_t>(p.value);
           return true;
         default:
           return false;
@@ -457,11 +397,11 @@ bool set_par(int key, std::string& Zeile, envi_header_text& text) {
       Zeile = lower_case(V);
       bool taken = false;
       if (Zeile.find("bil") != std::string::npos) {
-        hsi_interleave = 0;
+        h.interleave = 0;
         taken = true;
       }
       if (Zeile.find("bsq") != std::string::npos) {
-        hsi_interleave = 1;
+        h.interleave = 1;
         taken = true;
       }
       return taken;
@@ -469,51 +409,172 @@ bool set_par(int key, std::string& Zeile, envi_header_text& text) {
     case 7: {
       bool taken = false;
       if (Zeile.find("nanometers") != std::string::npos) {
-        hsi_lambda_factor = 1;
+        h.lambda_factor = 1;
         taken = true;
       }
       if (Zeile.find("micrometers") != std::string::npos) {
-        hsi_lambda_factor = 1000;
+        h.lambda_factor = 1000;
         taken = true;
       }
       return taken;
     }
     case 8:
-      read_list(Zeile, V, text, lambda_read->y);
+      read_list(Zeile, V, text, h, h.wavelengths);
       return true;
     case 9:
-      read_list(Zeile, V, text, FWHM->y);
-      fl_fwhm = true;
+      read_list(Zeile, V, text, h, h.bandwidths);
+      h.fwhm = true;
       return true;
     case 10:
       Zeile = V;
-      return read_default_bands(V);
+      return read_default_bands(V, h);
     case 11: {
       const std::string line = Zeile;
       Zeile = V;
-      read_map_info(line, V);
+      read_map_info(line, V, h);
       return true;
     }
     case 12:
-      if (hsi_RGB_mode) return false;
-      return read_band_name(text);
+      if (h.rgb_mode) return false;
+      return read_band_name(text, h);
     default:
       return false;
   }
 }
 
-void check_bands_preview() {
-  if (hsi_bands == 1) hsi_RGB_mode = false;
-  if (hsi_band_R > hsi_bands) {
-    hsi_band_R = hsi_bands;
-    hsi_band_G = hsi_bands / 2;
-    hsi_band_B = hsi_bands == 1 ? 1 : 2;
+// The keys of every header line into h, with the refusals.
+void read_keys(envi_header_text& text, envi_header& h) {
+  h.byte_order = 0;
+  h.projection.clear();
+  h.coordinates.clear();
+  int wavelength_values = -1, bandwidth_values = -1;
+  while (!text.at_end()) {
+    const std::string raw_line = text.read_line();
+    const std::string line = lower_case(raw_line);
+    // The reference system of other projections than UTM; passed on as it stands.
+    const std::string key = key_of(line);
+    if (key == "projection info" || key == "coordinate system string") {
+      (key == "projection info" ? h.projection : h.coordinates) =
+          entry_with_continuation(raw_line, text);
+      continue;
+    }
+    std::string Zeile = line;
+    for (int j = 1; j <= 12; ++j)
+      if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
+        h.info[j] = set_par(j, Zeile, text, h);
+    check_supported(line, raw_line, text, h, wavelength_values, bandwidth_values);
+    if (line.find("byte order") != std::string::npos) {
+      std::string V;
+      int order = 0;
+      if (value_text(line, V) && take_int(V, 0, 1, order)) h.byte_order = order;
+    }
   }
-  if (hsi_band_R < 1) hsi_band_R = 1;
-  if (hsi_band_G < 1) hsi_band_G = 1;
-  if (hsi_band_B < 1) hsi_band_B = 1;
+  refuse_short_list(text.path, "wavelength", wavelength_values, h.bands);
+  refuse_short_list(text.path, "fwhm", bandwidth_values, h.bands);
+}
+
+}  // namespace
+
+void fit_bands(int bands, int& band_R, int& band_G, int& band_B, int& band_mask, bool& rgb_mode) {
+  if (bands == 1) rgb_mode = false;
+  if (band_R > bands) {
+    band_R = bands;
+    band_G = bands / 2;
+    band_B = bands == 1 ? 1 : 2;
+  }
+  if (band_R < 1) band_R = 1;
+  if (band_G < 1) band_G = 1;
+  if (band_B < 1) band_B = 1;
   // After the clamp, so that a one-band image does not get mask band 0 (green is 1 div 2).
-  if (hsi_band_mask > hsi_bands) hsi_band_mask = hsi_band_G;
+  if (band_mask > bands) band_mask = band_G;
+}
+
+void check_bands_preview() {
+  fit_bands(hsi_bands, hsi_band_R, hsi_band_G, hsi_band_B, hsi_band_mask, hsi_RGB_mode);
+}
+
+envi_header envi_header_in_use() {
+  envi_header h;
+  h.samples = hsi_samples;
+  h.lines = hsi_lines;
+  h.bands = hsi_bands;
+  h.offset = hsi_header_offset;
+  h.data_type = hsi_data_type;
+  h.interleave = hsi_interleave;
+  h.lambda_factor = hsi_lambda_factor;
+  h.band_R = hsi_band_R;
+  h.band_G = hsi_band_G;
+  h.band_B = hsi_band_B;
+  h.band_mask = hsi_band_mask;
+  h.rgb_mode = hsi_RGB_mode;
+  h.fwhm = fl_fwhm;
+  h.channels = Nchannels;
+  h.byte_order = hsi_byte_order;
+  h.wavelengths = lambda_read->y;
+  h.bandwidths = FWHM->y;
+  h.mapinfo = flag_mapinfo;
+  h.ref_E = map_ref_E;
+  h.ref_N = map_ref_N;
+  h.dx = map_dx;
+  h.dy = map_dy;
+  h.digits = map_digits;
+  h.map_line = map_info_line;
+  h.projection = projection_info_line;
+  h.coordinates = coordinate_system_line;
+  h.band_name = band_name;
+  h.info = ENVI_info;
+  return h;
+}
+
+envi_header parse_envi_header(std::string_view text, const std::string& path, envi_header start) {
+  envi_header h = std::move(start);
+  // What a header reads anew: a header without them must not keep those of an earlier image.
+  h.fwhm = false;
+  h.band_name.clear();
+  h.map_line.clear();
+  h.info.fill(false);
+  envi_header_text lines;
+  lines.path = path;
+  lines.lines = split_lines(text);
+  try {
+    read_keys(lines, h);
+  } catch (const io_error& e) {
+    h.problems.push_back({read_problem::kind::io, e.what()});
+  }
+  return h;
+}
+
+void apply_envi_header(const envi_header& h) {
+  for (const std::string& w : h.warnings) warn(w);
+  if (!h.problems.empty()) throw_problem(h.problems.front());
+  hsi_samples = h.samples;
+  hsi_lines = h.lines;
+  hsi_bands = h.bands;
+  hsi_header_offset = h.offset;
+  hsi_data_type = h.data_type;
+  hsi_interleave = h.interleave;
+  hsi_lambda_factor = h.lambda_factor;
+  hsi_band_R = h.band_R;
+  hsi_band_G = h.band_G;
+  hsi_band_B = h.band_B;
+  hsi_band_mask = h.band_mask;
+  hsi_RGB_mode = h.rgb_mode;
+  fl_fwhm = h.fwhm;
+  Nchannels = h.channels;
+  hsi_byte_order = h.byte_order;
+  lambda_read->y = h.wavelengths;
+  FWHM->y = h.bandwidths;
+  flag_mapinfo = h.mapinfo;
+  map_ref_E = h.ref_E;
+  map_ref_N = h.ref_N;
+  map_dx = h.dx;
+  map_dy = h.dy;
+  map_digits = h.digits;
+  map_info_line = h.map_line;
+  projection_info_line = h.projection;
+  coordinate_system_line = h.coordinates;
+  band_name = h.band_name;
+  ENVI_info = h.info;
 }
 
 std::string lambda_table_file() {
@@ -583,27 +644,24 @@ void adjust_x_scales(const std::string& image_file) {
 }
 
 void Read_Envi_Header(const std::string& FileName) {
-  const header_reader_state before;
-  flag_lambda = false;
-  fl_fwhm = false;
-  band_name.clear();
-  // A header without map information must not pass on the line of an earlier image.
-  map_info_line.clear();
   const std::size_t dot = extension_start(FileName);
   const std::string extension =
       upper_case(dot == std::string::npos ? std::string() : FileName.substr(dot)).substr(0, 4);
   const std::string header =
       (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ".hdr";
-  ENVI_info.fill(false);
-  envi_header_text text;
-  text.path = header;
-  if (!read_all_lines(header, text.lines)) return;
-  try {
-    read_keys(text);
-  } catch (const io_error&) {
-    before.restore();
-    throw;
+  std::string text;
+  if (!read_file_bytes(header, text)) {
+    // What a header reads anew is cleared also when there is none.
+    flag_lambda = false;
+    fl_fwhm = false;
+    band_name.clear();
+    map_info_line.clear();
+    ENVI_info.fill(false);
+    return;
   }
+  // A refused header leaves the image settings as they were.
+  apply_envi_header(parse_envi_header(text, header, envi_header_in_use()));
+  flag_lambda = false;
   if (extension != ".FIT") adjust_x_scales(FileName);
   if (!flag_lambda) return;
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/checked_array.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace kemu {
 
@@ -41,27 +43,31 @@ extern int hsi_byte_order;
 // loaded (or resampled with the header's bandwidths) anew.
 void Read_Envi_Header(const std::string& FileName);
 
-// The header reader works on the header's lines with a position inside the current line.
-struct envi_header_text {
-  std::string path;  // the header file
-  std::vector<std::string> lines;
-  std::size_t next_line = 0;  // the line read_line returns next
-  std::size_t column = 0;     // position in lines[next_line] where reading goes on
-  int list_values = 0;        // values the list read last held before its closing brace
-  bool at_end() const { return next_line >= lines.size(); }
-  std::string read_line();  // rest of the current line; moves to the next line
+// The image settings a header reads, with the warnings and the refusal of its reading.
+struct envi_header {
+  int samples = 0, lines = 0, bands = 0, offset = 0;
+  std::uint8_t data_type = 0, interleave = 0;
+  float lambda_factor = 1;
+  int band_R = 1, band_G = 1, band_B = 1, band_mask = 1;
+  bool rgb_mode = false, fwhm = false;
+  int channels = 1, byte_order = 0;
+  spektrum wavelengths, bandwidths;  // the header's lists over those in use before
+  bool mapinfo = false;
+  double ref_E = 0, ref_N = 0, dx = 0, dy = 0;
+  int digits = 3;
+  std::string map_line, projection, coordinates, band_name;
+  checked_array<bool, 1, 12> info;
+  std::vector<std::string> warnings;   // shown when applied (title "WARNING")
+  std::vector<read_problem> problems;  // the refusal: the header cannot be used
 };
-
-// Takes the value of key (1..12) from Zeile (the lower-cased header line); lists and band names
-// read further lines of `text`. True when the value was taken.
-bool set_par(int key, std::string& Zeile, envi_header_text& text);
-// The next number of a list on the line Zeile: skips to the next digit or point, removes the run of
-// digits and points and what stood before it. ok is false when the run does not convert (value -1).
-double take_list_value(std::string& Zeile, bool& ok);
-// The next number of a list in the following header lines: skips to the next digit or point (also
-// over line ends), takes the run of digits and points and consumes the character that ended it.
-// -1 when the run does not convert or the header ends.
-double read_list_value(envi_header_text& text);
+// The settings in use (hsi_*, map information, lambda_read, FWHM and the like): what a header
+// starts from.
+envi_header envi_header_in_use();
+// Reads the text of a header over `start`, touching no state; `path` names it in messages.
+envi_header parse_envi_header(std::string_view text, const std::string& path, envi_header start);
+// Shows the warnings; then throws the refusal, the settings untouched, or puts the values into
+// the settings.
+void apply_envi_header(const envi_header& h);
 
 // Applies the x scale to the header's wavelengths (lambda_read) and bandwidths (FWHM), decides
 // flag_lambda and warns (title "WARNING") unless image_file is the image last closed.
@@ -71,6 +77,8 @@ void adjust_x_scales(const std::string& image_file);
 void save_wavelengths(const std::string& FileName);
 // Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands.
 void check_bands_preview();
+// The same for any band settings.
+void fit_bands(int bands, int& band_R, int& band_G, int& band_B, int& band_mask, bool& rgb_mode);
 
 // Full name of the image's wavelength table: in data/resample/ of the program's folder, or of the
 // user's data folder when the program's folder cannot be written ("" when neither can).

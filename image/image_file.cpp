@@ -32,18 +32,8 @@ void reset_image_data() {
 }
 const bool hooked = add_reset_hook(reset_image_data);
 
-bool scaled() {
-  return hsi_scale_factor != 1 && hsi_scale_factor > 1e-12;
-}
-
 image_stream* hsi_stream = nullptr;  // open only during import_RGB
 std::vector<unsigned char> line_buffer;
-
-// Row of line z of band b among the rows of hsi_line_bytes.
-std::int64_t row_of(int b, int z) {
-  if (hsi_interleave == 1) return static_cast<std::int64_t>(b - 1) * hsi_lines + z;
-  return static_cast<std::int64_t>(z) * hsi_bands + (b - 1);
-}
 
 }  // namespace
 
@@ -131,40 +121,103 @@ void image_cube::resize(int samples, int lines, int planes) {
   values_.assign(static_cast<std::size_t>(samples) * lines * planes, 0.0f);
 }
 
-std::int64_t check_image_file(const std::string& path, std::int64_t file_size) {
-  const int s = sample_size(hsi_data_type);
+image_layout image_layout_in_use() {
+  image_layout l;
+  l.samples = hsi_samples;
+  l.lines = hsi_lines;
+  l.bands = hsi_bands;
+  l.header_offset = hsi_header_offset;
+  l.data_type = hsi_data_type;
+  l.interleave = hsi_interleave;
+  l.big_endian = hsi_byte_order == 1;
+  l.scale_factor = hsi_scale_factor;
+  return l;
+}
+
+std::int64_t check_image_layout(const image_layout& l, const std::string& path,
+                                std::int64_t file_size) {
+  const int s = sample_size(l.data_type);
   if (s == 0)
-    throw io_error("Image file " + path + ": data type " + std::to_string(hsi_data_type) +
+    throw io_error("Image file " + path + ": data type " + std::to_string(l.data_type) +
                    " cannot be read (1, 2, 3, 4 or 12)");
-  if (hsi_samples < 1 || hsi_lines < 1 || hsi_bands < 1 || hsi_bands > max_channels)
-    throw io_error("Image file " + path + ": the size " + std::to_string(hsi_samples) + " x " +
-                   std::to_string(hsi_lines) + " pixels x " + std::to_string(hsi_bands) +
-                   " bands cannot be read");
-  if (hsi_header_offset < 0 || hsi_header_offset > file_size)
+  const std::string size_text = std::to_string(l.samples) + " x " + std::to_string(l.lines) +
+                                " pixels x " + std::to_string(l.bands) + " bands";
+  if (l.samples < 1 || l.lines < 1 || l.bands < 1 || l.bands > max_channels)
+    throw io_error("Image file " + path + ": the size " + size_text + " cannot be read");
+  if (l.header_offset < 0 || l.header_offset > file_size)
     throw io_error("Image file " + path + ": the header offset of " +
-                   std::to_string(hsi_header_offset) + " bytes lies outside the file of " +
+                   std::to_string(l.header_offset) + " bytes lies outside the file of " +
                    std::to_string(file_size) + " bytes");
   // samples x lines x bands x sample size, with every step checked against 64 bits.
   constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
   std::int64_t needed = s;
   for (std::int64_t factor :
-       {std::int64_t{hsi_samples}, std::int64_t{hsi_lines}, std::int64_t{hsi_bands}}) {
+       {std::int64_t{l.samples}, std::int64_t{l.lines}, std::int64_t{l.bands}}) {
     if (needed > limit / factor)
-      throw io_error("Image file " + path + ": the size " + std::to_string(hsi_samples) + " x " +
-                     std::to_string(hsi_lines) + " pixels x " + std::to_string(hsi_bands) +
-                     " bands is too large");
+      throw io_error("Image file " + path + ": the size " + size_text + " is too large");
     needed *= factor;
   }
-  const std::int64_t available = file_size - hsi_header_offset;
+  const std::int64_t available = file_size - l.header_offset;
   if (available < needed)
-    throw io_error(
-        "Image file " + path + " is shorter than its header says: " + std::to_string(hsi_samples) +
-        " x " + std::to_string(hsi_lines) + " pixels x " + std::to_string(hsi_bands) +
-        " bands need " + std::to_string(needed) + " bytes after the header offset of " +
-        std::to_string(hsi_header_offset) + ", the file holds " + std::to_string(available));
+    throw io_error("Image file " + path + " is shorter than its header says: " + size_text +
+                   " need " + std::to_string(needed) + " bytes after the header offset of " +
+                   std::to_string(l.header_offset) + ", the file holds " +
+                   std::to_string(available));
   // The exact layout: bytes after the samples (GDAL and other writers may leave some) belong to
   // no line.
-  return static_cast<std::int64_t>(hsi_samples) * s;
+  return static_cast<std::int64_t>(l.samples) * s;
+}
+
+std::int64_t check_image_file(const std::string& path, std::int64_t file_size) {
+  return check_image_layout(image_layout_in_use(), path, file_size);
+}
+
+std::int64_t line_position(const image_layout& l, int b, int z) {
+  const std::int64_t row = l.interleave == 1 ? static_cast<std::int64_t>(b - 1) * l.lines + z
+                                             : static_cast<std::int64_t>(z) * l.bands + (b - 1);
+  return l.header_offset + row * l.samples * sample_size(l.data_type);
+}
+
+std::int64_t sample_position(const image_layout& l, int b, int x, int z) {
+  return line_position(l, b, z) + static_cast<std::int64_t>(x) * sample_size(l.data_type);
+}
+
+double sample_value(const image_layout& l, const unsigned char* p) {
+  const double v = sample_at(p, l.data_type, l.big_endian);
+  return l.scale_factor != 1 && l.scale_factor > 1e-12 ? v / l.scale_factor : v;
+}
+
+void decode_line(const image_layout& l, const unsigned char* bytes, float* values) {
+  const int s = sample_size(l.data_type);
+  for (int x = 0; x < l.samples; ++x) {
+    // The sample is rounded to single precision before the scale, as the image holds it.
+    values[x] = static_cast<float>(
+        sample_at(bytes + static_cast<std::size_t>(x) * s, l.data_type, l.big_endian));
+    if (l.scale_factor != 1 && l.scale_factor > 1e-12) values[x] = values[x] / l.scale_factor;
+  }
+}
+
+std::vector<float> parse_image_line(const image_layout& l, std::string_view image, int b, int z) {
+  check_image_layout(l, "in memory", static_cast<std::int64_t>(image.size()));
+  if (b < 1 || b > l.bands) throw_index_error(b, 1, l.bands);
+  if (z < 0 || z >= l.lines) throw_index_error(z, 0, l.lines - 1);
+  std::vector<float> values(static_cast<std::size_t>(l.samples));
+  decode_line(l, reinterpret_cast<const unsigned char*>(image.data()) + line_position(l, b, z),
+              values.data());
+  return values;
+}
+
+std::vector<double> parse_pixel_spectrum(const image_layout& l, std::string_view image, int x,
+                                         int z) {
+  check_image_layout(l, "in memory", static_cast<std::int64_t>(image.size()));
+  if (x < 0 || x >= l.samples || z < 0 || z >= l.lines)
+    throw range_error("Pixel (" + std::to_string(x) + ", " + std::to_string(z) +
+                      ") lies outside the image");
+  std::vector<double> values(static_cast<std::size_t>(l.bands) + 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+  for (int k = 1; k <= l.bands; ++k)
+    values[k] = sample_value(l, bytes + sample_position(l, k, x, z));
+  return values;
 }
 
 bool pixel_used(int x, int z) {
@@ -177,17 +230,11 @@ void lies_HSI_line(int b, int z) {
   if (!hsi_stream) throw io_error("No image file is open for reading");
   if (b < 1 || b > hsi_bands) throw_index_error(b, 1, hsi_bands);
   if (z < 0 || z >= hsi_lines) throw_index_error(z, 0, hsi_lines - 1);
+  const image_layout l = image_layout_in_use();
   line_buffer.resize(static_cast<std::size_t>(hsi_line_bytes));
-  hsi_stream->read(hsi_header_offset + row_of(b, z) * hsi_line_bytes, line_buffer.data(),
-                   line_buffer.size());
-  const int s = sample_size(hsi_data_type);
-  const bool big_endian = hsi_byte_order == 1;
+  hsi_stream->read(line_position(l, b, z), line_buffer.data(), line_buffer.size());
   HSI_4.resize(static_cast<std::size_t>(4) * hsi_samples);
-  for (int x = 0; x < hsi_samples; ++x)
-    HSI_4[x] = static_cast<float>(
-        sample_at(line_buffer.data() + static_cast<std::size_t>(x) * s, hsi_data_type, big_endian));
-  if (scaled())
-    for (int x = 0; x < hsi_samples; ++x) HSI_4[x] = HSI_4[x] / hsi_scale_factor;
+  decode_line(l, line_buffer.data(), HSI_4.data());
 }
 
 void import_RGB() {
@@ -231,17 +278,12 @@ void extract_spektrum(Attr_spec& spek, int h, int v) {
     throw range_error("Pixel (" + std::to_string(h) + ", " + std::to_string(v) +
                       ") lies outside image " + path + " of " + std::to_string(hsi_samples) +
                       " x " + std::to_string(hsi_lines) + " pixels");
-  const int s = sample_size(hsi_data_type);
-  const bool big_endian = hsi_byte_order == 1;
-  const std::int64_t samples = hsi_samples, lines = hsi_lines, bands = hsi_bands;
+  const image_layout l = image_layout_in_use();
+  const int s = sample_size(l.data_type);
   unsigned char sample[4];
   for (int k = 1; k <= hsi_bands; ++k) {
-    const std::int64_t index = hsi_interleave == 1 ? (k - 1) * samples * lines + v * samples + h
-                                                   : v * bands * samples + (k - 1) * samples + h;
-    stream.read(hsi_header_offset + s * index, sample, static_cast<std::size_t>(s));
-    double value = sample_at(sample, hsi_data_type, big_endian);
-    if (scaled()) value = value / hsi_scale_factor;
-    spek.y[k] = value;
+    stream.read(sample_position(l, k, h, v), sample, static_cast<std::size_t>(s));
+    spek.y[k] = sample_value(l, sample);
   }
   flag_from_image = true;
 }

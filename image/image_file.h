@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/state.h"
@@ -66,6 +67,29 @@ extern line_single HSI_4;            // the line last read by lies_HSI_line (hsi
 // Result of an image inversion: [samples][lines][hsi_bands_out]; band k - 1 holds the k-th fitted
 // parameter, then the residual, then the iteration count.
 extern cube_single cube_fitresult;
+
+// How the samples of an image lie in its file: what the header and the settings say.
+struct image_layout {
+  int samples = 0, lines = 0, bands = 0, header_offset = 0;
+  int data_type = 0;
+  int interleave = 0;  // 0 BIL, 1 BSQ
+  bool big_endian = false;
+  float scale_factor = 1;  // every sample is divided by it unless it is 1 or not above 1e-12
+};
+// The layout of the image settings in use (hsi_*).
+image_layout image_layout_in_use();
+// Checks a layout against a file of file_size bytes, as check_image_file does.
+std::int64_t check_image_layout(const image_layout& l, const std::string& path,
+                                std::int64_t file_size);
+// Byte position in the file of line z (0-based) of band b (1-based), and of its sample x.
+std::int64_t line_position(const image_layout& l, int b, int z);
+std::int64_t sample_position(const image_layout& l, int b, int x, int z);
+// Line z of band b, and the spectrum of pixel (x, z) (index 1..bands), from the bytes of a whole
+// image file: as lies_HSI_line and extract_spektrum read them, without touching any state. A layout
+// the bytes do not hold is an io_error, a line, band or pixel outside a range_error.
+std::vector<float> parse_image_line(const image_layout& l, std::string_view image, int b, int z);
+std::vector<double> parse_pixel_spectrum(const image_layout& l, std::string_view image, int x,
+                                         int z);
 
 // Checks the image settings against the image file before anything is read: a supported data
 // type, sizes that fit, a header offset inside the file and a file long enough for all samples.

@@ -19,12 +19,14 @@ for h in "${harnesses[@]}"; do
   corpus="$work/$h"
   mkdir -p "$corpus" "$work/$h-found"
   # A seed line: a file of the repository, optionally followed by bytes in hexadecimal that the
-  # harness takes before the file (its choices of columns and the like).
+  # harness takes before the file (its choices of columns and the like) and by the number of the
+  # file's bytes to take (all when not given).
   n=0
-  while read -r seed prefix; do
+  while read -r seed prefix length; do
     [ -n "$seed" ] || continue
     n=$((n + 1))
-    { printf "$(printf '%s' "${prefix:-}" | sed 's/../\\x&/g')"; cat "$root/$seed"; } \
+    { printf "$(printf '%s' "${prefix:-}" | sed 's/../\\x&/g')"
+      head -c "${length:-$(stat -c %s "$root/$seed")}" "$root/$seed"; } \
       > "$corpus/$n-$(basename "$seed")"
   done < "$root/tests/fuzz/$h.seeds"
   echo "== fuzzing $h for ${seconds}s =="

@@ -260,6 +260,38 @@ TEST_F(EnviHeader, BandNameOfTheShownBand) {
   EXPECT_FALSE(ENVI_info[12]);
 }
 
+// The parser reads over the settings it is given and touches none; its warnings and its refusal
+// wait for the step that applies it.
+TEST_F(EnviHeader, ParserTouchesNothingUntilApplied) {
+  const envi_header h = parse_envi_header(
+      "samples = 48\nbands = 2000\nbands = 3\nwavelength = {450.0, 460.0, 470.0}\n"
+      "map info = {UTM, 1, 1, 500, 800, 5, 5}\n",
+      "given.hdr", envi_header_in_use());
+  EXPECT_EQ(hsi_samples, 500);
+  EXPECT_EQ(hsi_bands, 87);
+  EXPECT_EQ(lambda_read->y[2], 0);
+  EXPECT_TRUE(map_info_line.empty());
+  EXPECT_TRUE(platform.p.messages.empty());
+  EXPECT_TRUE(h.problems.empty());
+  ASSERT_EQ(h.warnings.size(), 1u);
+  EXPECT_NE(h.warnings[0].find("given.hdr gives 2000 bands"), std::string::npos);
+  EXPECT_EQ(h.samples, 48);
+  EXPECT_EQ(h.wavelengths[2], 460);
+
+  apply_envi_header(h);
+  EXPECT_EQ(hsi_samples, 48);
+  EXPECT_EQ(hsi_bands, 3);
+  EXPECT_EQ(lambda_read->y[2], 460);
+  EXPECT_EQ(map_ref_N, 800);
+  EXPECT_EQ(platform.p.messages.size(), 1u);
+
+  const envi_header refused =
+      parse_envi_header("samples = 7\ninterleave = bip\n", "given.hdr", envi_header_in_use());
+  ASSERT_EQ(refused.problems.size(), 1u);
+  EXPECT_THROW(apply_envi_header(refused), io_error);
+  EXPECT_EQ(hsi_samples, 48);
+}
+
 TEST_F(EnviHeader, MissingHeaderChangesNothing) {
   hsi_byte_order = 1;
   Read_Envi_Header(dir.file("none.bil"));
@@ -369,9 +401,10 @@ TEST_F(EnviHeader, WavelengthTable) {
 
 // The model input spectra that the new grid loads (a grid that does not load stops the run).
 void name_flat_input_spectra() {
-  for (Attr_spec* r : {offset, scale, noise, E0, aO2, aO3, aWV, aW, dawdT, aP[0], aP[1], aP[2],
-                       aP[3], aP[4], aP[5], aD, aY, bbL, albedo[0], albedo[1], albedo[2], albedo[3],
-                       albedo[4], albedo[5], Rnw, Ed, Ls, Kd, R, gew})
+  for (Attr_spec* r :
+       {offset,    scale,     noise,     E0,        aO2,   aO3, aWV, aW,  dawdT,     aP[0],
+        aP[1],     aP[2],     aP[3],     aP[4],     aP[5], aD,  aY,  bbL, albedo[0], albedo[1],
+        albedo[2], albedo[3], albedo[4], albedo[5], Rnw,   Ed,  Ls,  Kd,  R,         gew})
     r->FName = testing::test_data("spectra/flat_300_950.txt");
 }
 

@@ -79,6 +79,34 @@ TEST_F(ImageFile, EveryLayoutTypeAndByteOrder) {
       }
 }
 
+// The parsers take the same values from the file's bytes, and leave the image data alone.
+TEST_F(ImageFile, ParsersReadTheBytesAsTheFileReadersDo) {
+  for (bool bsq : {false, true})
+    for (int type : {1, 2, 3, 4, 12}) {
+      SCOPED_TRACE(std::string(bsq ? "BSQ" : "BIL") + " type " + std::to_string(type));
+      reset_state();
+      settings(type, bsq, 7);
+      hsi_byte_order = 1;
+      hsi_scale_factor = 4;
+      const std::string bytes = testing::read_file(image(type, bsq, "HEADER!", true));
+      const image_layout l = image_layout_in_use();
+      for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 5; ++x) {
+          const std::vector<double> pixel = parse_pixel_spectrum(l, bytes, x, z);
+          for (int b = 1; b <= 4; ++b) {
+            EXPECT_EQ(pixel[b], test_value(type, x, z, b) / 4);
+            EXPECT_EQ(parse_image_line(l, bytes, b, z)[x],
+                      static_cast<float>(static_cast<float>(test_value(type, x, z, b)) / 4.0f));
+          }
+        }
+      EXPECT_TRUE(cube_RGB.empty());
+      EXPECT_FALSE(flag_from_image);
+      EXPECT_THROW(parse_image_line(l, bytes.substr(0, bytes.size() - 1), 1, 0), io_error);
+      EXPECT_THROW(parse_pixel_spectrum(l, bytes, 5, 0), range_error);
+      EXPECT_THROW(parse_image_line(l, bytes, 5, 0), range_error);
+    }
+}
+
 TEST_F(ImageFile, OneBandModeCopiesTheShownBand) {
   settings(2, false);
   hsi_RGB_mode = false;
