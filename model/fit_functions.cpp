@@ -13,6 +13,7 @@
 #include "model/constants.h"
 #include "model/fit_engine.h"
 #include "model/guards.h"
+#include "model/vector_state.h"
 
 namespace kemu {
 
@@ -877,6 +878,7 @@ class iops_pass {
 }  // namespace
 
 void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_pair* fd) {
+  clear_upper_vector_state();
   if (lo < spektrum::low) throw_index_error(lo, spektrum::low, spektrum::high);
   if (last > spektrum::high) throw_index_error(last, spektrum::low, spektrum::high);
   if (step < 1) step = 1;
