@@ -115,11 +115,15 @@ void select_step(std::span<const fit_step_table> tables, std::uint8_t k) {
 
 using selector = void (*)(std::uint8_t);
 
-// The fluorescence term follows the fitted values, unless the cost of every trial point
-// recomputed it already (quantum yield free).
-void refresh_fluorescence() {
+// Whether the fluorescence term follows the fitted values after each step: unless the cost of
+// every trial point recomputes it already (quantum yield free).
+bool fluorescence_per_step() {
   const bool per_point = par.map[14] == 14 && spec_type >= 1 && spec_type <= 3;
-  if (flag_fluo && !per_point) fluorescence_of_par();
+  return flag_fluo && !per_point;
+}
+
+void refresh_fluorescence() {
+  if (fluorescence_per_step()) fluorescence_of_par();
 }
 
 // One fit step k with the free parameters of `select`; with modelled_Ed the fit models the
@@ -144,6 +148,32 @@ void run_step(std::uint8_t k, selector select, bool refresh_bbS, bool modelled_E
     simplex();
   }
   par_to_fitpars();
+}
+
+// Rounds of the final step at most, each with the fluorescence term of the previous round's values.
+constexpr int max_fluorescence_rounds = 6;
+
+// The free parameters of the last step moved less than their tolerances since `before`.
+bool settled(const checked_array<double, 1, 51>& before) {
+  for (int i = 1; i <= n_parameters; ++i)
+    if (par.map[i] == i && !(std::fabs(par.c[i] - before[i]) <= par_tol[i])) return false;
+  return true;
+}
+
+// Step k, then the fluorescence term of its values. A step fits against the term of the values it
+// starts from, so a start far from the spectrum leaves the final values where that term puts
+// them: the final step runs again from its values with their term until they settle.
+void run_step_with_fluorescence(std::uint8_t k, selector select, bool refresh_bbS) {
+  run_step(k, select, refresh_bbS);
+  refresh_fluorescence();
+  if (k != 4) return;
+  for (int round = 2; round <= max_fluorescence_rounds && fluorescence_per_step(); ++round) {
+    checked_array<double, 1, 51> before;
+    for (int i = 1; i <= n_parameters; ++i) before[i] = par.c[i];
+    run_step(k, select, refresh_bbS);
+    refresh_fluorescence();
+    if (settled(before)) break;
+  }
 }
 
 void select_specular(std::uint8_t) {
@@ -303,24 +333,20 @@ void fluorescence_of_actual_values() {
 }
 
 void invert_Lu(std::uint8_t k) {
-  run_step(k, select_fitpars_Lu, false);
-  refresh_fluorescence();
+  run_step_with_fluorescence(k, select_fitpars_Lu, false);
   if (flag_above) Lr->ParText = "Radiance reflected at the water surface (mW m^-2 nm^-1 sr^-1)";
 }
 
 void invert_Rrs(std::uint8_t k) {
-  run_step(k, select_fitpars_Rrs, true);
-  refresh_fluorescence();
+  run_step_with_fluorescence(k, select_fitpars_Rrs, true);
 }
 
 void invert_Rrs_surf(std::uint8_t k) {
-  run_step(k, select_fitpars_Rrs_surf, true);
-  refresh_fluorescence();
+  run_step_with_fluorescence(k, select_fitpars_Rrs_surf, true);
 }
 
 void invert_R(std::uint8_t k) {
-  run_step(k, select_fitpars_R, true);
-  refresh_fluorescence();
+  run_step_with_fluorescence(k, select_fitpars_R, true);
 }
 
 void prefit_Ed() {

@@ -82,7 +82,8 @@ void set_sensitivity_weights(std::uint8_t k);
 
 // With flag_fluo, the fluorescence term of the fit from the records' actual values (copied into
 // par): the start values before the first step. The drivers of Lu, Rrs and R refresh it after
-// their step from the fitted values.
+// their step from the fitted values; their final step (k = 4) runs again from its values with
+// their term, up to six rounds, until the fitted values move less than their tolerances.
 void fluorescence_of_actual_values();
 
 // Downwelling irradiance with fit_Ed: the modelled irradiance is fitted to the measurement in slot

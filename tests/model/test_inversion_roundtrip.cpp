@@ -188,6 +188,29 @@ TEST_F(inversion_roundtrip, FluorescenceTermFollowsTheFitNotTheForwardValues) {
   }
 }
 
+// Each step fits against the fluorescence term of the values it starts from: from a start far from
+// the spectrum the final step runs again with the term of its values until they settle.
+TEST_F(inversion_roundtrip, FluorescenceTermOfAFarStartDoesNotStayInTheResult) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  flag_fluo = true;
+  C[0].fit = C_X.fit = C_Y.fit = 1;
+  const struct {
+    truth t, start;
+  } cases[] = {
+      {{15, 0.5, 0.2, 3}, {1, 5, 1, 3}},
+      {{2, 1.5, 0.4, 3}, {20, 10, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t.C0);
+    measure(c.t);
+    start_from(c.start);
+    fit_Rrs();
+    expect_concentrations(c.t);
+  }
+}
+
 // The fluorescence computes the irradiance below the surface on its way; the fit's sky radiance
 // keeps the irradiance parts above it, so the fit's model equals the forward model.
 TEST_F(inversion_roundtrip, FluorescenceKeepsTheSkyRadianceOfTheFit) {
