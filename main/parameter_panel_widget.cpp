@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -102,15 +104,15 @@ TFrame_p::TFrame_p(QWidget* parent) : QFrame(parent) {
   QFont small = font();
   small.setPointSize(8);
   setFont(small);
-  const auto heading = [this] {
-    auto* l = new QLabel(QStringLiteral("Parameter Fit?    Value"), this);
-    QFont bold = l->font();
-    bold.setBold(true);
-    l->setFont(bold);
-    return l;
-  };
-  heading_left = heading();
-  heading_right = heading();
+  const char* const headings[3] = {"Parameter", "Fit?", "Value"};
+  for (auto& column : heading)
+    for (int k = 0; k < 3; ++k) {
+      column[k] = new QLabel(QString::fromLatin1(headings[k]), this);
+      QFont bold = column[k]->font();
+      bold.setBold(true);
+      column[k]->setFont(bold);
+      column[k]->adjustSize();
+    }
 
   const auto add = [this](const row_definition& d) {
     row r{d.name, d.parameter, &parameter(parameter_number(d.parameter)), nullptr, nullptr};
@@ -168,8 +170,22 @@ void TFrame_p::place_rows() {
   const int first_top = scaled(first_row_top);
   const int column_width = width() / 2;
   const int step = std::max(row_h, (param_frame_height - first_top) / left_count);
-  heading_left->move(4, scaled(heading_top) - heading_left->sizeHint().height() + 4);
-  heading_right->move(column_width + 4, heading_left->y());
+  // The check box draws its name left of its indicator; the grey panels cover the indicators only.
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, rows_[0].box);
+  const int cover_x = 4 + box_w - indicator - 2, cover_w = indicator + 4;
+  const int heading_y = scaled(heading_top) - heading[0][0]->height() + 4;
+  for (int column = 0; column < 2; ++column) {
+    const int x = column * column_width;
+    QLabel* const* h = heading[column];
+    // Over their columns where there is room, else each just right of the one before.
+    const int name_x = std::max(x + 1, x + cover_x - 6 - h[0]->width() - h[1]->width());
+    const int fit_x = std::max(x + cover_x + cover_w - h[1]->width(), name_x + h[0]->width() + 4);
+    h[0]->move(name_x, heading_y);
+    h[1]->move(fit_x, heading_y);
+    h[2]->move(std::max(x + 4 + box_w + 6, fit_x + h[1]->width() + 4), heading_y);
+  }
+  // Below the headings, which stay readable over the covered column.
+  const int cover_y = first_top - 2;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const int column = static_cast<int>(i) < left_count ? 0 : 1;
     const int index = column == 0 ? static_cast<int>(i) : static_cast<int>(i) - left_count;
@@ -178,10 +194,8 @@ void TFrame_p::place_rows() {
     rows_[i].box->setGeometry(x, y, box_w, row_h);
     rows_[i].edit->setGeometry(x + box_w + 4, y, edit_w, row_h);
   }
-  // The grey panels cover the boxes (the right end of each check box).
-  const int box_edge = 4 + box_w - scaled(20);
-  PanelGray->setGeometry(box_edge, 0, scaled(22), height());
-  PanelGray2->setGeometry(column_width + box_edge, 0, scaled(22), height());
+  PanelGray->setGeometry(cover_x, cover_y, cover_w, height() - cover_y);
+  PanelGray2->setGeometry(column_width + cover_x, cover_y, cover_w, height() - cover_y);
   const int private_top = first_top + public_left * step;
   PanelGrayPriv1->setGeometry(0, private_top, column_width, height() - private_top);
   const int private_top_right = first_top + public_right * step;

@@ -46,8 +46,8 @@ class TFrame_p : public QFrame {
   // The row of a parameter name, nullptr for alpha_r, beta_r and gamma_r.
   const row* row_of(std::string_view parameter) const;
 
-  QLabel* heading_left = nullptr;
-  QLabel* heading_right = nullptr;
+  // "Parameter", "Fit?" and "Value" over each of the two columns.
+  QLabel* heading[2][3] = {};
   QWidget* PanelGray = nullptr;
   QWidget* PanelGray2 = nullptr;
   QWidget* PanelGrayPriv1 = nullptr;
