@@ -211,6 +211,22 @@ bool read_CalVal_data() {
   return true;
 }
 
+xy_lines parse_xy_table_lines(const std::vector<std::string>& lines, int header, int x_column,
+                              int y_column) {
+  xy_lines t;
+  for (std::size_t i = std::max(header, 0);
+       i < lines.size() && static_cast<int>(t.x.size()) < max_read_points; ++i) {
+    double x = 0, y = 0;
+    if (!parse_xy(lines[i], x_column, y_column, x, y)) {
+      if (!blank(lines[i])) t.problem_line = static_cast<int>(i) + 1;
+      break;
+    }
+    t.x.push_back(x);
+    t.y.push_back(y);
+  }
+  return t;
+}
+
 void read_ascii_table() {
   CalVal_data& t = *xy_table;
   // The table is read in the format of the measurements, which the data-format dialog sets.
@@ -221,22 +237,19 @@ void read_ascii_table() {
   const std::string path = resolve_path(t.FName);
   std::vector<std::string> lines;
   if (!read_all_lines(path, lines)) throw io_error("Cannot open the table " + path);
-  for (std::size_t i = std::max(t.Header, 0); i < lines.size() && t.N < max_read_points; ++i) {
-    double x = 0, y = 0;
-    if (!parse_xy(lines[i], t.XColumn, t.YColumn, x, y)) {
-      if (!blank(lines[i]))
-        the_platform().show_message(
-            message_kind::warning, "WARNING",
-            "Table " + path + ", line " + std::to_string(i + 1) + ": columns " +
-                std::to_string(t.XColumn) + " and " + std::to_string(t.YColumn) +
-                " do not hold two numbers; the table is read up to the line before (" +
-                std::to_string(t.N) + " points).");
-      break;
-    }
+  const xy_lines points = parse_xy_table_lines(lines, t.Header, t.XColumn, t.YColumn);
+  for (std::size_t i = 0; i < points.x.size(); ++i) {
     ++t.N;
-    t.map_E[t.N] = x;
-    t.map_N[t.N] = y;
+    t.map_E[t.N] = points.x[i];
+    t.map_N[t.N] = points.y[i];
   }
+  if (points.problem_line > 0)
+    the_platform().show_message(
+        message_kind::warning, "WARNING",
+        "Table " + path + ", line " + std::to_string(points.problem_line) + ": columns " +
+            std::to_string(t.XColumn) + " and " + std::to_string(t.YColumn) +
+            " do not hold two numbers; the table is read up to the line before (" +
+            std::to_string(t.N) + " points).");
 }
 
 // ---- heat map ----

@@ -50,6 +50,15 @@ point_lines parse_CalVal_lines(const std::vector<std::string>& lines, int header
 // returns false; a line that does not hold four numbers is a kemu::io_error naming file and line,
 // with the points before it kept.
 bool read_CalVal_data();
+// Points of an x/y table: after `header` lines, columns x_column and y_column of each line up to
+// the first line without both numbers, at most max_points - 1. problem_line is the number of that
+// line when it is not blank (0 when none).
+struct xy_lines {
+  std::vector<double> x, y;
+  int problem_line = 0;
+};
+xy_lines parse_xy_table_lines(const std::vector<std::string>& lines, int header, int x_column,
+                              int y_column);
 // Reads xy_table from its FName: the table takes the measurement format's header lines and its x
 // and first y column; the points are the lines before the first line without both numbers (a
 // non-blank such line is reported as a warning naming file and line), at most max_points - 1. A
