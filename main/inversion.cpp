@@ -19,6 +19,7 @@
 #include "model/guards.h"
 #include "model/iop.h"
 #include "model/measured_Ed.h"
+#include "model/private_model.h"
 #include "model/reflectance.h"
 
 namespace kemu {
@@ -224,8 +225,13 @@ void run_fit_sequence() {
     case 7:
       invert_bottom();
       break;
+    case 8:
+      invert_private_1();
+      break;
+    case 9:
+      invert_private_4();
+      break;
     default:
-      // The private types 8 and 9 have no fit steps in this program.
       break;
   }
 }

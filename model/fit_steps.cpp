@@ -13,11 +13,10 @@
 #include "model/guards.h"
 #include "model/input_checks.h"
 #include "model/measured_Ed.h"
+#include "model/private_model.h"
 #include "model/sensitivity.h"
 
 namespace kemu {
-
-private_model_functions private_functions;
 
 namespace {
 
@@ -218,13 +217,12 @@ void select_model_function() {
       {nullptr, fit_a, fit_a},
       {nullptr, fit_Kd, fit_Kd},
       {&flag_L, fit_bottom_Rrs, fit_bottom_albedo},
-      {&flag_above, private_functions.above, private_functions.below},
-      {nullptr, private_functions.sky_ratio, private_functions.sky_ratio},
+      {&flag_above, private_fit_function, private_fit_function_2},
+      {nullptr, private_fit_function_3, private_fit_function_3},
   };
   if (spec_type >= std::size(choices)) return;
   const model_choice& c = choices[spec_type];
-  const fit_model_function chosen = c.when != nullptr && !*c.when ? c.off : c.on;
-  if (chosen != nullptr) model_function = chosen;
+  model_function = c.when != nullptr && !*c.when ? c.off : c.on;
 }
 
 void calc_model_spectrum() {
@@ -312,6 +310,10 @@ void set_sensitivity_weights(std::uint8_t k) {
 }
 
 // ---- step drivers ----
+
+void run_fit_step(std::uint8_t k, void (*select)(std::uint8_t)) {
+  run_step(k, select, false);
+}
 
 void invert_Ed(std::uint8_t k) {
   // Fit the modelled irradiance (not the measured one echoed back) and leave the measured Ed and,

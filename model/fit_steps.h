@@ -15,17 +15,6 @@
 
 namespace kemu {
 
-// Model functions of the private types 8 (above water, below water) and 9 (sky-radiance ratio).
-// The private model variants fill them in when they are built into the program (reset_state does
-// not clear them: they are code, not state); a type whose function is missing leaves
-// model_function unchanged.
-struct private_model_functions {
-  fit_model_function above = nullptr;      // private_fit_function
-  fit_model_function below = nullptr;      // private_fit_function_2
-  fit_model_function sky_ratio = nullptr;  // private_fit_function_3
-};
-extern private_model_functions private_functions;
-
 // model_function for spec_type and the switches flag_above (types 1, 2, 8) and flag_L (type 7);
 // any other type leaves it unchanged.
 void select_model_function();
@@ -76,6 +65,10 @@ void select_fitpars_R(std::uint8_t k);  // _R_sh when flag_shallow, else _R_deep
 // number) over the whole final-fit range are not taken: gew keeps its values then. The measured
 // Ed, the fluorescence spectra Lf and Rrsf and the other fit inputs are left as they were.
 void set_sensitivity_weights(std::uint8_t k);
+
+// One fit step in fit mode k with the free parameters that `select` marks (the drivers of the
+// private types, model/private_model.h).
+void run_fit_step(std::uint8_t k, void (*select)(std::uint8_t));
 
 // ---- step drivers (k = 2, 3, 4) ----
 // Each step reports the inputs of check_fit_inputs as errors before it fits.

@@ -1,11 +1,14 @@
 #include "model/forward.h"
 
+#include "model/private_model.h"
+
 namespace kemu {
 
 namespace {
 
-constexpr forward_fn routines[n_forward_types] = {calc_downwelling, calc_Lu, calc_Rrs, calc_R,
-                                                  calc_Rsurf,       calc_a,  calc_Kd,  calc_bottom};
+constexpr forward_fn routines[n_forward_types] = {
+    calc_downwelling, calc_Lu, calc_Rrs,    calc_R,        calc_Rsurf,
+    calc_a,           calc_Kd, calc_bottom, private_model, calc_Stest};
 
 }  // namespace
 
@@ -32,6 +35,10 @@ Attr_spec* forward_spectrum(int t) {
       return Kd;
     case 7:
       return bottom;
+    case 8:
+      return Ed;
+    case 9:
+      return Stest;
     default:
       return nullptr;
   }

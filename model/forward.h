@@ -1,6 +1,7 @@
 // The forward entry routine of each spectrum type and the record it computes: 0 calc_downwelling
 // (Ed), 1 calc_Lu (Lu), 2 calc_Rrs (Rrs), 3 calc_R (R), 4 calc_Rsurf (Rsurf), 5 calc_a (a),
-// 6 calc_Kd (Kd), 7 calc_bottom (bottom). The forward series and the panels call exactly these.
+// 6 calc_Kd (Kd), 7 calc_bottom (bottom), 8 private_model (Ed), 9 calc_Stest (Stest). The forward
+// series and the panels call exactly these.
 #pragma once
 
 #include "core/state.h"
@@ -13,7 +14,7 @@ namespace kemu {
 
 using forward_fn = void (*)();
 
-constexpr int n_forward_types = 8;
+constexpr int n_forward_types = 10;
 
 // The entry routine of spectrum type t, or nullptr for a type without one here.
 forward_fn forward_routine(int t);

@@ -17,6 +17,7 @@
 #include "model/fit_functions.h"
 #include "model/fit_steps.h"
 #include "model/forward.h"
+#include "model/private_model.h"
 #include "tests/model/forward_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -247,9 +248,6 @@ TEST(FitStepTables, AStepThatFreesNothingRunsAndChangesNothing) {
 double unchanged_marker(int) {
   return -7;
 }
-double private_marker(int) {
-  return -8;
-}
 
 TEST(SelectModelFunction, FollowsSpectrumTypeAndSwitches) {
   struct choice {
@@ -269,9 +267,10 @@ TEST(SelectModelFunction, FollowsSpectrumTypeAndSwitches) {
       {6, true, true, fit_Kd},
       {7, true, true, fit_bottom_Rrs},
       {7, true, false, fit_bottom_albedo},
-      // The private types without their model functions, and unknown types: unchanged.
-      {8, true, true, unchanged_marker},
-      {9, true, true, unchanged_marker},
+      {8, true, true, private_fit_function},
+      {8, false, true, private_fit_function_2},
+      {9, true, true, private_fit_function_3},
+      // Unknown types: unchanged.
       {10, true, true, unchanged_marker},
   };
   for (const choice& c : cases) {
@@ -284,13 +283,6 @@ TEST(SelectModelFunction, FollowsSpectrumTypeAndSwitches) {
     select_model_function();
     EXPECT_EQ(model_function, c.expected);
   }
-  reset_state();
-  private_functions.above = private_marker;
-  spec_type = 8;
-  flag_above = true;
-  select_model_function();
-  EXPECT_EQ(model_function, private_marker);
-  private_functions = {};
 }
 
 // ---- channel step and fitted spectrum ----

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/forward.h"
+#include "model/private_model.h"
 #include "tests/model/forward_fixture.h"
 
 namespace kemu::testing {
@@ -311,14 +312,14 @@ TEST_F(IopExample, IrradianceBeneathTheSurface) {
 
 TEST(ForwardTable, EntryPerSpectrumType) {
   reset_state();
-  const forward_fn expected[] = {calc_downwelling, calc_Lu, calc_Rrs, calc_R,
-                                 calc_Rsurf,       calc_a,  calc_Kd,  calc_bottom};
-  Attr_spec* const records[] = {Ed, Lu, Rrs, R, Rsurf, a, Kd, bottom};
-  for (int t = 0; t < 8; ++t) {
+  const forward_fn expected[] = {calc_downwelling, calc_Lu, calc_Rrs,    calc_R,        calc_Rsurf,
+                                 calc_a,           calc_Kd, calc_bottom, private_model, calc_Stest};
+  Attr_spec* const records[] = {Ed, Lu, Rrs, R, Rsurf, a, Kd, bottom, Ed, Stest};
+  for (int t = 0; t < 10; ++t) {
     EXPECT_EQ(forward_routine(t), expected[t]) << t;
     EXPECT_EQ(forward_spectrum(t), records[t]) << t;
   }
-  for (int t : {-1, 8, 9, 10}) {
+  for (int t : {-1, 10}) {
     EXPECT_EQ(forward_routine(t), nullptr) << t;
     EXPECT_EQ(forward_spectrum(t), nullptr) << t;
   }

@@ -20,6 +20,7 @@
 #include "model/fit_steps.h"
 #include "model/forward.h"
 #include "model/measured_Ed.h"
+#include "tests/model/bundled_model_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace kemu::testing {
@@ -29,16 +30,10 @@ struct truth {
   double C0, C_X, C_Y, zB;
 };
 
-class inversion_roundtrip : public state_test {
+class inversion_roundtrip : public bundled_model_test {
  protected:
   void SetUp() override {
-    state_test::SetUp();
-    saved_folder_ = program_folder;
-    program_folder = bin_dir() + "/";
-    ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
-    load_input_spectra();
-    ASSERT_EQ(load_error_text, "");
-    set_fit_ranges();
+    bundled_model_test::SetUp();
 
     flag_fluo = false;
     fl_Rrs = false;
@@ -51,8 +46,6 @@ class inversion_roundtrip : public state_test {
     for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = 0;
     spec_index = 1;
   }
-  void TearDown() override { program_folder = saved_folder_; }
-
   // Slot 1 := the forward spectrum of spec_type for the true values.
   void measure(const truth& t) {
     C[0].fw = t.C0;
@@ -112,8 +105,6 @@ class inversion_roundtrip : public state_test {
     for (std::uint8_t k = 2; k <= 4; ++k)
       if (MaxIter[k] > 1) invert_R(k);
   }
-
-  std::string saved_folder_;
 };
 
 // Relative tolerance of the fitted concentrations and depth.
