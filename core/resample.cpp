@@ -83,7 +83,7 @@ bool resample_spectrum_file(Attr_spec& record, const std::string& folder) {
     record.y[i] = band_response(wavelengths, source.y, n, x_axis->y[i], FWHM->y[i]);
   average_range(record);
   try {
-    write_resampled_copy(record, resampled_file_name(folder, record.FName));
+    if (!folder.empty()) write_resampled_copy(record, resampled_file_name(folder, record.FName));
   } catch (const io_error&) {
     // The copy only records what was used; the model goes on with the values in memory.
   }
@@ -101,8 +101,9 @@ void resample_input_spectra(const std::string& folder) {
 }
 
 std::string resample_folder() {
-  return native_separators(join_path(join_path(program_folder, "data"), "resample") +
-                           path_separator);
+  // An installed program may not write into its own folder; the user's data folder takes it then.
+  const std::string folder = writable_folder(join_path("data", "resample"));
+  return folder.empty() ? std::string() : native_separators(folder + path_separator);
 }
 
 }  // namespace kemu

@@ -27,9 +27,9 @@ double band_response(const spektrum& wavelengths, const spektrum& values, int n,
 std::string resampled_file_name(const std::string& folder, const std::string& source);
 
 // Reads the record's source file, resamples it onto channels 1..Nchannels of record.y and writes
-// its copy into `folder` (a copy that cannot be written is skipped: the values in memory are what
-// the model uses). False, with load_error_text set and the record unchanged, when the source
-// cannot be read or has fewer than two entries.
+// its copy into `folder` (a copy that cannot be written, or an empty folder, is skipped: the values
+// in memory are what the model uses). False, with load_error_text set and the record unchanged,
+// when the source cannot be read or has fewer than two entries.
 bool resample_spectrum_file(Attr_spec& record, const std::string& folder);
 
 // Resamples every input spectrum of the model (E0, gases, water, phytoplankton classes, detritus,
@@ -38,8 +38,9 @@ bool resample_spectrum_file(Attr_spec& record, const std::string& folder);
 // first source that fails, with its message in load_error_text.
 void resample_input_spectra(const std::string& folder);
 
-// The folder of the resampled copies: data/resample/ in the program's folder, with a trailing
-// separator.
+// The folder of the resampled copies, with a trailing separator: data/resample/ in the program's
+// folder when it can be written, else in the user's data folder (writable_folder); "" when neither
+// can be written.
 std::string resample_folder();
 
 }  // namespace kemu

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "core/paths.h"
@@ -123,6 +125,39 @@ TEST_F(ResampleInputSpectra, ASourceThatCannotBeReadStopsWithItsMessage) {
   resample_input_spectra(work.path() + path_separator);
   EXPECT_NE(load_error_text.find("fewer than two wavelengths"), std::string::npos);
   EXPECT_EQ(aW->y, before);
+}
+
+// An installed program whose folder cannot be written (a folder below a file stands for one, for
+// any user) writes its copies into the user's data folder; with neither it resamples and writes
+// nothing.
+TEST_F(ResampleInputSpectra, ACopyGoesToTheUsersDataFolderWhenTheProgramsCannotBeWritten) {
+  aW->FName = resolve_path(aW->FName);
+  std::ofstream(work.file("file")) << "x";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string saved_home = saved ? saved : "";
+  program_folder = join_path(work.path(), "file/prog") + path_separator;
+  const struct {
+    const char* data_home;
+    std::string expected;
+  } cases[] = {
+      {"user", join_path(work.path(), "user/KEMU4/data/resample") + path_separator},
+      {"file/user", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_home);
+    ::setenv("XDG_DATA_HOME", work.file(c.data_home).c_str(), 1);
+    const std::string folder = resample_folder();
+    EXPECT_EQ(folder, c.expected);
+    EXPECT_TRUE(resample_spectrum_file(*aW, folder));
+    if (!folder.empty()) {
+      EXPECT_TRUE(file_exists(resampled_file_name(folder, aW->FName)));
+    }
+  }
+  EXPECT_FALSE(folder_exists(work.file("file/prog")));
+  if (saved)
+    ::setenv("XDG_DATA_HOME", saved_home.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
