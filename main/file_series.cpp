@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/abort_query.h"
+#include "core/direct_diffuse.h"
 #include "core/errors.h"
 #include "core/fit_table.h"
 #include "core/parameters.h"
@@ -111,6 +112,9 @@ void Invert_Files(main_view& view) {
   const auto read = std::make_unique<Attr_spec>();
   std::vector<std::string> unreadable;
   int fitted = 0;
+  Ed_tmp_log Ed_log;
+  const bool separate_Ed = spec_type == 0 && fl_separate_Ed;
+  if (separate_Ed) open_Ed_tmp(Ed_log, results);
 
   for (const std::string& name : names) {
     meas_name = join_path(folder, name);
@@ -147,6 +151,7 @@ void Invert_Files(main_view& view) {
       if (fitted == 0) write_FITPARS_header(results);
       write_FITPARS_line(base, column, 0, 0, 0, iteration_count, fit_resid);
       if (fl_b_SaveInv) write_fit_spectra(results + base + column_suffix(column) + "." + inv_ext);
+      if (separate_Ed) write_Ed_tmp_line(Ed_log, meas_name, column, par.c[20], par.c[21]);
       ++fitted;
       if (fl_b_Reset) restore_actual();
     }
@@ -160,6 +165,7 @@ void Invert_Files(main_view& view) {
     else
       close_FITPARS();
   }
+  if (separate_Ed && fitted > 0) separate_direct_diffuse(Ed_log);
   scope.restore_batch_rows();
   if (fitted > 0) write_settings_copy(results);
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/component_spectra.h"
+#include "core/direct_diffuse.h"
 #include "core/fit_table.h"
 #include "core/numbers.h"
+#include "core/paths.h"
 #include "main/file_series.h"
 #include "main/start_dispatch.h"
 #include "tests/run/inversion_fixture.h"
@@ -282,6 +285,34 @@ TEST_F(file_series, StateAfterStart) {
     EXPECT_EQ(p.fit, before[no - 1].fit);
   }
   EXPECT_TRUE(flag_L);
+}
+
+// With the separation of direct and diffuse irradiance on, a series of irradiance spectra logs the
+// fitted fractions of every column with its file; other spectrum types log nothing.
+TEST_F(file_series, SeparationOfDirectAndDiffuseIrradianceLogsEveryFittedColumn) {
+  fl_separate_Ed = true;
+  fl_b_SaveInv = false;  // the second run reads the same folder
+  spec_type = 0;
+  Invert_Files(window_);
+  const std::vector<std::string> log = lines_of(read_file(folder("Ed.tmp")));
+  ASSERT_EQ(log.size(), 11u);  // six header lines, four columns, the last line end
+  const struct {
+    const char* file;
+    const char* column;
+  } expected[] = {
+      {"a_multi.txt", "2"}, {"a_multi.txt", "3"}, {"a_multi.txt", "4"}, {"c_single.txt", "2"}};
+  for (int k = 0; k < 4; ++k) {
+    const std::vector<std::string> cells = cells_of(log[6 + k]);
+    ASSERT_EQ(cells.size(), 4u) << log[6 + k];
+    EXPECT_EQ(cells[2], expected[k].column);
+    EXPECT_EQ(cells[3], join_path(series_.path(), expected[k].file));
+  }
+  EXPECT_TRUE(file_exists(folder("very.tmp")));
+
+  std::remove(folder("Ed.tmp").c_str());
+  spec_type = 2;
+  Invert_Files(window_);
+  EXPECT_FALSE(file_exists(folder("Ed.tmp")));
 }
 
 TEST_F(file_series, ColumnSuffix) {
