@@ -104,6 +104,37 @@ TEST_F(inversion, SwitchesAndStepsAfterAFit) {
   }
 }
 
+// The private types run their own fit: the mixture weight of type 8 and a sky fraction of type 9
+// come back.
+TEST_F(inversion, PrivateTypesRunTheirFits) {
+  struct type_case {
+    int type;
+    Fitparameters* p;
+    double truth;
+  } cases[] = {{8, &alpha_d, 0.9}, {9, &g_dsr, 0.3}};
+  for (const type_case& c : cases) {
+    SCOPED_TRACE(c.type);
+    spec_type = c.type;
+    flag_above = true;
+    flag_use_Ed = false;
+    MaxIter[1] = MaxIter[4] = 500;
+    c.p->fw = c.truth;
+    c.p->actual = c.truth / 3;
+    c.p->min = 0;
+    c.p->max = 2;
+    c.p->fit = 1;
+    forward_routine(spec_type)();
+    *spec[1] = *forward_spectrum(spec_type);
+    nspectra = 1;
+
+    Run_Invers(window_);
+
+    EXPECT_GT(iteration_count, 0);
+    EXPECT_NEAR(c.p->actual, c.truth, 0.01 * c.truth);
+    c.p->fit = 0;
+  }
+}
+
 // Each pixel of an image area: prepared once by the image run, which also restores the cursor,
 // pure water and the forward values at its end; the panels show the counters at once.
 TEST_F(inversion, PixelOfAnImageArea) {
