@@ -1,7 +1,8 @@
 // What the program needs of its platform beyond files: message boxes and questions, file and folder
-// dialogs, the colour picker, the Pause key, the busy cursor, pending window messages and the
-// screen. The window program installs a Qt implementation; the unattended run and the tests
-// install their own, so nothing in the calculation ever blocks on a window.
+// dialogs, the colour picker, the system's viewer of documents, the Pause key, the busy cursor,
+// pending window messages and the screen. The window program installs a Qt implementation; the
+// unattended run and the tests install their own, so nothing in the calculation ever blocks on a
+// window.
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@ struct pause_state {
 
 struct file_dialog {
   std::string title;
-  std::string filter;          // "Text files (*.txt)|*.txt|All files (*.*)|*.*"
+  std::string filter;  // "Text files (*.txt)|*.txt|All files (*.*)|*.*"
   std::string initial_folder;
   std::string proposed_name;
   bool multiple = false;
@@ -43,6 +44,8 @@ class platform {
   virtual std::string pick_folder(const std::string& title, const std::string& start) = 0;
   // False when cancelled.
   virtual bool pick_colour(colour& c) = 0;
+  // Opens a local file (an HTML page) in the system's viewer for it; false when none took it.
+  virtual bool open_document(const std::string& path) = 0;
   // Reads the Pause key and clears its "pressed since" bit.
   virtual pause_state query_pause() = 0;
   virtual void set_busy(bool busy) = 0;
@@ -68,6 +71,7 @@ class console_platform : public platform {
   std::string save_file(const file_dialog&) override { return {}; }
   std::string pick_folder(const std::string&, const std::string&) override { return {}; }
   bool pick_colour(colour&) override { return false; }
+  bool open_document(const std::string&) override { return false; }
   pause_state query_pause() override { return {}; }
   void set_busy(bool) override {}
   void process_messages() override {}

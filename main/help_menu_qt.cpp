@@ -1,7 +1,11 @@
 #include "main/help_menu_qt.h"
 
+#include <QAction>
 #include <QMenuBar>
 
+#include "core/paths.h"
+#include "core/platform.h"
+#include "main/event_guard_qt.h"
 #include "main/menu_items_qt.h"
 #include "main/view.h"
 
@@ -16,6 +20,26 @@ help_menu create_help_menu(QMenuBar* bar) {
   return m;
 }
 
-void install_help_menu(help_menu&, window_view&, QWidget*) {}
+void install_help_menu(help_menu& m, window_view&, QWidget* owner) {
+  // There is one manual, in English.
+  for (QAction* a : {m.Manual, m.Anleitung1})
+    connect_guarded(a, &QAction::triggered, owner, [] { ManualClick(); });
+  connect_guarded(m.About1, &QAction::triggered, owner, [] { say_not_there_yet("About KEMU"); });
+}
+
+std::string manual_file() {
+  return resolve_path("data/manual/index.html");
+}
+
+void ManualClick() {
+  const std::string file = manual_file();
+  platform& p = the_platform();
+  if (!file_exists(file))
+    p.show_message(message_kind::warning, "", "The manual " + file + " is missing.");
+  else if (!p.open_document(file))
+    p.show_message(
+        message_kind::warning, "",
+        "No program of this system opens the manual " + file + "; open it in a web browser.");
+}
 
 }  // namespace kemu

@@ -141,16 +141,13 @@ void TForm1::FormCreate() {
   flag_fw_values = !flag_invert;
   show_bkgrd = true;
   Counter->hide();
-  QPalette counter_colours = Counter->palette();
-  counter_colours.setColor(QPalette::Base, to_qcolor(color_bk));
-  Counter->setPalette(counter_colours);
+  colour_counter();
   // Reflectances and radiances carry fluorescence only when it was computed.
   if (!flag_fluo) {
     Lf->y.fill(0);
     Rrsf->y.fill(0);
   }
   HelpMenu.Anleitung1->setVisible(false);
-  HelpMenu.Manual->setVisible(false);
   // Types 8 and 9 are not offered; a stored 8 keeps its value with no item selected.
   types->removeItem(9);
   types->removeItem(8);
@@ -210,9 +207,7 @@ void TForm1::draw_frame_left_edge() {
 }
 
 void TForm1::show_counter(const std::string& text, bool visible) {
-  QPalette colours = Counter->palette();
-  colours.setColor(QPalette::Base, to_qcolor(color_bk));
-  Counter->setPalette(colours);
+  colour_counter();
   Counter->setText(to_qt(text));
   Counter->setVisible(visible);
   if (visible) Counter->repaint();
@@ -248,6 +243,15 @@ void TForm1::close_window() {
   close();
 }
 
+void TForm1::parameters_changed() {
+  Frame_r1->FormCreate();
+}
+
+void TForm1::plot_options_changed() {
+  colour_counter();
+  if (!show_bkgrd) Zeichne();
+}
+
 void TForm1::show_fit_results() {
   Frame_Res1->show();
 }
@@ -262,6 +266,12 @@ void TForm1::update_parameterlist() {
 
 void TForm1::show_gray_panel() {
   Frame_Batch1->PanelGray->show();
+}
+
+void TForm1::colour_counter() {
+  QPalette colours = Counter->palette();
+  colours.setColor(QPalette::Base, to_qcolor(color_bk));
+  Counter->setPalette(colours);
 }
 
 void TForm1::place_counter() {

@@ -79,6 +79,8 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
   void hide_progress() override;
   void image_window_changed() override;
   void close_window() override;
+  void parameters_changed() override;
+  void plot_options_changed() override;
 
   // ---- fit_panels ----
   void show_fit_results() override;
@@ -120,6 +122,8 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
   void create_menus();
   // The counter inside the top right corner of the plot frame of the last full repaint.
   void place_counter();
+  // The counter's background is the plot's, color_bk.
+  void colour_counter();
   QSize laid_out_size;  // client size of the last FrameGroesse
 };
 

@@ -1,11 +1,62 @@
 #include "main/options_menu_qt.h"
 
+#include <QAction>
 #include <QMenuBar>
 
+#include "dialogs/TFormData.h"
+#include "dialogs/TFormDataFormat.h"
+#include "dialogs/TPopup_FitTuning.h"
+#include "dialogs/TPopup_Fitparameters.h"
+#include "dialogs/TPopup_Reconstruct.h"
+#include "main/event_guard_qt.h"
 #include "main/menu_items_qt.h"
 #include "main/view.h"
 
 namespace kemu {
+namespace {
+
+using dialogs::option_dialog;
+
+// Shows d modally; true when it was confirmed and every field written.
+bool confirmed(option_dialog& d) {
+  return d.exec() == option_dialog::result_ok && d.set_temp_parameters();
+}
+
+void Definefitparameters1Click(window_view& window, QWidget* owner) {
+  dialogs::TPopup_Fitparameters d(owner);
+  if (confirmed(d)) window.parameters_changed();
+}
+
+// The window follows the dialog also after Cancel.
+void Reconstructionmode1Click(window_view& window, QWidget* owner) {
+  {
+    dialogs::TPopup_Reconstruct d(owner);
+    confirmed(d);
+  }
+  window.update_GUI();
+}
+
+struct command {
+  QAction* options_menu::*item;
+  void (*handler)(window_view&, QWidget*);
+};
+
+// The dialogs that write and follow up their settings themselves are opened by their own
+// functions; the rest are not built yet.
+const command commands[] = {
+    {&options_menu::Models1, [](window_view&, QWidget*) { say_not_there_yet("Model options"); }},
+    {&options_menu::Data1, [](window_view&, QWidget* o) { dialogs::open_forward_settings(o); }},
+    {&options_menu::Fittuning1, [](window_view&, QWidget* o) { dialogs::run_fit_tuning(o); }},
+    {&options_menu::Definefitparameters1, Definefitparameters1Click},
+    {&options_menu::Reconstructionmode1, Reconstructionmode1Click},
+    {&options_menu::Dataformatnew1, [](window_view&, QWidget* o) { dialogs::run_data_format(o); }},
+    {&options_menu::Directories1, [](window_view&, QWidget*) { say_not_there_yet("Directories"); }},
+    {&options_menu::Display1, [](window_view&, QWidget*) { say_not_there_yet("Display options"); }},
+    {&options_menu::General1, [](window_view&, QWidget*) { say_not_there_yet("General options"); }},
+    {&options_menu::Opt_2D, [](window_view&, QWidget*) { say_not_there_yet("2D options"); }},
+};
+
+}  // namespace
 
 options_menu create_options_menu(QMenuBar* bar) {
   options_menu m;
@@ -26,6 +77,10 @@ options_menu create_options_menu(QMenuBar* bar) {
   return m;
 }
 
-void install_options_menu(options_menu&, window_view&, QWidget*) {}
+void install_options_menu(options_menu& m, window_view& window, QWidget* owner) {
+  for (const command& c : commands)
+    connect_guarded(m.*c.item, &QAction::triggered, owner,
+                    [h = c.handler, &window, owner] { h(window, owner); });
+}
 
 }  // namespace kemu

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 
 #include "core/codepage.h"
 #include "core/paths.h"
@@ -178,6 +180,10 @@ bool qt_platform::pick_colour(colour& c) {
   c = static_cast<colour>(chosen.red()) | (static_cast<colour>(chosen.green()) << 8) |
       (static_cast<colour>(chosen.blue()) << 16);
   return true;
+}
+
+bool qt_platform::open_document(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(to_qt(path)));
 }
 
 pause_state qt_platform::query_pause() {

@@ -1,6 +1,7 @@
 // The Qt implementation of the platform interface (core/platform.h): message boxes and questions,
-// file, folder and colour dialogs, the busy cursor, pending events, the screen, and the Pause key
-// fed by an application-wide event filter. Texts cross from Windows-1252 to UTF-8 here.
+// file, folder and colour dialogs, the system's document viewer, the busy cursor, pending events,
+// the screen, and the Pause key fed by an application-wide event filter. Texts cross from
+// Windows-1252 to UTF-8 here.
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,7 @@ class qt_platform : public QObject, public platform {
   std::string save_file(const file_dialog& d) override;
   std::string pick_folder(const std::string& title, const std::string& start) override;
   bool pick_colour(colour& c) override;
+  bool open_document(const std::string& path) override;
   pause_state query_pause() override;
   void set_busy(bool busy) override;
   void process_messages() override;

@@ -42,6 +42,10 @@ class window_view : public main_view {
   virtual void image_window_changed() = 0;
   // Closes the main window, which ends the program.
   virtual void close_window() = 0;
+  // The parameter panel takes the parameters' names, hints and values anew.
+  virtual void parameters_changed() = 0;
+  // The series counter takes color_bk, and the plot is repainted once the start-up picture is gone.
+  virtual void plot_options_changed() = 0;
 };
 // The main window while it exists, nullptr else. The window registers itself.
 window_view* main_window_view();

@@ -66,9 +66,10 @@ TEST_F(shell, creation_fits_the_window_and_trims_list_and_menus) {
   EXPECT_FALSE(form.ToolsMenu.Tools->menuAction()->isVisible());
   for (QAction* hidden : {form.DisplayMenu.bb01, form.DisplayMenu.EEM_phy, form.DisplayMenu.EEM_Y,
                           form.DisplayMenu.tA2, form.DisplayMenu.tR1, form.DisplayMenu.tM2,
-                          form.DisplayMenu.tC1, form.HelpMenu.Manual, form.HelpMenu.Anleitung1})
+                          form.DisplayMenu.tC1, form.HelpMenu.Anleitung1})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
   EXPECT_TRUE(form.HelpMenu.About1->isVisible());
+  EXPECT_TRUE(form.HelpMenu.Manual->isVisible());
 }
 
 TEST_F(shell, a_stored_type_8_stays_with_no_item_selected) {

@@ -18,12 +18,13 @@ class scripted_platform : public platform {
     std::string text;
   };
   std::vector<shown> messages;
-  std::vector<std::string> questions;     // texts of the questions asked
-  std::deque<answer> answers;             // next answers; when empty the preset is taken
+  std::vector<std::string> questions;  // texts of the questions asked
+  std::deque<answer> answers;          // next answers; when empty the preset is taken
   std::deque<std::vector<std::string>> open_results;
   std::deque<std::string> save_results;
   std::deque<std::string> folder_results;
-  std::deque<pause_state> pause_script;   // one entry per query; when empty: not pressed
+  std::vector<std::string> documents;    // paths given to open_document
+  std::deque<pause_state> pause_script;  // one entry per query; when empty: not pressed
   int pause_queries = 0;
   int busy_calls = 0;
   bool busy = false;
@@ -49,6 +50,10 @@ class scripted_platform : public platform {
     return take(folder_results, std::string{});
   }
   bool pick_colour(colour&) override { return false; }
+  bool open_document(const std::string& path) override {
+    documents.push_back(path);
+    return true;
+  }
   pause_state query_pause() override {
     ++pause_queries;
     return take(pause_script, pause_state{});

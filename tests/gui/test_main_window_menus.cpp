@@ -1,0 +1,143 @@
+// The Options, Tools and Help menus through the main window on the bundled settings: each Options
+// item opens its dialog and, on OK, runs what follows it (the parameter panel, the window, the
+// grid); Cancel changes nothing; items whose dialog is not built say so; the Tools menu stays
+// hidden while its commands run when triggered; Help > Manual hands the shipped manual to the
+// system's viewer.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "core/parameters.h"
+#include "dialogs/TPopup_Fitparameters.h"
+#include "main/help_menu_qt.h"
+#include "main/main_window.h"
+#include "main/parameter_panel_widget.h"
+#include "main/result_panel_widget.h"
+#include "tests/gui/option_dialog_fixture.h"
+
+namespace kemu::testing {
+namespace {
+
+using dialogs::option_dialog;
+
+class menus : public option_dialog_test {
+ protected:
+  void SetUp() override {
+    option_dialog_test::SetUp();
+    form = std::make_unique<TForm1>();
+  }
+  void TearDown() override {
+    form.reset();
+    option_dialog_test::TearDown();
+  }
+
+  // Triggers the item and answers the dialog it opens: `edit` first, then OK or Cancel. Returns
+  // the caption of that dialog ("" when none opened).
+  static QString run(QAction* item, bool ok, std::function<void(option_dialog&)> edit = {}) {
+    QString caption;
+    QTimer::singleShot(0, [&] {
+      auto* d = dynamic_cast<option_dialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      caption = d->windowTitle();
+      if (edit) edit(*d);
+      (ok ? d->ButtonOK : d->ButtonCancel)->click();
+    });
+    item->trigger();
+    // A handler that opened no dialog leaves the timer for the next run.
+    QApplication::processEvents();
+    return caption;
+  }
+
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
+  const options_menu& m = form->OptionsMenu;
+  const struct {
+    QAction* item;
+    const char* caption;
+  } items[] = {
+      {m.Data1, "Forward calculation settings"},
+      {m.Fittuning1, "Fit tuning"},
+      {m.Definefitparameters1, "Fit parameters"},
+      {m.Reconstructionmode1, "Reconstruction mode settings"},
+      {m.Dataformatnew1, "Data format"},
+  };
+  for (const auto& i : items) {
+    SCOPED_TRACE(i.caption);
+    const settings_picture before = picture();
+    EXPECT_EQ(run(i.item, false), i.caption);
+    expect_same(before, picture());
+    EXPECT_EQ(run(i.item, true), i.caption);
+    expect_same(before, picture());
+  }
+  EXPECT_TRUE(platform_.p.messages.empty());
+}
+
+TEST_F(menus, items_whose_dialog_is_not_built_say_so) {
+  const options_menu& m = form->OptionsMenu;
+  for (QAction* item : {m.Models1, m.Directories1, m.Display1, m.General1, m.Opt_2D}) {
+    SCOPED_TRACE(item->objectName().toStdString());
+    platform_.p.messages.clear();
+    EXPECT_EQ(run(item, true), "");
+    ASSERT_EQ(platform_.p.messages.size(), 1u);
+    EXPECT_NE(platform_.p.messages[0].text.find("is not there yet"), std::string::npos);
+  }
+}
+
+TEST_F(menus, fit_parameters_ok_shows_the_new_start_values_in_the_panel) {
+  flag_fw_values = false;  // the panel shows start values
+  const int no = parameter_number("C[0]");
+  run(form->OptionsMenu.Definefitparameters1, true, [no](option_dialog& d) {
+    QLineEdit* start = static_cast<dialogs::TPopup_Fitparameters&>(d).controls_of(no).start;
+    start->selectAll();
+    QTest::keyClicks(start, "7.5");
+  });
+  EXPECT_EQ(parameter(no).actual, 7.5);
+  const TFrame_p::row* r = form->Frame_r1->row_of("C[0]");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->edit->text().toDouble(), 7.5);
+}
+
+TEST_F(menus, reconstruction_mode_updates_the_window_also_after_cancel) {
+  // The state changed behind the window's back; the handler brings the window up to date.
+  flag_invert = true;
+  flag_batch = false;
+  form->Frame_Res1->hide();
+  run(form->OptionsMenu.Reconstructionmode1, false);
+  EXPECT_FALSE(form->Frame_Res1->isHidden());
+}
+
+TEST_F(menus, data_format_ok_with_another_grid_builds_it_and_empties_the_plot) {
+  nspectra = 2;
+  run(form->OptionsMenu.Dataformatnew1, true, [](option_dialog& d) { type(d, "EditDx", "5"); });
+  EXPECT_EQ(lambda_step, 5);
+  EXPECT_EQ(Nchannels, static_cast<int>((lambda_max - lambda_min) / 5) + 1);
+  EXPECT_EQ(nspectra, 0);
+}
+
+TEST_F(menus, tools_stay_hidden_and_help_opens_the_shipped_manual) {
+  EXPECT_FALSE(form->ToolsMenu.Tools->menuAction()->isVisible());
+  EXPECT_TRUE(form->HelpMenu.Manual->isVisible());
+  EXPECT_FALSE(form->HelpMenu.Anleitung1->isVisible());
+
+  form->HelpMenu.Manual->trigger();
+  ASSERT_EQ(platform_.p.documents.size(), 1u);
+  EXPECT_EQ(platform_.p.documents[0], manual_file());
+  EXPECT_TRUE(file_exists(manual_file()));
+  EXPECT_TRUE(platform_.p.messages.empty());
+
+  // Without the file the user is told where it was looked for.
+  program_folder = work_.path() + "/";
+  form->HelpMenu.Manual->trigger();
+  EXPECT_EQ(platform_.p.documents.size(), 1u);
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_NE(platform_.p.messages[0].text.find(manual_file()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kemu::testing
