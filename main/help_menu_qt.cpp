@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/platform.h"
+#include "dialogs/TAboutBox.h"
 #include "main/event_guard_qt.h"
 #include "main/menu_items_qt.h"
 #include "main/view.h"
@@ -24,7 +25,8 @@ void install_help_menu(help_menu& m, window_view&, QWidget* owner) {
   // There is one manual, in English.
   for (QAction* a : {m.Manual, m.Anleitung1})
     connect_guarded(a, &QAction::triggered, owner, [] { ManualClick(); });
-  connect_guarded(m.About1, &QAction::triggered, owner, [] { say_not_there_yet("About KEMU"); });
+  connect_guarded(m.About1, &QAction::triggered, owner,
+                  [owner] { dialogs::show_about_box(owner); });
 }
 
 std::string manual_file() {

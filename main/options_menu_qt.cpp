@@ -3,14 +3,21 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include "core/platform.h"
+#include "core/spectrum_files.h"
+#include "core/state.h"
 #include "dialogs/TFormData.h"
 #include "dialogs/TFormDataFormat.h"
+#include "dialogs/TFormDir.h"
+#include "dialogs/TFormDisplay.h"
+#include "dialogs/TFormGeneral.h"
 #include "dialogs/TPopup_FitTuning.h"
 #include "dialogs/TPopup_Fitparameters.h"
 #include "dialogs/TPopup_Reconstruct.h"
 #include "main/event_guard_qt.h"
 #include "main/menu_items_qt.h"
 #include "main/view.h"
+#include "model/fit_engine.h"
 
 namespace kemu {
 namespace {
@@ -36,13 +43,41 @@ void Reconstructionmode1Click(window_view& window, QWidget* owner) {
   window.update_GUI();
 }
 
+void Directories1Click(window_view&, QWidget* owner) {
+  dialogs::TFormDir d(owner);
+  confirmed(d);
+}
+
+// The plot follows the dialog also after Cancel.
+void Display1Click(window_view& window, QWidget* owner) {
+  {
+    dialogs::TFormDisplay d(owner);
+    confirmed(d);
+  }
+  window.plot_options_changed();
+}
+
+// The factors act while the input spectra are read, so they are read again; what could not be
+// read is said, and the program goes on with what was.
+void General1Click(window_view& window, QWidget* owner) {
+  dialogs::TFormGeneral d(owner);
+  if (!confirmed(d)) return;
+  load_error_text.clear();
+  load_input_spectra();
+  set_fit_ranges();
+  if (!load_error_text.empty())
+    the_platform().show_message(message_kind::warning, "", load_error_text);
+  nspectra = 0;
+  window.update_GUI();
+}
+
 struct command {
   QAction* options_menu::*item;
   void (*handler)(window_view&, QWidget*);
 };
 
 // The dialogs that write and follow up their settings themselves are opened by their own
-// functions; the rest are not built yet.
+// functions.
 const command commands[] = {
     {&options_menu::Models1, [](window_view&, QWidget*) { say_not_there_yet("Model options"); }},
     {&options_menu::Data1, [](window_view&, QWidget* o) { dialogs::open_forward_settings(o); }},
@@ -50,9 +85,9 @@ const command commands[] = {
     {&options_menu::Definefitparameters1, Definefitparameters1Click},
     {&options_menu::Reconstructionmode1, Reconstructionmode1Click},
     {&options_menu::Dataformatnew1, [](window_view&, QWidget* o) { dialogs::run_data_format(o); }},
-    {&options_menu::Directories1, [](window_view&, QWidget*) { say_not_there_yet("Directories"); }},
-    {&options_menu::Display1, [](window_view&, QWidget*) { say_not_there_yet("Display options"); }},
-    {&options_menu::General1, [](window_view&, QWidget*) { say_not_there_yet("General options"); }},
+    {&options_menu::Directories1, Directories1Click},
+    {&options_menu::Display1, Display1Click},
+    {&options_menu::General1, General1Click},
     {&options_menu::Opt_2D, [](window_view&, QWidget*) { say_not_there_yet("2D options"); }},
 };
 

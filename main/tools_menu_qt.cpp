@@ -1,11 +1,52 @@
 #include "main/tools_menu_qt.h"
 
+#include <QAction>
 #include <QMenuBar>
 
+#include "core/state.h"
+#include "dialogs/TFormRbottom.h"
+#include "image/result_image.h"
+#include "main/event_guard_qt.h"
+#include "main/image_difference.h"
 #include "main/menu_items_qt.h"
 #include "main/view.h"
 
 namespace kemu {
+namespace {
+
+// The plot follows the dialog also after Cancel.
+void RbottomClick(window_view& window, QWidget* owner) {
+  {
+    dialogs::TFormRbottom d(owner);
+    if (d.exec() == dialogs::option_dialog::result_ok && d.set_temp_parameters())
+      window.update_GUI();
+  }
+  window.plot_options_changed();
+}
+
+struct command {
+  QAction* tools_menu::*item;
+  void (*handler)(window_view&, QWidget*);
+  bool calculates;  // a long run: input is held off, the Pause key stops it
+};
+
+const command commands[] = {
+    {&tools_menu::Rbottom, RbottomClick, false},
+    {&tools_menu::BSQBIL1, [](window_view&, QWidget*) { BSQtoBIL(hsi_file->FName); }, true},
+    {&tools_menu::regression1, [](window_view&, QWidget*) { say_not_there_yet("regression"); },
+     false},
+    {&tools_menu::CalVal1, [](window_view&, QWidget*) { say_not_there_yet("CalVal"); }, false},
+    {&tools_menu::Subtract1, [](window_view&, QWidget*) { Subtract1Click(); }, true},
+    {&tools_menu::averagespectra1,
+     [](window_view&, QWidget*) { say_not_there_yet("average spectra"); }, false},
+    {&tools_menu::heatmap1, [](window_view&, QWidget*) { say_not_there_yet("heatmap"); }, false},
+    {&tools_menu::statistics1, [](window_view&, QWidget*) { say_not_there_yet("statistics"); },
+     false},
+    {&tools_menu::banddemo1, [](window_view&, QWidget*) { say_not_there_yet("explore bands"); },
+     false},
+};
+
+}  // namespace
 
 tools_menu create_tools_menu(QMenuBar* bar) {
   tools_menu m;
@@ -22,6 +63,14 @@ tools_menu create_tools_menu(QMenuBar* bar) {
   return m;
 }
 
-void install_tools_menu(tools_menu&, window_view&, QWidget*) {}
+void install_tools_menu(tools_menu& m, window_view& window, QWidget* owner) {
+  for (const command& c : commands) {
+    auto run = [h = c.handler, &window, owner] { h(window, owner); };
+    if (c.calculates)
+      connect_calculation(m.*c.item, &QAction::triggered, owner, run);
+    else
+      connect_guarded(m.*c.item, &QAction::triggered, owner, run);
+  }
+}
 
 }  // namespace kemu

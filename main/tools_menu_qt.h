@@ -1,6 +1,7 @@
 // The Tools menu of the main window, hidden for good by the window's creation: its items under
-// their program names and captions.
-// Until its commands land, install_tools_menu connects nothing.
+// their program names and captions, and the handlers: the bottom-reflectance dialog, BSQ > BIL of
+// the image file and the difference of two images (main/image_difference.h); an item whose tool
+// is not built yet says so. Reads and writes the global state.
 #pragma once
 
 class QAction;

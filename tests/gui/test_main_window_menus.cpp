@@ -1,9 +1,11 @@
 // The Options, Tools and Help menus through the main window on the bundled settings: each Options
 // item opens its dialog and, on OK, runs what follows it (the parameter panel, the window, the
-// grid); Cancel changes nothing; items whose dialog is not built say so; the Tools menu stays
-// hidden while its commands run when triggered; Help > Manual hands the shipped manual to the
-// system's viewer.
+// grid, the input spectra); Cancel changes nothing; items whose dialog or tool is not built say
+// so; the Tools menu stays hidden while its commands run when triggered; Help > Manual hands the
+// shipped manual to the system's viewer and About shows the About box.
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "core/parameters.h"
+#include "dialogs/TFormGeneral.h"
 #include "dialogs/TPopup_Fitparameters.h"
 #include "main/help_menu_qt.h"
 #include "main/main_window.h"
@@ -66,6 +69,10 @@ TEST_F(menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
       {m.Definefitparameters1, "Fit parameters"},
       {m.Reconstructionmode1, "Reconstruction mode settings"},
       {m.Dataformatnew1, "Data format"},
+      {m.Directories1, "Directories"},
+      {m.Display1, "Display options"},
+      {m.General1, "General options"},
+      {form->ToolsMenu.Rbottom, "Calculate bottom reflectance"},
   };
   for (const auto& i : items) {
     SCOPED_TRACE(i.caption);
@@ -78,9 +85,10 @@ TEST_F(menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
   EXPECT_TRUE(platform_.p.messages.empty());
 }
 
-TEST_F(menus, items_whose_dialog_is_not_built_say_so) {
-  const options_menu& m = form->OptionsMenu;
-  for (QAction* item : {m.Models1, m.Directories1, m.Display1, m.General1, m.Opt_2D}) {
+TEST_F(menus, items_whose_dialog_or_tool_is_not_built_say_so) {
+  const tools_menu& t = form->ToolsMenu;
+  for (QAction* item : {form->OptionsMenu.Models1, form->OptionsMenu.Opt_2D, t.regression1,
+                        t.CalVal1, t.averagespectra1, t.heatmap1, t.statistics1, t.banddemo1}) {
     SCOPED_TRACE(item->objectName().toStdString());
     platform_.p.messages.clear();
     EXPECT_EQ(run(item, true), "");
@@ -120,6 +128,28 @@ TEST_F(menus, data_format_ok_with_another_grid_builds_it_and_empties_the_plot) {
   EXPECT_EQ(nspectra, 0);
 }
 
+TEST_F(menus, general_options_ok_reads_the_input_spectra_again_and_empties_the_plot) {
+  nspectra = 2;
+  const double e0 = E0->y[10];
+  run(form->OptionsMenu.General1, true, [](option_dialog& d) {
+    auto& g = static_cast<dialogs::TFormGeneral&>(d);
+    g.CheckBox_E0_factor->click();  // the bundled factor is off
+    g.Edit_E0_factor->selectAll();
+    QTest::keyClicks(g.Edit_E0_factor, "2");
+  });
+  EXPECT_TRUE(fl_E0);
+  EXPECT_DOUBLE_EQ(E0->y[10], 2 * e0);
+  EXPECT_EQ(nspectra, 0);
+  EXPECT_TRUE(platform_.p.messages.empty());
+
+  // A file that cannot be read is said; the program goes on with what was read.
+  aW->FName = "missing_aW.txt";
+  run(form->OptionsMenu.General1, true);
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_EQ(platform_.p.messages[0].kind, message_kind::warning);
+  EXPECT_NE(platform_.p.messages[0].text.find("missing_aW.txt"), std::string::npos);
+}
+
 TEST_F(menus, tools_stay_hidden_and_help_opens_the_shipped_manual) {
   EXPECT_FALSE(form->ToolsMenu.Tools->menuAction()->isVisible());
   EXPECT_TRUE(form->HelpMenu.Manual->isVisible());
@@ -137,6 +167,16 @@ TEST_F(menus, tools_stay_hidden_and_help_opens_the_shipped_manual) {
   EXPECT_EQ(platform_.p.documents.size(), 1u);
   ASSERT_EQ(platform_.p.messages.size(), 1u);
   EXPECT_NE(platform_.p.messages[0].text.find(manual_file()), std::string::npos);
+
+  QString about;
+  QTimer::singleShot(0, [&about] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      about = d->windowTitle();
+      d->accept();
+    }
+  });
+  form->HelpMenu.About1->trigger();
+  EXPECT_EQ(about, "About KEMU");
 }
 
 }  // namespace
