@@ -11,6 +11,7 @@
 #include "dialogs/TFormDir.h"
 #include "dialogs/TFormDisplay.h"
 #include "dialogs/TFormGeneral.h"
+#include "dialogs/TForm_Models.h"
 #include "dialogs/TPopup_FitTuning.h"
 #include "dialogs/TPopup_Fitparameters.h"
 #include "dialogs/TPopup_Reconstruct.h"
@@ -79,7 +80,7 @@ struct command {
 // The dialogs that write and follow up their settings themselves are opened by their own
 // functions.
 const command commands[] = {
-    {&options_menu::Models1, [](window_view&, QWidget*) { say_not_there_yet("Model options"); }},
+    {&options_menu::Models1, [](window_view& w, QWidget* o) { dialogs::open_model_options(w, o); }},
     {&options_menu::Data1, [](window_view&, QWidget* o) { dialogs::open_forward_settings(o); }},
     {&options_menu::Fittuning1, [](window_view&, QWidget* o) { dialogs::run_fit_tuning(o); }},
     {&options_menu::Definefitparameters1, Definefitparameters1Click},

@@ -30,6 +30,8 @@ class null_window : public drawing_nothing<window_view> {
   void hide_progress() override {}
   void image_window_changed() override {}
   void close_window() override {}
+  void parameters_changed() override {}
+  void plot_options_changed() override {}
 };
 
 }  // namespace kemu::testing

@@ -27,7 +27,7 @@ namespace {
 
 using dialogs::option_dialog;
 
-class menus : public option_dialog_test {
+class options_tools_help_menus : public option_dialog_test {
  protected:
   void SetUp() override {
     option_dialog_test::SetUp();
@@ -58,12 +58,13 @@ class menus : public option_dialog_test {
   std::unique_ptr<TForm1> form;
 };
 
-TEST_F(menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
+TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
   const options_menu& m = form->OptionsMenu;
   const struct {
     QAction* item;
     const char* caption;
   } items[] = {
+      {m.Models1, "Model options"},
       {m.Data1, "Forward calculation settings"},
       {m.Fittuning1, "Fit tuning"},
       {m.Definefitparameters1, "Fit parameters"},
@@ -85,10 +86,10 @@ TEST_F(menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
   EXPECT_TRUE(platform_.p.messages.empty());
 }
 
-TEST_F(menus, items_whose_dialog_or_tool_is_not_built_say_so) {
+TEST_F(options_tools_help_menus, items_whose_dialog_or_tool_is_not_built_say_so) {
   const tools_menu& t = form->ToolsMenu;
-  for (QAction* item : {form->OptionsMenu.Models1, form->OptionsMenu.Opt_2D, t.regression1,
-                        t.CalVal1, t.averagespectra1, t.heatmap1, t.statistics1, t.banddemo1}) {
+  for (QAction* item : {form->OptionsMenu.Opt_2D, t.regression1, t.CalVal1, t.averagespectra1,
+                        t.heatmap1, t.statistics1, t.banddemo1}) {
     SCOPED_TRACE(item->objectName().toStdString());
     platform_.p.messages.clear();
     EXPECT_EQ(run(item, true), "");
@@ -97,7 +98,7 @@ TEST_F(menus, items_whose_dialog_or_tool_is_not_built_say_so) {
   }
 }
 
-TEST_F(menus, fit_parameters_ok_shows_the_new_start_values_in_the_panel) {
+TEST_F(options_tools_help_menus, fit_parameters_ok_shows_the_new_start_values_in_the_panel) {
   flag_fw_values = false;  // the panel shows start values
   const int no = parameter_number("C[0]");
   run(form->OptionsMenu.Definefitparameters1, true, [no](option_dialog& d) {
@@ -111,7 +112,7 @@ TEST_F(menus, fit_parameters_ok_shows_the_new_start_values_in_the_panel) {
   EXPECT_EQ(r->edit->text().toDouble(), 7.5);
 }
 
-TEST_F(menus, reconstruction_mode_updates_the_window_also_after_cancel) {
+TEST_F(options_tools_help_menus, reconstruction_mode_updates_the_window_also_after_cancel) {
   // The state changed behind the window's back; the handler brings the window up to date.
   flag_invert = true;
   flag_batch = false;
@@ -120,7 +121,7 @@ TEST_F(menus, reconstruction_mode_updates_the_window_also_after_cancel) {
   EXPECT_FALSE(form->Frame_Res1->isHidden());
 }
 
-TEST_F(menus, data_format_ok_with_another_grid_builds_it_and_empties_the_plot) {
+TEST_F(options_tools_help_menus, data_format_ok_with_another_grid_builds_it_and_empties_the_plot) {
   nspectra = 2;
   run(form->OptionsMenu.Dataformatnew1, true, [](option_dialog& d) { type(d, "EditDx", "5"); });
   EXPECT_EQ(lambda_step, 5);
@@ -128,7 +129,7 @@ TEST_F(menus, data_format_ok_with_another_grid_builds_it_and_empties_the_plot) {
   EXPECT_EQ(nspectra, 0);
 }
 
-TEST_F(menus, general_options_ok_reads_the_input_spectra_again_and_empties_the_plot) {
+TEST_F(options_tools_help_menus, general_options_ok_reads_the_input_spectra_again_and_empties_the_plot) {
   nspectra = 2;
   const double e0 = E0->y[10];
   run(form->OptionsMenu.General1, true, [](option_dialog& d) {
@@ -150,7 +151,7 @@ TEST_F(menus, general_options_ok_reads_the_input_spectra_again_and_empties_the_p
   EXPECT_NE(platform_.p.messages[0].text.find("missing_aW.txt"), std::string::npos);
 }
 
-TEST_F(menus, tools_stay_hidden_and_help_opens_the_shipped_manual) {
+TEST_F(options_tools_help_menus, tools_stay_hidden_and_help_opens_the_shipped_manual) {
   EXPECT_FALSE(form->ToolsMenu.Tools->menuAction()->isVisible());
   EXPECT_TRUE(form->HelpMenu.Manual->isVisible());
   EXPECT_FALSE(form->HelpMenu.Anleitung1->isVisible());
