@@ -144,11 +144,7 @@ void Subtract1Click() {
     images[k] = chosen.front();
   }
   start_time = now_seconds();
-  const struct busy_scope {
-    platform& p;
-    explicit busy_scope(platform& q) : p(q) { p.set_busy(true); }
-    ~busy_scope() { p.set_busy(false); }
-  } busy(p);
+  const busy_cursor busy;
   if (subtract_images(images[0], images[1]).empty())
     p.show_message(message_kind::information, "",
                    "Subtract HSI was stopped: no difference image was written.");

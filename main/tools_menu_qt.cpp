@@ -5,6 +5,8 @@
 
 #include "core/state.h"
 #include "dialogs/TFormRbottom.h"
+#include "image/analysis_tools.h"
+#include "image/image_window.h"
 #include "image/result_image.h"
 #include "main/event_guard_qt.h"
 #include "main/image_difference.h"
@@ -33,16 +35,17 @@ struct command {
 const command commands[] = {
     {&tools_menu::Rbottom, RbottomClick, false},
     {&tools_menu::BSQBIL1, [](window_view&, QWidget*) { BSQtoBIL(hsi_file->FName); }, true},
-    {&tools_menu::regression1, [](window_view&, QWidget*) { say_not_there_yet("regression"); },
-     false},
-    {&tools_menu::CalVal1, [](window_view&, QWidget*) { say_not_there_yet("CalVal"); }, false},
+    {&tools_menu::regression1, [](window_view&, QWidget*) { regression_command(); }, true},
+    {&tools_menu::CalVal1, [](window_view&, QWidget*) { CalVal_command(); }, false},
     {&tools_menu::Subtract1, [](window_view&, QWidget*) { Subtract1Click(); }, true},
     {&tools_menu::averagespectra1,
      [](window_view&, QWidget*) { say_not_there_yet("average spectra"); }, false},
-    {&tools_menu::heatmap1, [](window_view&, QWidget*) { say_not_there_yet("heatmap"); }, false},
-    {&tools_menu::statistics1, [](window_view&, QWidget*) { say_not_there_yet("statistics"); },
-     false},
-    {&tools_menu::banddemo1, [](window_view&, QWidget*) { say_not_there_yet("explore bands"); },
+    {&tools_menu::heatmap1, [](window_view&, QWidget*) { heatmap_command(); }, false},
+    {&tools_menu::statistics1, [](window_view&, QWidget*) { statistics_command(); }, false},
+    {&tools_menu::banddemo1,
+     [](window_view&, QWidget*) {
+       if (Format_2D != nullptr) Format_2D->Explore_bands();
+     },
      false},
 };
 

@@ -87,9 +87,7 @@ TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_c
 }
 
 TEST_F(options_tools_help_menus, items_whose_dialog_or_tool_is_not_built_say_so) {
-  const tools_menu& t = form->ToolsMenu;
-  for (QAction* item : {form->OptionsMenu.Opt_2D, t.regression1, t.CalVal1, t.averagespectra1,
-                        t.heatmap1, t.statistics1, t.banddemo1}) {
+  for (QAction* item : {form->OptionsMenu.Opt_2D, form->ToolsMenu.averagespectra1}) {
     SCOPED_TRACE(item->objectName().toStdString());
     platform_.p.messages.clear();
     EXPECT_EQ(run(item, true), "");
@@ -129,7 +127,8 @@ TEST_F(options_tools_help_menus, data_format_ok_with_another_grid_builds_it_and_
   EXPECT_EQ(nspectra, 0);
 }
 
-TEST_F(options_tools_help_menus, general_options_ok_reads_the_input_spectra_again_and_empties_the_plot) {
+TEST_F(options_tools_help_menus,
+       general_options_ok_reads_the_input_spectra_again_and_empties_the_plot) {
   nspectra = 2;
   const double e0 = E0->y[10];
   run(form->OptionsMenu.General1, true, [](option_dialog& d) {
@@ -151,8 +150,19 @@ TEST_F(options_tools_help_menus, general_options_ok_reads_the_input_spectra_agai
   EXPECT_NE(platform_.p.messages[0].text.find("missing_aW.txt"), std::string::npos);
 }
 
-TEST_F(options_tools_help_menus, tools_stay_hidden_and_help_opens_the_shipped_manual) {
-  EXPECT_FALSE(form->ToolsMenu.Tools->menuAction()->isVisible());
+TEST_F(options_tools_help_menus, hidden_tools_reach_their_commands) {
+  const tools_menu& t = form->ToolsMenu;
+  EXPECT_FALSE(t.Tools->menuAction()->isVisible());
+  // Without a shown image the histograms say so; a cancelled file dialog stops a command.
+  t.regression1->trigger();
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_EQ(platform_.p.messages[0].caption, "regression");
+  for (QAction* item : {t.heatmap1, t.statistics1, t.Subtract1}) item->trigger();
+  EXPECT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_TRUE(platform_.p.open_results.empty());
+}
+
+TEST_F(options_tools_help_menus, help_opens_the_shipped_manual_and_the_about_box) {
   EXPECT_TRUE(form->HelpMenu.Manual->isVisible());
   EXPECT_FALSE(form->HelpMenu.Anleitung1->isVisible());
 
