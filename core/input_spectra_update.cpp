@@ -8,13 +8,6 @@ namespace kemu {
 
 namespace {
 
-void set_file(Attr_spec& record, const spectrum_file& f) {
-  record.FName = f.FName;
-  record.Header = f.Header;
-  record.XColumn = f.XColumn;
-  record.YColumn = f.YColumn;
-}
-
 class file_reader {
  public:
   explicit file_reader(const std::vector<file_before>& before) : before_(before) {}
@@ -53,6 +46,24 @@ class file_reader {
 
 spectrum_file file_of(const Attr_spec& record) {
   return {record.FName, record.Header, record.XColumn, record.YColumn};
+}
+
+void set_file(Attr_spec& record, const spectrum_file& f) {
+  record.FName = f.FName;
+  record.Header = f.Header;
+  record.XColumn = f.XColumn;
+  record.YColumn = f.YColumn;
+}
+
+std::string read_into(Attr_spec& record, const spectrum_file& source) {
+  Attr_spec copy = record;
+  set_file(copy, source);
+  const std::string kept_error = load_error_text;
+  const bool read = load_spectrum(copy);
+  std::string problem = read ? std::string() : load_error_text;
+  load_error_text = kept_error;
+  if (read) record = std::move(copy);
+  return problem;
 }
 
 std::vector<file_before> files_now(const std::vector<Attr_spec*>& records) {

@@ -23,6 +23,13 @@ struct spectrum_file {
   bool operator==(const spectrum_file&) const = default;
 };
 spectrum_file file_of(const Attr_spec& record);
+void set_file(Attr_spec& record, const spectrum_file& f);
+
+// Reads `source` (blanks or tabs) onto the grid into a copy of `record`, also when the record names
+// it already. On success the record takes the values, caption and file settings and the result is
+// empty; otherwise the record stays as it was and the result is the reader's message, naming the
+// file. load_error_text is left alone.
+std::string read_into(Attr_spec& record, const spectrum_file& source);
 
 // A record with the file settings it had before.
 struct file_before {

@@ -39,13 +39,6 @@ std::vector<Attr_spec*> every_record() {
   return records;
 }
 
-void take_file(Attr_spec& record, const spectrum_file& f) {
-  record.FName = f.FName;
-  record.Header = f.Header;
-  record.XColumn = f.XColumn;
-  record.YColumn = f.YColumn;
-}
-
 void set_grid_settings(const wavelength_grid& g) {
   lambda_min = g.min;
   lambda_max = g.max;
@@ -53,7 +46,7 @@ void set_grid_settings(const wavelength_grid& g) {
   fwhm0 = g.fwhm;
   fl_x_file = g.from_file;
   fl_fwhm = g.resample;
-  take_file(*x_axis, g.file);
+  set_file(*x_axis, g.file);
 }
 
 // What a grid change writes, kept so that a failing change can put it back.
@@ -109,17 +102,6 @@ std::string short_number(double x) {
 }
 
 }  // namespace
-
-std::string read_into(Attr_spec& record, const spectrum_file& source) {
-  Attr_spec copy = record;
-  take_file(copy, source);
-  const std::string kept_error = load_error_text;
-  const bool read = load_spectrum(copy);
-  std::string problem = read ? std::string() : load_error_text;
-  load_error_text = kept_error;
-  if (read) record = std::move(copy);
-  return problem;
-}
 
 bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file) {
   bool all_read = true;

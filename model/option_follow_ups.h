@@ -14,12 +14,6 @@
 
 namespace kemu {
 
-// Reads `source` (blanks or tabs) onto the grid into a copy of `record`, also when the record names
-// it already. On success the record takes the values, caption and file settings and the result is
-// empty; otherwise the record stays as it was and the result is the reader's message, naming the
-// file. load_error_text is left alone.
-std::string read_into(Attr_spec& record, const spectrum_file& source);
-
 // After OK of fit tuning, which has written its other settings: the weights are read again when
 // `weights` differs from the source of gew; the Ed file is read again while flag_use_Ed or when
 // it differs (times mult_Ed while fl_Ed); then the fit ranges are set on the grid. A read that
