@@ -68,8 +68,8 @@ enum class field_kind {
 
 // The setting a row edits: a pointer into the global state (or into a dialog's own field).
 // (colour is a 32-bit unsigned, so it also covers such integers.)
-using setting_ref =
-    std::variant<double*, int*, std::uint16_t*, std::uint8_t*, bool*, std::string*, colour*>;
+using setting_ref = std::variant<double*, float*, int*, std::uint16_t*, std::uint8_t*, bool*,
+                                 std::string*, colour*>;
 // A value on its way between setting and control: numbers, flags, indices and colours as double
 // (all exact), texts as string.
 using field_value = std::variant<double, std::string>;

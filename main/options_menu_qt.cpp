@@ -15,6 +15,7 @@
 #include "dialogs/TPopup_FitTuning.h"
 #include "dialogs/TPopup_Fitparameters.h"
 #include "dialogs/TPopup_Reconstruct.h"
+#include "image/image_options_window.h"
 #include "main/event_guard_qt.h"
 #include "main/menu_items_qt.h"
 #include "main/view.h"
@@ -89,7 +90,7 @@ const command commands[] = {
     {&options_menu::Directories1, Directories1Click},
     {&options_menu::Display1, Display1Click},
     {&options_menu::General1, General1Click},
-    {&options_menu::Opt_2D, [](window_view&, QWidget*) { say_not_there_yet("2D options"); }},
+    {&options_menu::Opt_2D, [](window_view&, QWidget* o) { run_image_options(o); }},
 };
 
 }  // namespace

@@ -73,6 +73,7 @@ TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_c
       {m.Directories1, "Directories"},
       {m.Display1, "Display options"},
       {m.General1, "General options"},
+      {m.Opt_2D, "2D options"},
       {form->ToolsMenu.Rbottom, "Calculate bottom reflectance"},
   };
   for (const auto& i : items) {
@@ -87,7 +88,7 @@ TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_c
 }
 
 TEST_F(options_tools_help_menus, items_whose_dialog_or_tool_is_not_built_say_so) {
-  for (QAction* item : {form->OptionsMenu.Opt_2D, form->ToolsMenu.averagespectra1}) {
+  for (QAction* item : {form->ToolsMenu.averagespectra1}) {
     SCOPED_TRACE(item->objectName().toStdString());
     platform_.p.messages.clear();
     EXPECT_EQ(run(item, true), "");

@@ -23,6 +23,7 @@ class scripted_platform : public platform {
   std::deque<std::vector<std::string>> open_results;
   std::deque<std::string> save_results;
   std::deque<std::string> folder_results;
+  std::deque<colour> colour_results;     // colours the picker chooses; when empty: cancelled
   std::vector<std::string> documents;    // paths given to open_document
   std::deque<pause_state> pause_script;  // one entry per query; when empty: not pressed
   int pause_queries = 0;
@@ -49,7 +50,11 @@ class scripted_platform : public platform {
   std::string pick_folder(const std::string&, const std::string&) override {
     return take(folder_results, std::string{});
   }
-  bool pick_colour(colour&) override { return false; }
+  bool pick_colour(colour& c) override {
+    if (colour_results.empty()) return false;
+    c = take(colour_results, colour{});
+    return true;
+  }
   bool open_document(const std::string& path) override {
     documents.push_back(path);
     return true;
