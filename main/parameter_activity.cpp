@@ -61,8 +61,12 @@ activity_switches current_switches() {
   s.aW = flag_aW;
   s.Mf = Model_f == 0;
   s.ME = Model_Ed == 1;
-  s.SU = flag_above && (flag_invert ? flag_surf_inv : fl_surf);
+  s.SU = flag_above && (inverting() ? flag_surf_inv : fl_surf);
   return s;
+}
+
+bool inverting() {
+  return flag_invert || flag_2D;
 }
 
 namespace {

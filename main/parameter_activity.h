@@ -22,6 +22,9 @@ struct activity_switches {
 };
 // The switches as the state sets them now.
 activity_switches current_switches();
+// Start fits spectra: "invert spectra" is set, or an image window is open, whose three modes all
+// fit (invert image, invert area and invert spectrum clear flag_invert for one another).
+bool inverting();
 
 constexpr int n_spectrum_types = 10;
 // One line of the table: the parameters (names of the registry, separated by blanks) and the

@@ -56,7 +56,7 @@ shown_boxes boxes_of(int type) {
 }
 
 bool& surface_switch() {
-  return flag_invert ? flag_surf_inv : fl_surf;
+  return inverting() ? flag_surf_inv : fl_surf;
 }
 
 }  // namespace

@@ -352,6 +352,30 @@ TEST_F(panels, in_image_mode_the_three_mode_boxes_exclude_each_other) {
   flag_2D = false;
 }
 
+// Every image mode fits, also the two that clear flag_invert: the surface box shows and sets the
+// switch of the fit, and the g rows follow it.
+TEST_F(panels, in_image_mode_the_surface_box_switches_the_reflections_of_the_fit) {
+  flag_2D = true;
+  spec_type = 2;
+  flag_above = true;
+  flag_surf_inv = true, fl_surf = false;
+  TForm1 form;
+  form.show();
+  TFrameBatch& b = *form.Frame_Batch1;
+  const window_controls& c = form.Controls;
+  for (QCheckBox* mode : {b.CheckReadFile, b.CheckBatch, b.CheckInvert}) {
+    SCOPED_TRACE(mode->objectName().toStdString());
+    QTest::mouseClick(mode, Qt::LeftButton);
+    ASSERT_TRUE(c.CheckSurface->isVisible());
+    EXPECT_EQ(c.CheckSurface->isChecked(), flag_surf_inv);
+    QTest::mouseClick(c.CheckSurface, Qt::LeftButton);
+    EXPECT_EQ(c.CheckSurface->isChecked(), flag_surf_inv);
+    EXPECT_EQ(form.Frame_r1->row_of("g_dd")->edit->isEnabled(), flag_surf_inv);
+    EXPECT_FALSE(fl_surf);
+  }
+  flag_2D = false;
+}
+
 TEST_F(panels, the_fit_result_panel_shows_the_last_fit) {
   TForm1 form;
   iteration_count = 132;
