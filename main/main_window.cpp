@@ -170,9 +170,12 @@ void TForm1::FormCreate() {
 void TForm1::StartButtonClick() {
   if (!flag_2D && flag_invert && !flag_batch && !meas_loaded)
     throw run_error("No measurement loaded: load a spectrum with File > Load before inverting it.");
-  const struct progress_off {
+  const struct run_end {
     TForm1* w;
-    ~progress_off() { w->hide_progress(); }
+    ~run_end() {
+      w->hide_progress();
+      w->Frame_r1->show_depths();
+    }
   } at_end{this};
   kemu::StartButtonClick(*this);
 }

@@ -279,17 +279,24 @@ void set_row_enabled(const TFrame_p::row* r, bool on) {
 
 }  // namespace
 
+void TFrame_p::show_row(const row& r, bool actual) {
+  if (const char* text = special_text(r.parameter, actual)) {
+    const QSignalBlocker quiet(r.edit);
+    r.edit->setText(QString::fromLatin1(text));
+  } else {
+    show_value(r.parameter, actual ? r.record->actual : r.record->fw,
+               digits_of(r.parameter, actual));
+  }
+}
+
+void TFrame_p::show_depths() {
+  for (const char* name : {"z", "zB"}) show_row(*row_of(name), !flag_fw_values);
+}
+
 void TFrame_p::update_fw() {
   if (flag_Fresnel) rho_L.fw = fresnel_reflectance(view.fw);
   if (flag_fresnel_sun) rho_dd.fw = fresnel_reflectance(sun.fw);
-  for (const row& r : rows_) {
-    if (const char* text = special_text(r.parameter, false)) {
-      const QSignalBlocker quiet(r.edit);
-      r.edit->setText(QString::fromLatin1(text));
-    } else {
-      show_value(r.parameter, r.record->fw, digits_of(r.parameter, false));
-    }
-  }
+  for (const row& r : rows_) show_row(r, false);
   set_row_enabled(row_of("view"), flag_Fresnel || Model_f_rs == 0);
   set_row_enabled(row_of("rho_dd"), !flag_Fresnel);
 }
@@ -298,12 +305,7 @@ void TFrame_p::update_actual() {
   if (flag_Fresnel) rho_L.actual = fresnel_reflectance(view.actual);
   if (flag_fresnel_sun) rho_dd.actual = fresnel_reflectance(sun.actual);
   for (const row& r : rows_) {
-    if (const char* text = special_text(r.parameter, true)) {
-      const QSignalBlocker quiet(r.edit);
-      r.edit->setText(QString::fromLatin1(text));
-    } else {
-      show_value(r.parameter, r.record->actual, digits_of(r.parameter, true));
-    }
+    show_row(r, true);
     const bool irradiance_part = r.parameter == "f_dd" || r.parameter == "f_ds";
     r.box->setChecked(r.record->fit == 1 && (!irradiance_part || Model_Ed == 1));
   }

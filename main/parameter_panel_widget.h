@@ -39,6 +39,9 @@ class TFrame_p : public QFrame {
   void update_fw();
   void update_actual();
   void Parameter_enable();
+  // The values of the z and zB rows again, of the kind shown: Start sets the depths for its run
+  // (deep water: zB 1000) and the fit shows them before they come back.
+  void show_depths();
   void handle_private();
   void hide_Quessel();
   void show_Quessel();
@@ -58,6 +61,8 @@ class TFrame_p : public QFrame {
   void edit_changed(const row& r, const QString& text);
   void fit_clicked(const row& r);
   void show_value(std::string_view parameter, double value, int digits);
+  // The row's fit value (actual) or forward value, or the text that stands for it.
+  void show_row(const row& r, bool actual);
   // The value of the kind shown (fw or actual).
   static double& shown(Fitparameters& p);
   void place_rows();

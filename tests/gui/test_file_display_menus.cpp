@@ -6,11 +6,15 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
 #include "core/spectra_tables.h"
@@ -21,6 +25,7 @@
 #include "image/preview.h"
 #include "main/display_items.h"
 #include "main/main_window.h"
+#include "main/parameter_panel_widget.h"
 #include "model/fit_engine.h"
 #include "tests/image/image_fixture.h"
 #include "tests/support/application_qt.h"
@@ -98,6 +103,20 @@ TEST_F(menus, load_spectrum_fits_the_file_next_and_a_failure_keeps_everything) {
   form->FileMenu.LoadSpec->trigger();
   EXPECT_EQ(measurement->FName, example);
   EXPECT_EQ(screen.p.messages.size(), shown);
+}
+
+// Start sets zB to 1000 for a deep-water fit, which shows its values before zB comes back: the
+// panel then shows the depths that stay.
+TEST_F(menus, after_a_deep_water_fit_the_panel_shows_the_depths_that_stay) {
+  flag_shallow = false;
+  zB.actual = 3;
+  screen.p.open_results.push_back({tmp.file("data/example_Rrs.txt")});
+  form->FileMenu.LoadSpec->trigger();
+  form->show();
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  ASSERT_GT(iteration_count, 0);
+  EXPECT_EQ(zB.actual, 3);
+  EXPECT_EQ(form->Frame_r1->row_of("zB")->edit->text().toStdString(), show_edit_value(3, 4));
 }
 
 TEST_F(menus, save_spectrum_writes_the_shown_curves_into_the_chosen_folder) {
