@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QSaveFile>
+#include <algorithm>
 #include <exception>
 
 #include "core/numbers.h"
@@ -175,14 +176,20 @@ void PlotWidget::y_grid(QPainter& p) {
 
 void PlotWidget::legend(QPainter& p) {
   if (nspectra != 2) return;
-  const int W = width() - plot_margin_right, T = plot_margin_top;
+  p.setFont(axis_font());
+  const QString first = to_qt(spec[1]->ParText), second = to_qt(spec[2]->ParText);
+  const QFontMetrics fm = p.fontMetrics();
+  // A caption wider than the room left of the frame moves the legend left, so that no caption
+  // runs into the frame.
+  const int widest = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+  const int last_x = qt_rect(RectArea).right() - 4;
+  const int W = std::min(width() - plot_margin_right, last_x + 90 - widest), T = plot_margin_top;
   p.setPen(to_qcolor(curve_colour[1]));
   p.drawLine(W - 150, T + 32, W - 100, T + 32);
   p.setPen(to_qcolor(curve_colour[2]));
   p.drawLine(W - 150, T + 48, W - 100, T + 48);
-  p.setFont(axis_font());
-  text_out(p, W - 90, T + 26, to_qt(spec[1]->ParText));
-  text_out(p, W - 90, T + 42, to_qt(spec[2]->ParText));
+  text_out(p, W - 90, T + 26, first);
+  text_out(p, W - 90, T + 42, second);
 }
 
 void PlotWidget::curve(QPainter& p, int nr) {
