@@ -56,20 +56,9 @@ void invert_demo_image(benchmark::State& state) {
     return;
   }
   const long long pixels = demo_pixels(state, settings);
-  const std::string err = bin_dir() + "/bench_demo_image_stderr.txt";
-  double seconds = 0;
-  for (auto _ : state) {
-    const long long t0 = monotonic_ns();
-    const process_result r = run_process(program, {settings}, {"QT_QPA_PLATFORM=offscreen"}, err);
-    const long long t1 = monotonic_ns();
-    if (!r.started || r.status != 0) {
-      state.SkipWithError(("the unattended run failed; see " + err).c_str());
-      return;
-    }
-    const double s = static_cast<double>(t1 - t0) * 1e-9;
-    state.SetIterationTime(s);
-    seconds += s;
-  }
+  const unattended_runs runs =
+      time_unattended_runs(state, program, settings, bin_dir() + "/bench_demo_image_stderr.txt");
+  const double seconds = runs.seconds;
   state.counters["pixels"] = static_cast<double>(pixels);
   // The parent only waits: the rate is over the measured wall time, not this process's CPU time.
   if (seconds > 0)

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -67,10 +69,32 @@ process_result run_process(const std::string& program, const std::vector<std::st
   }
   close(fds[0]);
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.peak_kib = usage.ru_maxrss;
   return r;
+}
+
+unattended_runs time_unattended_runs(benchmark::State& state, const std::string& program,
+                                     const std::string& settings, const std::string& err_file) {
+  unattended_runs u;
+  for (auto _ : state) {
+    const long long t0 = monotonic_ns();
+    const process_result r =
+        run_process(program, {settings}, {"QT_QPA_PLATFORM=offscreen"}, err_file);
+    const long long t1 = monotonic_ns();
+    if (!r.started || r.status != 0) {
+      state.SkipWithError(("the unattended run failed; see " + err_file).c_str());
+      return {};
+    }
+    const double s = static_cast<double>(t1 - t0) * 1e-9;
+    state.SetIterationTime(s);
+    u.seconds += s;
+    u.peak_kib = std::max(u.peak_kib, r.peak_kib);
+  }
+  return u;
 }
 
 }  // namespace kemu::bench
