@@ -3,9 +3,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <string>
-
-#include "core/platform.h"
 
 namespace kemu {
 
@@ -27,11 +24,6 @@ QAction* add_item(QMenu* menu, const char* name, const char* caption) {
 
 void add_separator(QMenu* menu, const char* name) {
   menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-}
-
-void say_not_there_yet(const char* what) {
-  the_platform().show_message(message_kind::information, "",
-                              std::string("\"") + what + "\" is not there yet.");
 }
 
 }  // namespace kemu

@@ -1,5 +1,5 @@
 // Building blocks of the main window's menus: a menu or item with its program name (object name)
-// and caption, a separator with its name, and the message of a command that is not built yet.
+// and caption, and a separator with its name.
 #pragma once
 
 class QAction;
@@ -12,7 +12,5 @@ namespace kemu {
 QMenu* add_menu(QWidget* parent, const char* name, const char* caption);
 QAction* add_item(QMenu* menu, const char* name, const char* caption);
 void add_separator(QMenu* menu, const char* name);
-// Tells the user (through the platform) that `what` is not there yet.
-void say_not_there_yet(const char* what);
 
 }  // namespace kemu

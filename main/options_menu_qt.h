@@ -1,7 +1,7 @@
 // The Options menu of the main window: its items under their program names and captions, and the
 // handlers, each of which opens its dialog modally and, on OK, writes its settings and brings the
-// program up to date (input spectra, fit ranges, the parameter panel, the plot). An item whose
-// dialog is not built yet says so. Reads and writes the global state.
+// program up to date (input spectra, fit ranges, the parameter panel, the plot). Reads and writes
+// the global state.
 #pragma once
 
 class QAction;

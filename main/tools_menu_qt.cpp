@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "dialogs/TFormRbottom.h"
 #include "image/analysis_tools.h"
+#include "image/averaged_spectra.h"
 #include "image/image_window.h"
 #include "image/result_image.h"
 #include "main/event_guard_qt.h"
@@ -38,8 +39,7 @@ const command commands[] = {
     {&tools_menu::regression1, [](window_view&, QWidget*) { regression_command(); }, true},
     {&tools_menu::CalVal1, [](window_view&, QWidget*) { CalVal_command(); }, false},
     {&tools_menu::Subtract1, [](window_view&, QWidget*) { Subtract1Click(); }, true},
-    {&tools_menu::averagespectra1,
-     [](window_view&, QWidget*) { say_not_there_yet("average spectra"); }, false},
+    {&tools_menu::averagespectra1, [](window_view&, QWidget*) { average_spectra_command(); }, true},
     {&tools_menu::heatmap1, [](window_view&, QWidget*) { heatmap_command(); }, false},
     {&tools_menu::statistics1, [](window_view&, QWidget*) { statistics_command(); }, false},
     {&tools_menu::banddemo1,

@@ -1,8 +1,8 @@
 // The Tools menu of the main window, hidden for good by the window's creation: its items under
 // their program names and captions, and the handlers: the bottom-reflectance dialog, BSQ > BIL of
-// the image file, the analysis tools (image/analysis_tools.h), the difference of two images
-// (main/image_difference.h) and the image window's band explorer; an item whose tool is not built
-// yet says so. Reads and writes the global state.
+// the image file, the analysis tools (image/analysis_tools.h), averaged spectra
+// (image/averaged_spectra.h), the difference of two images (main/image_difference.h) and the image
+// window's band explorer. Reads and writes the global state.
 #pragma once
 
 class QAction;

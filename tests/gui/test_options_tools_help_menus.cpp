@@ -1,8 +1,8 @@
 // The Options, Tools and Help menus through the main window on the bundled settings: each Options
 // item opens its dialog and, on OK, runs what follows it (the parameter panel, the window, the
-// grid, the input spectra); Cancel changes nothing; items whose dialog or tool is not built say
-// so; the Tools menu stays hidden while its commands run when triggered; Help > Manual hands the
-// shipped manual to the system's viewer and About shows the About box.
+// grid, the input spectra); Cancel changes nothing; the Tools menu stays hidden while its commands
+// run when triggered; Help > Manual hands the shipped manual to the system's viewer and About
+// shows the About box.
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -87,16 +87,6 @@ TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_c
   EXPECT_TRUE(platform_.p.messages.empty());
 }
 
-TEST_F(options_tools_help_menus, items_whose_dialog_or_tool_is_not_built_say_so) {
-  for (QAction* item : {form->ToolsMenu.averagespectra1}) {
-    SCOPED_TRACE(item->objectName().toStdString());
-    platform_.p.messages.clear();
-    EXPECT_EQ(run(item, true), "");
-    ASSERT_EQ(platform_.p.messages.size(), 1u);
-    EXPECT_NE(platform_.p.messages[0].text.find("is not there yet"), std::string::npos);
-  }
-}
-
 TEST_F(options_tools_help_menus, fit_parameters_ok_shows_the_new_start_values_in_the_panel) {
   flag_fw_values = false;  // the panel shows start values
   const int no = parameter_number("C[0]");
@@ -161,6 +151,11 @@ TEST_F(options_tools_help_menus, hidden_tools_reach_their_commands) {
   for (QAction* item : {t.heatmap1, t.statistics1, t.Subtract1}) item->trigger();
   EXPECT_EQ(platform_.p.messages.size(), 1u);
   EXPECT_TRUE(platform_.p.open_results.empty());
+  // The spectra of the batch folder are averaged beside them.
+  write_file(work_.file("example.txt"), read_file(bin_dir() + "/data/example_Rrs.txt"));
+  mask_ldBatch = work_.path() + "/*.txt";
+  t.averagespectra1->trigger();
+  EXPECT_TRUE(file_exists(work_.file("example.avg")));
 }
 
 TEST_F(options_tools_help_menus, help_opens_the_shipped_manual_and_the_about_box) {
