@@ -208,7 +208,10 @@ void TFrameBatch::update_parameterlist() {
     CheckReadFile->show();
     repaint();
   } else {
-    CheckReadFile->setChecked(flag_readfile || meas_loaded);
+    // The loaded measurement shows as read from file only while batch mode is off, where the
+    // switch does not matter; in batch mode the box must show, and a click set, what runs: a file
+    // series or a forward series.
+    CheckReadFile->setChecked(flag_readfile || (meas_loaded && !flag_batch));
     CheckBatch->setVisible(flag_invert);
     CheckReadFile->setVisible(flag_invert);
   }

@@ -320,6 +320,26 @@ TEST_F(panels, log_steps_lift_zero_ends_and_the_mode_boxes_set_the_run) {
   EXPECT_TRUE(form.Frame_r1->PanelGray->isVisible());
 }
 
+// After File > Load "read from file" shows the loaded measurement while batch mode is off, where
+// it does not matter; in batch mode it decides between a file series and a forward series, so it
+// shows the switch and a click sets it.
+TEST_F(panels, after_a_load_read_from_file_shows_what_a_batch_run_does) {
+  flag_invert = true, flag_batch = false, flag_readfile = false, meas_loaded = true;
+  TForm1 form;
+  form.show();
+  TFrameBatch& b = *form.Frame_Batch1;
+  EXPECT_TRUE(b.CheckReadFile->isChecked());
+  QTest::mouseClick(b.CheckBatch, Qt::LeftButton);
+  ASSERT_TRUE(flag_batch);
+  EXPECT_FALSE(b.CheckReadFile->isChecked());
+  QTest::mouseClick(b.CheckReadFile, Qt::LeftButton);
+  EXPECT_TRUE(flag_readfile);
+  EXPECT_TRUE(b.CheckReadFile->isChecked());
+  QTest::mouseClick(b.CheckReadFile, Qt::LeftButton);
+  EXPECT_FALSE(flag_readfile);
+  EXPECT_FALSE(b.CheckReadFile->isChecked());
+}
+
 // With an image window open the three boxes choose image, area or spectrum, one at a time; the
 // image window ticks "invert spectrum" or "invert area" after a click or a drag, so they must be
 // usable there.
