@@ -4,8 +4,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "core/errors.h"
 #include "core/platform.h"
+#include "image/eem_matrix.h"
+#include "image/matrix_display_window.h"
 #include "main/display_items.h"
 #include "main/event_guard_qt.h"
 #include "main/file_commands.h"
@@ -69,9 +74,16 @@ void install_display_menu(display_menu& m, window_view& window, QWidget* owner) 
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (m.items[k] == nullptr) continue;
     const display_item& i = items[k];
-    if (i.matrix)
-      connect_guarded(m.items[k], &QAction::triggered, owner, [] { display_EEM(); });
-    else if (i.record != nullptr)
+    if (i.matrix) {
+      const bool phytoplankton = std::string_view(i.name) == "EEM_phy";
+      connect_guarded(m.items[k], &QAction::triggered, owner, [phytoplankton, &window, owner] {
+        const EEMatrix& E = phytoplankton ? EEM_phy : EEM_Y;
+        if (E.N_ex < 1 || E.N_em < 1)
+          throw run_error(std::string("No excitation-emission matrix of ") +
+                          (phytoplankton ? "phytoplankton" : "Gelbstoff") + " is loaded.");
+        display_EEM(E, window, owner);
+      });
+    } else if (i.record != nullptr)
       connect_guarded(m.items[k], &QAction::triggered, owner,
                       [&i, &window] { Plot_Spectrum(*i.record(), window); });
   }
@@ -88,11 +100,6 @@ void update_Menu(display_menu& m) {
   }
   for (std::size_t s = 0; s < m.submenus.size(); ++s)
     m.submenus[s]->menuAction()->setVisible(submenu_offered(static_cast<int>(s)));
-}
-
-void display_EEM() {
-  the_platform().show_message(message_kind::information, "Display",
-                              "Excitation-emission matrices cannot be shown in this version.");
 }
 
 }  // namespace kemu

@@ -1,8 +1,8 @@
 // The Display menu of the main window: one item for each spectrum record of main/display_items.h,
 // in its submenus, each showing its record alone in the plot (Plot_Spectrum); on opening, the
-// menu offers only what is defined now (update_Menu). The excitation-emission matrices would show
-// in the image window and are refused with a message until the matrix display exists. Reads the
-// spectrum records; writes the curve slots.
+// menu offers only what is defined now (update_Menu). The excitation-emission matrices show in the
+// image window (image/matrix_display_window.h). Reads the spectrum records; writes the curve
+// slots.
 #pragma once
 
 #include <vector>
@@ -40,7 +40,5 @@ display_menu create_display_menu(QMenuBar* bar);
 void install_display_menu(display_menu& m, window_view& window, QWidget* owner);
 // Shows the items and submenus that the current state defines.
 void update_Menu(display_menu& m);
-// The matrix display: refused with a message for now.
-void display_EEM();
 
 }  // namespace kemu

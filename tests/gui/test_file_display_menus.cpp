@@ -297,9 +297,9 @@ TEST_F(menus, display_items_show_their_record_and_the_menu_offers_what_is_define
   display_item("LuEd1")->trigger();
   EXPECT_EQ(meas_name, "Calculated spectrum");
 
-  // The matrices are refused with a message.
+  // A matrix that was never read is refused with a message.
   display_item("EEM_Y")->trigger();
-  EXPECT_NE(last_message().find("Excitation-emission"), std::string::npos);
+  EXPECT_NE(last_message().find("No excitation-emission matrix of Gelbstoff"), std::string::npos);
 }
 
 }  // namespace
