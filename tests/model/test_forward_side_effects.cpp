@@ -334,10 +334,11 @@ TEST_F(SideEffects, TransmittancesFollowEveryInput) {
       {"water vapour spectrum", [] { aWV->y[6] += 0.1; }},
       {"channels", [] { Nchannels = 8; }},
   };
-  Attr_spec* records[] = {T_r, taua, T_as, T_aa, TO2, TO3, T_wv, Edsr, Edsa, Ed};
   for (const atmosphere_change& ac : changes) {
     reset_state();
     load_forward_fixture();
+    // After reset_state, which allocates the records anew.
+    Attr_spec* records[] = {T_r, taua, T_as, T_aa, TO2, TO3, T_wv, Edsr, Edsa, Ed};
     flag_above = true;
     calc_downwelling();
     ac.change();
