@@ -54,12 +54,13 @@ TFormDataFormat::TFormDataFormat(QWidget* parent) : option_dialog("Data format",
   t_fwhm0 = fwhm0;
   t_x = file_of(*x_axis);
   dir_ldBatch = opened_dir_ = folder_with_separator(mask_ldBatch);
-  ext_ldBatch = opened_ext_ = extension_of(mask_ldBatch);
+  ext_ldBatch = extension_of(mask_ldBatch);
+  files_ldBatch = opened_files_ = file_name_of(mask_ldBatch);
   Day_b = day_of_year;
   build_layout();
   bind_fields();
   define_temp_parameters();
-  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt("*" + ext_ldBatch));
+  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt(files_ldBatch));
   findChild<QLineEdit*>("EditDirRead")->setText(to_qt(dir_ldBatch));
   findChild<QCheckBox*>("CheckManipulate")->setChecked(fl_offset || fl_scale);
   update_enabled();
@@ -356,7 +357,8 @@ void TFormDataFormat::ButtonDirLoadClick() {
   if (picked.empty()) return;
   dir_ldBatch = folder_with_separator(picked.front());
   ext_ldBatch = extension_of(picked.front());
-  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt("*" + ext_ldBatch));
+  files_ldBatch = "*" + ext_ldBatch;
+  findChild<QLineEdit*>("EditFilesLoad")->setText(to_qt(files_ldBatch));
   findChild<QLineEdit*>("EditDirRead")->setText(to_qt(dir_ldBatch));
 }
 
@@ -401,8 +403,8 @@ void TFormDataFormat::accept() {
 }
 
 void TFormDataFormat::apply_extra() {
-  if (dir_ldBatch != opened_dir_ || ext_ldBatch != opened_ext_)
-    mask_ldBatch = dir_ldBatch + "*" + ext_ldBatch;
+  if (dir_ldBatch != opened_dir_ || files_ldBatch != opened_files_)
+    mask_ldBatch = dir_ldBatch + files_ldBatch;
   if (Day_b >= 1 && Day_b <= 365 && Day_b != day_of_year) {
     day_of_year = Day_b;
     sun_distance_factor = sun_distance_factor_of(day_of_year);

@@ -37,8 +37,9 @@ class TFormDataFormat : public option_dialog {
   double xxu = 0, xxo = 0, dxx = 0, t_fwhm0 = 0;
   bool fl_x_file_ = false, fl_fwhm_ = false;
   spectrum_file t_x;
-  // Batch import: the folder (with its separator) and extension of mask_ldBatch as opened.
-  std::string dir_ldBatch, ext_ldBatch, opened_dir_, opened_ext_;
+  // Batch import: the folder (with its separator), extension and files (the file part as shown:
+  // "*" and the extension, or the one file File > Load left as mask) of mask_ldBatch.
+  std::string dir_ldBatch, ext_ldBatch, files_ldBatch, opened_dir_, opened_files_;
   int Day_b = 0;
 };
 

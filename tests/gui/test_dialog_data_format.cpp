@@ -257,6 +257,21 @@ TEST_F(data_format, batch_folder_takes_the_platform_separator) {
   EXPECT_TRUE(flag_readfile);
 }
 
+// File > Load leaves the loaded file as the mask: the dialog shows that file, not a mask it does
+// not use; picking a file of that same folder makes the series take all files of its extension.
+TEST_F(data_format, a_single_file_as_mask_is_shown_as_it_is_used) {
+  const std::string folder = work_.path();
+  mask_ldBatch = folder + "/s1.txt";
+  TFormDataFormat d;
+  EXPECT_EQ(control(d, "EditFilesLoad")->text(), "s1.txt");
+  control<QCheckBox>(d, "CheckLoad")->click();
+  platform_.p.open_results.push_back({folder + "/s1.txt"});
+  control<QPushButton>(d, "ButtonDirLoad")->click();
+  EXPECT_EQ(control(d, "EditFilesLoad")->text(), "*.txt");
+  ok_and_apply(d);
+  EXPECT_EQ(mask_ldBatch, folder + path_separator + "*.txt");
+}
+
 TEST_F(data_format, x_values_from_file_show_the_files_range) {
   TFormDataFormat d;
   auto* from_file = control<QCheckBox>(d, "CheckBoxFile");
