@@ -53,7 +53,7 @@ void load_measurement(const std::string& path) {
   read.FName = path;
   *measurement = read;
   mask_ldBatch = path;
-  if (fl_scale) apply_offset_scale(measurement->y);
+  manipulate_measurement(measurement->y);
   meas_name = legend_name(path);
   if (fl_read_day) read_day_of_year(path);
   if (fl_read_sun) read_sun_zenith(path);

@@ -46,7 +46,7 @@ bool builds_another_grid(const wavelength_grid& g);
 
 // Makes `g` the grid when it builds another one (a new wavelength file name counts):
 // builds it, reloads every input spectrum (resampled while fl_fwhm), puts the measurement on it
-// (read again from its file when one was loaded, else placed from the old grid), sets the fit
+// (placed from the old grid, channel by channel), sets the fit
 // ranges and empties the plot. A refused grid or a file that fails shows the message and leaves
 // everything as it was. False then.
 bool change_grid(const wavelength_grid& g);

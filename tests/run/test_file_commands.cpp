@@ -58,6 +58,31 @@ TEST_F(file_commands, a_loaded_spectrum_becomes_the_measurement_to_fit) {
   EXPECT_DOUBLE_EQ(Ed->y[k], 3 * measurement->y[k]);
 }
 
+// "Manipulate measurements": the offset spectrum is subtracted and the scale spectrum multiplies,
+// each under its own switch, as for the measurements of a file series.
+TEST_F(file_commands, a_loaded_spectrum_is_manipulated_as_the_measurements_of_a_series) {
+  spec_type = 2;
+  fl_Rrs = false;
+  offset->y.fill(0.001);
+  scale->y.fill(2);
+  load_measurement(example());
+  const int k = nearest_channel(550);
+  const double plain = measurement->y[k];
+  const struct {
+    bool offset_on, scale_on;
+    double expected;
+  } rows[] = {
+      {true, false, plain - 0.001}, {false, true, 2 * plain}, {true, true, 2 * (plain - 0.001)}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "offset " << r.offset_on << " scale " << r.scale_on);
+    fl_offset = r.offset_on;
+    fl_scale = r.scale_on;
+    load_measurement(example());
+    EXPECT_NEAR(measurement->y[k], r.expected, 1e-12);
+    EXPECT_EQ(spec[1]->y[k], measurement->y[k]);
+  }
+}
+
 TEST_F(file_commands, a_spectrum_that_fails_to_load_keeps_measurement_plot_and_mode) {
   load_measurement(example());
   const Attr_spec kept = *measurement;
