@@ -238,8 +238,15 @@ void TForm1::hide_progress() {
 }
 
 void TForm1::image_window_changed() {
-  if (!flag_2D) FileMenu.Save_Img->setVisible(false);
-  Frame_Batch1->update_parameterlist();
+  if (flag_2D) {
+    Frame_Batch1->update_parameterlist();
+    return;
+  }
+  // Back in the mode of before the image: the panel shows the values that mode uses, and the
+  // window the controls of no image window.
+  FileMenu.Save_Img->setVisible(false);
+  flag_fw_values = !flag_invert;
+  update_GUI();
 }
 
 void TForm1::close_window() {

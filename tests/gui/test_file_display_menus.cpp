@@ -23,9 +23,11 @@
 #include "image/image_file.h"
 #include "image/image_window.h"
 #include "image/preview.h"
+#include "main/batch_panel_widget.h"
 #include "main/display_items.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
+#include "main/result_panel_widget.h"
 #include "model/fit_engine.h"
 #include "tests/image/image_fixture.h"
 #include "tests/support/application_qt.h"
@@ -214,6 +216,27 @@ TEST_F(menus, load_image_shows_the_demo_image_in_colour_with_its_land_masked) {
   screen.p.open_results.push_back({tmp.file("drawing.emf")});
   form->FileMenu.Load_img->trigger();
   EXPECT_NE(last_message().find("EMF and WMF"), std::string::npos) << last_message();
+}
+
+// Closing the image window gives back the mode of before: a forward series with its batch rows
+// usable and the forward values in the panel, which a typed value then reaches.
+TEST_F(menus, closing_the_image_window_gives_the_window_its_forward_mode_back) {
+  flag_invert = false, flag_batch = true, flag_readfile = false, flag_fw_values = true;
+  form->show();
+  form->update_GUI();
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_2D);
+  Format_2D->close();
+  ASSERT_FALSE(flag_2D);
+  EXPECT_FALSE(flag_invert);
+  EXPECT_TRUE(flag_fw_values);
+  EXPECT_FALSE(form->Frame_Batch1->PanelGray->isVisible());
+  EXPECT_FALSE(form->Frame_Res1->isVisible());
+  EXPECT_TRUE(form->Frame_r1->PanelGray->isVisible());
+  EXPECT_TRUE(form->Frame_r1->row_of("T_W")->edit->isEnabled());
+  EXPECT_EQ(form->Frame_r1->row_of("C[0]")->edit->text().toStdString(),
+            show_edit_value(C[0].fw, 4));
 }
 
 TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_parameters) {
