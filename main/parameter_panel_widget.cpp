@@ -132,6 +132,10 @@ TFrame_p::TFrame_p(QWidget* parent) : QFrame(parent) {
     QObject::connect(rows_[i].edit, &QLineEdit::textEdited, this, [this, i](const QString& t) {
       run_guarded([&] { edit_changed(rows_[i], t); });
     });
+    // A fit value is kept within its bounds: once the entry is done the edit shows what is kept.
+    QObject::connect(rows_[i].edit, &QLineEdit::editingFinished, this, [this, i] {
+      if (!flag_fw_values) show_row(rows_[i], true);
+    });
     QObject::connect(rows_[i].box, &QCheckBox::clicked, this,
                      [this, i] { run_guarded([&] { fit_clicked(rows_[i]); }); });
   }

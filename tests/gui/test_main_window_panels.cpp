@@ -212,6 +212,21 @@ TEST_F(panels, typed_values_and_fit_flags_reach_the_records_and_survive_saving_t
   }
 }
 
+// A fit value beyond its bounds is stored at the bound; once the entry is done the edit shows the
+// value the fit starts from, not the typed one.
+TEST_F(panels, a_start_value_beyond_its_bounds_shows_the_bound_it_was_set_to) {
+  spec_type = 2;
+  flag_invert = true, flag_batch = false, flag_fw_values = false;
+  C[0].max = 10;
+  TForm1 form;
+  form.show();
+  QLineEdit* edit = form.Frame_r1->row_of("C[0]")->edit;
+  type_into(edit, "500");
+  EXPECT_EQ(C[0].actual, 10);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(edit->text().toStdString(), show_edit_value(10, 4));
+}
+
 // Values that rounding to the shown digits would change.
 TEST_F(panels, showing_the_panels_changes_no_stored_value) {
   flag_Fresnel = false;  // else rho_L and rho_dd follow view and sun by design
