@@ -180,6 +180,7 @@ void Invert_2D(main_view& view) {
     ui.set_busy(false);
     flag_aW = kept_aW;
     fl_draw_fit = true;
+    fl_plot_fit = true;
     fl_write_fit_table = true;
   };
   const at_exit restore(restore_kept);
@@ -222,6 +223,11 @@ void Invert_2D(main_view& view) {
 
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
   const int interval = std::max(update_interval, 1);
+  // A hidden window shows the fits to nobody: an unattended run draws only the last one, which
+  // the saved plot bitmap takes. The panels still follow at the update interval: the parameter
+  // panel writes the Fresnel reflectances into the records, which the next fits start from.
+  const bool shown = !hide_main_form;
+  fl_plot_fit = shown;
   if (n_result > 0 && progress_max > 0) {
     frame_bool fitted(static_cast<std::size_t>(hsi_samples),
                       line_bool(static_cast<std::size_t>(hsi_lines), false));
@@ -284,7 +290,7 @@ void Invert_2D(main_view& view) {
           fitted[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
 
           const int grey = preview_grey_level();
-          if (!hide_main_form && window != nullptr) window->mark_as_processed(x, y, grey);
+          if (shown && window != nullptr) window->mark_as_processed(x, y, grey);
           ui.process_messages();
         }
         fl_draw_fit = x % interval == 0 && used;
@@ -309,6 +315,7 @@ void Invert_2D(main_view& view) {
   };
   // The window shows the last fit whatever the update interval.
   fl_draw_fit = true;
+  fl_plot_fit = true;
   attempt([&] { Finalize_Invers(view); });
   const bool data_written = attempt([&result] { result.write(hsi_lines - 1); });
   calc_time = seconds_since_start();

@@ -25,6 +25,7 @@
 namespace kemu {
 
 bool fl_draw_fit = true;
+bool fl_plot_fit = true;
 bool fl_write_fit_table = true;
 std::string fitted_file;
 int fitted_column = 0;
@@ -36,6 +37,7 @@ bool flag_aW_merk = true;
 
 const bool reset_registered = add_reset_hook([] {
   fl_draw_fit = true;
+  fl_plot_fit = true;
   fl_write_fit_table = true;
   fitted_file.clear();
   fitted_column = 0;
@@ -156,7 +158,7 @@ class no_panels : public fit_panels {
   void update_actual() override {}
   void update_parameterlist() override {}
   void show_gray_panel() override {}
-  void update_GUI() override {}
+  void update_controls() override {}
 };
 
 // An image run shows its fits in the panels at its update interval only (fl_draw_fit), as it
@@ -264,7 +266,7 @@ void Finalize_Invers(main_view& view) {
   spec[2]->ParText = "Fit";
   if (fl_autoscale) autoscale_y();
   Farben2();
-  if (fl_draw_fit) view.Zeichne();
+  if (fl_draw_fit && fl_plot_fit) view.Zeichne();
   fit_panels& p = panels(view);
   p.update_actual();
   if (image_area_run()) {
@@ -277,7 +279,7 @@ void Finalize_Invers(main_view& view) {
     flag_aW = flag_aW_merk;
     mark_simulated_spectra();
     restore_fw();
-    p.update_GUI();
+    p.update_controls();
   }
   if (fl_b_SaveInv && fl_write_fit_table) {
     if (fitted_file.empty())

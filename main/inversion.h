@@ -25,14 +25,17 @@ class fit_panels {
   virtual void update_parameterlist() = 0;
   // The grey panel over the batch rows (PanelGray of Frame_Batch1) is shown.
   virtual void show_gray_panel() = 0;
-  // The window's controls follow the state.
-  virtual void update_GUI() = 0;
+  // The window's controls follow the state; the plot the fit has just drawn stays as it is.
+  virtual void update_controls() = 0;
 };
 // The panels of the window behind `view`, or nullptr when it has none.
 fit_panels* panels_of(main_view& view);
 
 // Finalize_Invers redraws the plot only while this is set (initially true; image runs clear it).
 extern bool fl_draw_fit;
+// Finalize_Invers redraws the plot only while this is set too (initially true); the panels follow
+// fl_draw_fit alone. An unattended image run clears it until its last fit.
+extern bool fl_plot_fit;
 // Finalize_Invers writes the fit table (with fl_b_SaveInv) only while this is set (initially
 // true). Image runs clear it: every pixel would write its table over the same name.
 extern bool fl_write_fit_table;

@@ -290,16 +290,21 @@ void TForm1::place_counter() {
 }
 
 void TForm1::update_GUI() {
+  update_controls();
+  if (!show_bkgrd) Zeichne();
+}
+
+void TForm1::update_controls() {
   Frame_Res1->setVisible((flag_invert && !flag_batch) || flag_2D);
   if (!flag_batch) Counter->hide();
   Frame_Batch1->PanelGray->setVisible((flag_invert && (flag_readfile || !flag_batch)) || flag_2D);
   Frame_Res1->update_parameterlist();
-  FrameGroesse();
+  lay_out();
   if (spec_type == 8) {
     flag_private = true;
-    FrameGroesse();
+    lay_out();
   } else if (spec_type == 9) {
-    FrameGroesse();
+    lay_out();
   }
   set_active(spec_type);
   show_model_boxes(Controls);
@@ -308,6 +313,11 @@ void TForm1::update_GUI() {
 }
 
 void TForm1::FrameGroesse() {
+  lay_out();
+  if (!show_bkgrd) Zeichne();
+}
+
+void TForm1::lay_out() {
   laid_out_size = client->size();
   const int h = client->height();
   const int w = client->width();
@@ -328,7 +338,6 @@ void TForm1::FrameGroesse() {
   ProgressBar1->setGeometry(start.right() + 1 + control_gap, start.top(), 200, start.height());
   Counter->resize(80, Counter->sizeHint().height());
   place_counter();
-  if (!show_bkgrd) Zeichne();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

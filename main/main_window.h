@@ -58,7 +58,8 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
   // Runs the calculation the mode flags select; "invert spectra" without a loaded measurement
   // only says so.
   void StartButtonClick();
-  // Every visibility from the settings, the rows active for spec_type, the panels' values.
+  // Every visibility from the settings, the rows active for spec_type, the panels' values; the
+  // plot is redrawn once the picture is gone.
   void update_GUI() override;
   // Places the panels and controls from the layout sizes; repaints once the picture is gone.
   void FrameGroesse();
@@ -87,6 +88,8 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
   void update_actual() override;
   void update_parameterlist() override;
   void show_gray_panel() override;
+  // update_GUI without the redraw: a fit has drawn the plot just before.
+  void update_controls() override;
 
   // ---- the client area ----
   PlotWidget* Plot = nullptr;         // the client area, on which the plot is drawn
@@ -120,11 +123,13 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
  private:
   void create_controls();
   void create_menus();
+  // FrameGroesse without the repaint.
+  void lay_out();
   // The counter inside the top right corner of the plot frame of the last full repaint.
   void place_counter();
   // The counter's background is the plot's, color_bk.
   void colour_counter();
-  QSize laid_out_size;  // client size of the last FrameGroesse
+  QSize laid_out_size;  // client size of the last lay_out
 };
 
 }  // namespace kemu

@@ -42,7 +42,7 @@ class recording_window : public main_view, public fit_panels {
   void update_actual() override { ++actual_shown; }
   void update_parameterlist() override { ++result_list; }
   void show_gray_panel() override { ++gray; }
-  void update_GUI() override { ++gui; }
+  void update_controls() override { ++gui; }
 };
 
 // Starts like the program: the bundled settings beside the built program, its input spectra, the

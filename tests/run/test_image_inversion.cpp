@@ -253,24 +253,29 @@ TEST_F(image_inversion, an_image_run_writes_no_fit_table_per_pixel) {
 
 // The window follows the fits at the update interval (row 428), not at every pixel, and shows the
 // last fit at the end. The 5 x 4 image has one land pixel at (1, 0); the flag for a pixel is
-// set by the one before it.
+// set by the one before it. The hidden window of an unattended run draws the last fit only; its
+// panels still follow, since they write into the records.
 TEST_F(image_inversion, the_window_shows_fits_at_the_update_interval) {
   const struct {
     const char* interval;
-    int shown;
+    bool unattended;
+    int drawn, panels;
   } cases[] = {
       // Every fitted pixel but the one after the land pixel, and the end.
-      {"1        update_interval", 18 + 1},
+      {"1        update_interval", false, 18 + 1, 18 + 1},
+      {"1        update_interval", true, 1, 18 + 1},
       // The first pixel, those after the first column of lines 1 to 3, and the end.
-      {"1000     update_interval", 4 + 1},
+      {"1000     update_interval", false, 4 + 1, 4 + 1},
+      {"1000     update_interval", true, 1, 4 + 1},
   };
   for (const auto& c : cases) {
-    start(true, {{428, c.interval}});
+    start(c.unattended, {{428, c.interval}});
+    if (!c.unattended) platform_.p.save_results.push_back(dir_.file("shown.fit"));
     testing::recording_window window;
     Invert_2D(window);
-    EXPECT_EQ(window.repaints, c.shown) << c.interval;
-    EXPECT_EQ(window.gui, c.shown) << c.interval;
-    EXPECT_EQ(window.actual_shown, c.shown) << c.interval;
+    EXPECT_EQ(window.repaints, c.drawn) << c.interval << c.unattended;
+    EXPECT_EQ(window.gui, c.panels) << c.interval << c.unattended;
+    EXPECT_EQ(window.actual_shown, c.panels) << c.interval << c.unattended;
   }
 }
 
