@@ -60,7 +60,7 @@ struct CalVal_data {
   checked_array<double, 1, max_points> map_E, map_N, map_p;
 };
 
-// Image arrays (one line, a frame of lines, a cube of frames).
+// Image arrays (one line, a frame of lines).
 using line_bool = std::vector<bool>;
 using line_byte = std::vector<std::uint8_t>;
 using line_int16 = std::vector<std::int16_t>;
@@ -72,7 +72,6 @@ using frame_byte = std::vector<line_byte>;
 using frame_int16 = std::vector<line_int16>;
 using frame_single = std::vector<line_single>;
 using frame_word = std::vector<line_word>;
-using cube_single = std::vector<frame_single>;
 
 // ---- the 50 model parameters (numbers 1..50 through parameter(no)) ----
 #define KEMU_SINGLE_PARAMETERS(X)                                                                \

@@ -18,7 +18,7 @@ frame_bool mask_2D;
 int n_masked = 0;
 std::int64_t hsi_line_bytes = 0;
 line_single HSI_4;
-cube_single cube_fitresult;
+image_cube cube_fitresult;
 
 namespace {
 
@@ -113,12 +113,12 @@ std::size_t image_cube::index(int x, int z, int p) const {
   return (static_cast<std::size_t>(x) * lines_ + z) * planes_ + p;
 }
 
-void image_cube::resize(int samples, int lines, int planes) {
+void image_cube::resize(int samples, int lines, int planes, float value) {
   if (samples <= 0 || lines <= 0 || planes <= 0) samples = lines = planes = 0;
   samples_ = samples;
   lines_ = lines;
   planes_ = planes;
-  values_.assign(static_cast<std::size_t>(samples) * lines * planes, 0.0f);
+  values_.assign(static_cast<std::size_t>(samples) * lines * planes, value);
 }
 
 image_layout image_layout_in_use() {

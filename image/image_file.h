@@ -17,7 +17,7 @@ namespace kemu {
 // A [samples][lines][planes] array of singles in one block.
 class image_cube {
  public:
-  void resize(int samples, int lines, int planes);  // every value 0
+  void resize(int samples, int lines, int planes, float value = 0);  // every value `value`
   void clear() { resize(0, 0, 0); }
   int samples() const { return samples_; }
   int lines() const { return lines_; }
@@ -26,6 +26,7 @@ class image_cube {
   // Value of plane p of pixel (x, z); an index outside is a reported range error.
   float& operator()(int x, int z, int p) { return values_[index(x, z, p)]; }
   float operator()(int x, int z, int p) const { return values_[index(x, z, p)]; }
+  bool operator==(const image_cube&) const = default;
 
  private:
   std::size_t index(int x, int z, int p) const;
@@ -66,7 +67,7 @@ extern std::int64_t hsi_line_bytes;  // bytes of one line of one band
 extern line_single HSI_4;            // the line last read by lies_HSI_line (hsi_samples values)
 // Result of an image inversion: [samples][lines][hsi_bands_out]; band k - 1 holds the k-th fitted
 // parameter, then the residual, then the iteration count.
-extern cube_single cube_fitresult;
+extern image_cube cube_fitresult;
 
 // How the samples of an image lie in its file: what the header and the settings say.
 struct image_layout {

@@ -10,22 +10,6 @@
 
 namespace kemu {
 
-namespace {
-
-float fit_result(int x, int z, int band) {
-  const int samples = static_cast<int>(cube_fitresult.size());
-  if (x < 0 || x >= samples) throw_index_error(x, 0, samples - 1);
-  const frame_single& column = cube_fitresult[static_cast<std::size_t>(x)];
-  const int lines = static_cast<int>(column.size());
-  if (z < 0 || z >= lines) throw_index_error(z, 0, lines - 1);
-  const line_single& bands = column[static_cast<std::size_t>(z)];
-  const int n = static_cast<int>(bands.size());
-  if (band < 0 || band >= n) throw_index_error(band, 0, n - 1);
-  return bands[static_cast<std::size_t>(band)];
-}
-
-}  // namespace
-
 void set_ranges_avg_2D(int f, int x, int& pixmin, int& pixmax) {
   const int n = avg_window_2D;
   if (n > 1) {
@@ -73,12 +57,12 @@ void average_fitparameters_2D(int f, int x, int xmin, int xmax) {
     if (f >= 1)
       for (int c = xmin; c <= xmax; ++c)
         if (pixel_used(c, f - 1)) {
-          sum += fit_result(c, f - 1, k - 1);
+          sum += cube_fitresult(c, f - 1, k - 1);
           ++count;
         }
     for (int c = xmin; c <= x - 1; ++c)
       if (pixel_used(c, f)) {
-        sum += fit_result(c, f, k - 1);
+        sum += cube_fitresult(c, f, k - 1);
         ++count;
       }
     if (count > 0) par.c[i] = sum / count;

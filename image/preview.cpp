@@ -156,7 +156,7 @@ void release_image_data() {
   frame_byte().swap(preview_G);
   frame_byte().swap(preview_B);
   preview_image = preview_raster();
-  cube_single().swap(cube_fitresult);
+  cube_fitresult = image_cube();
   frame_bool().swap(mask_2D);
 }
 

@@ -151,14 +151,12 @@ result_image_file::result_image_file() : path_(checked_result_path()), out_(path
 
 void result_image_file::write(int Frames) {
   const int samples = hsi_samples, bands = hsi_bands_out, lines = Frames + 1;
-  bool fits = samples >= 0 && bands >= 0 && lines >= 0 &&
-              static_cast<int>(cube_fitresult.size()) >= samples;
-  for (int k = 0; fits && k < samples; ++k) {
-    const frame_single& column = cube_fitresult[static_cast<std::size_t>(k)];
-    fits = static_cast<int>(column.size()) >= lines;
-    for (int i = 0; fits && i < lines; ++i)
-      fits = static_cast<int>(column[static_cast<std::size_t>(i)].size()) >= bands;
-  }
+  const image_cube& cube = cube_fitresult;
+  // Nothing is read when one of the sizes is 0.
+  const bool fits =
+      samples >= 0 && bands >= 0 && lines >= 0 &&
+      (samples == 0 || lines == 0 || bands == 0 ||
+       (cube.samples() >= samples && cube.lines() >= lines && cube.planes() >= bands));
   if (!fits)
     throw io_error("Cannot write the result image " + path_ + ": the results do not hold " +
                    std::to_string(samples) + " x " + std::to_string(lines) + " pixels of " +
@@ -167,9 +165,7 @@ void result_image_file::write(int Frames) {
   chunk.reserve(static_cast<std::size_t>(samples) * 4);
   const auto write_row = [&](int i, int j) {
     chunk.clear();
-    for (int k = 0; k < samples; ++k)
-      append_single(chunk, cube_fitresult[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]
-                                         [static_cast<std::size_t>(j)]);
+    for (int k = 0; k < samples; ++k) append_single(chunk, cube(k, i, j));
     out_.write(chunk);
   };
   if (hsi_interleave_out == 0) {

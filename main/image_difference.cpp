@@ -63,7 +63,7 @@ struct borrowed_state {
   std::string image = hsi_file->FName;
   std::string result_name = fitresult_filename;
   int bands_out = hsi_bands_out;
-  cube_single result;
+  image_cube result;
   borrowed_state() { std::swap(result, cube_fitresult); }
   ~borrowed_state() {
     use_layout(layout);
@@ -100,9 +100,7 @@ std::string subtract_images(const std::string& first, const std::string& second)
   pause_pressed();
   fitresult_filename = difference_file_name(first, second);
   hsi_bands_out = hsi_bands;
-  cube_fitresult.assign(static_cast<std::size_t>(hsi_samples),
-                        frame_single(static_cast<std::size_t>(hsi_lines),
-                                     line_single(static_cast<std::size_t>(hsi_bands))));
+  cube_fitresult.resize(hsi_samples, hsi_lines, hsi_bands);
   // Created before the first pixel, so that a folder that cannot be written stops at once.
   result_image_file file;
   for (int f = 0; f < hsi_lines; ++f)
@@ -111,9 +109,8 @@ std::string subtract_images(const std::string& first, const std::string& second)
       extract_spektrum(*spec[1], x, f);
       hsi_file->FName = second;
       extract_spektrum(*spec[2], x, f);
-      line_single& d = cube_fitresult[static_cast<std::size_t>(x)][static_cast<std::size_t>(f)];
       for (int b = 1; b <= hsi_bands; ++b)
-        d[static_cast<std::size_t>(b - 1)] = static_cast<float>(spec[2]->y[b] - spec[1]->y[b]);
+        cube_fitresult(x, f, b - 1) = static_cast<float>(spec[2]->y[b] - spec[1]->y[b]);
       // A part of the difference would read as the whole: an aborted run writes nothing.
       if (ask_abort("Abort inversion?")) return {};
     }

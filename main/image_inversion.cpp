@@ -103,11 +103,16 @@ class fitted_pixels_as_mask {
 
 // Sizes cube_fitresult to samples x lines x bands; values already there stay.
 void size_result_cube(int samples, int lines, int bands) {
-  cube_fitresult.resize(static_cast<std::size_t>(samples));
-  for (frame_single& column : cube_fitresult) {
-    column.resize(static_cast<std::size_t>(lines));
-    for (line_single& pixel : column) pixel.resize(static_cast<std::size_t>(bands), 0.0f);
-  }
+  const image_cube& kept = cube_fitresult;
+  if (kept.samples() == samples && kept.lines() == lines && kept.planes() == bands) return;
+  image_cube sized;
+  sized.resize(samples, lines, bands);
+  const int xs = std::min(samples, kept.samples()), zs = std::min(lines, kept.lines()),
+            ps = std::min(bands, kept.planes());
+  for (int x = 0; x < xs; ++x)
+    for (int z = 0; z < zs; ++z)
+      for (int p = 0; p < ps; ++p) sized(x, z, p) = kept(x, z, p);
+  cube_fitresult = std::move(sized);
 }
 
 // The start values of the records and par as saved at the start of the run.
@@ -279,14 +284,11 @@ void Invert_2D(main_view& view) {
 
           Run_Invers(view);
 
-          line_single& bands =
-              cube_fitresult[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
           int b = 0;
           for (int i = 1; i <= n_parameters && b < n_result; ++i)
-            if (par.fit[i] == 1)
-              bands[static_cast<std::size_t>(b++)] = static_cast<float>(par.c[i]);
-          bands[static_cast<std::size_t>(n_result)] = static_cast<float>(fit_resid);
-          bands[static_cast<std::size_t>(n_result + 1)] = static_cast<float>(iteration_count);
+            if (par.fit[i] == 1) cube_fitresult(x, y, b++) = static_cast<float>(par.c[i]);
+          cube_fitresult(x, y, n_result) = static_cast<float>(fit_resid);
+          cube_fitresult(x, y, n_result + 1) = static_cast<float>(iteration_count);
           fitted[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
 
           const int grey = preview_grey_level();

@@ -91,7 +91,7 @@ class job_scope {
   restore_on_exit<bool> RGB_mode_;
   restore_on_exit<int> band_R_, band_G_, band_B_;
   restore_on_exit<std::string> image_name_;
-  restore_on_exit<cube_single> cube_;
+  restore_on_exit<image_cube> cube_;
   restore_on_exit<image_cube> RGB_;
   restore_on_exit<frame_bool> mask_;
 };
@@ -150,8 +150,9 @@ void derivative_table(Attr_spec& S, const std::string& base, const std::string& 
 // ---- the result cube and its bitmaps ----
 
 void set_band(int band, double value) {
-  for (auto& column : cube_fitresult)
-    for (auto& pixel : column) pixel[band] = static_cast<float>(value);
+  for (int x = 0; x < cube_fitresult.samples(); ++x)
+    for (int z = 0; z < cube_fitresult.lines(); ++z)
+      cube_fitresult(x, z, band) = static_cast<float>(value);
 }
 
 long long rounded_wavelength(int x) {
@@ -163,16 +164,17 @@ void mark_by_wavelength(int band) {
   for (int x = 0; x < hsi_samples; ++x) {
     const long long w = rounded_wavelength(x);
     const bool dim = w <= 400 || (w >= 501 && w <= 600) || (w >= 701 && w <= 800) || w > 900;
-    for (auto& pixel : cube_fitresult[x]) pixel[band] = dim ? 0.85f : 1.0f;
+    for (int z = 0; z < cube_fitresult.lines(); ++z)
+      cube_fitresult(x, z, band) = dim ? 0.85f : 1.0f;
   }
 }
 
 // Bands `cleared` := 0 wherever band `where` is 1.
 void clear_where_one(int where, std::initializer_list<int> cleared) {
-  for (auto& column : cube_fitresult)
-    for (auto& pixel : column)
-      if (pixel[where] == 1)
-        for (int b : cleared) pixel[b] = 0;
+  for (int x = 0; x < cube_fitresult.samples(); ++x)
+    for (int z = 0; z < cube_fitresult.lines(); ++z)
+      if (cube_fitresult(x, z, where) == 1)
+        for (int b : cleared) cube_fitresult(x, z, b) = 0;
 }
 
 std::string bmp_bytes(int width, int height, const std::vector<colour>& pixels) {
@@ -214,7 +216,7 @@ void write_bitmap(const std::string& path, std::array<int, 3> bands, bool three_
                   int xmax) {
   for (int x = 0; x < hsi_samples; ++x)
     for (int z = 0; z < hsi_lines; ++z)
-      for (int p = 0; p < 3; ++p) cube_RGB(x, z, p) = cube_fitresult[x][z][bands[p]];
+      for (int p = 0; p < 3; ++p) cube_RGB(x, z, p) = cube_fitresult(x, z, bands[p]);
   hsi_RGB_mode = three_bands;
   create_RGB(xmin, xmax);
   std::vector<colour> pixels(static_cast<std::size_t>(hsi_samples) * hsi_lines);
@@ -237,12 +239,12 @@ void write_bitmaps(const std::string& folder, const std::string& base, int xmin,
     write_bitmap(name(prefix.c_str()), {k, k, k}, false, xmin, xmax);
   }
   write_bitmap(name("ch89b_"), {8, 9, 11}, true, xmin, xmax);
-  const cube_single kept = cube_fitresult;
+  const image_cube kept = cube_fitresult;
   clear_where_one(8, {1, 5});
   write_bitmap(name("ch815_"), {8, 1, 5}, true, xmin, xmax);
   for (int x = 0; x < hsi_samples; ++x)
     for (int z = 0; z < hsi_lines; ++z)
-      for (int b : {1, 5}) cube_fitresult[x][z][b] = kept[x][z][b];
+      for (int b : {1, 5}) cube_fitresult(x, z, b) = kept(x, z, b);
   clear_where_one(9, {1, 5});
   write_bitmap(name("ch915_"), {9, 1, 5}, true, xmin, xmax);
   mark_by_wavelength(11);
@@ -250,7 +252,7 @@ void write_bitmaps(const std::string& folder, const std::string& base, int xmin,
   mark_by_wavelength(11);
   for (int x = 0; x < hsi_samples; ++x)
     if (rounded_wavelength(x) % 100 == 0)
-      for (auto& pixel : cube_fitresult[x]) pixel[11] = 0;
+      for (int z = 0; z < cube_fitresult.lines(); ++z) cube_fitresult(x, z, 11) = 0;
   write_bitmap(name("ch_x__"), {11, 11, 11}, false, xmin, xmax);
   LUT_file = colour_table_beside(LUT_in_use, "8_Color.lut");
   write_bitmap(name("chAAA_"), {10, 10, 10}, false, xmin, xmax);
@@ -304,7 +306,7 @@ void private_batch_job(main_view& view) {
     hsi_lines = batch_steps3;
     hsi_bands_out = cube_bands;
     hsi_file->FName = "none";
-    cube_fitresult.assign(hsi_samples, frame_single(hsi_lines, line_single(cube_bands, 0.0f)));
+    cube_fitresult.resize(hsi_samples, hsi_lines, cube_bands);
   }
   fl_b_SaveFwd = fl_sv_table = single;
   int xmin = 0, xmax = 0;

@@ -217,7 +217,7 @@ TEST_F(image_window, closing_hands_back_the_state_from_before_the_image) {
   x_axis->XColumn = 2;
   x_axis->YColumn = 3;
   flag_EEM = true;
-  cube_fitresult.assign(3, frame_single(4, line_single(2, 1.0f)));
+  cube_fitresult.resize(3, 4, 2, 1.0f);
 
   // Not while an inversion runs: it reads the mask and marks the preview.
   run_calculation([&] { w.close(); });

@@ -63,11 +63,11 @@ class NeighbourMeans : public Neighbours {
   void SetUp() override {
     Neighbours::SetUp();
     mask(6, 3, [](int x, int z) { return !(x == 4 && z == 0); });
-    cube_fitresult.assign(6, frame_single(3, line_single(4)));
+    cube_fitresult.resize(6, 3, 4);
     for (int x = 0; x < 6; ++x)
       for (int z = 0; z < 3; ++z) {
-        cube_fitresult[x][z][0] = static_cast<float>(x + 10 * z);
-        cube_fitresult[x][z][1] = static_cast<float>(100 + x);
+        cube_fitresult(x, z, 0) = static_cast<float>(x + 10 * z);
+        cube_fitresult(x, z, 1) = static_cast<float>(100 + x);
       }
     par.fit[1] = 1;  // band 0
     par.fit[9] = 1;  // band 1

@@ -50,10 +50,10 @@ class result_image : public image_test {
     hsi_lines = lines;
     hsi_bands_out = 5;
     n_masked = 2;
-    cube_fitresult.assign(samples, frame_single(lines, line_single(5)));
+    cube_fitresult.resize(samples, lines, 5);
     for (int x = 0; x < samples; ++x)
       for (int y = 0; y < lines; ++y)
-        for (int b = 0; b < 5; ++b) cube_fitresult[x][y][b] = value(x, y, b);
+        for (int b = 0; b < 5; ++b) cube_fitresult(x, y, b) = value(x, y, b);
     hsi_file->FName = dir.file("scene.bil");
     write_file(hsi_file->FName, "image");
     write_file(dir.file("scene.hdr"), "ENVI\n");
@@ -159,6 +159,24 @@ TEST_F(result_image, a_result_never_overwrites_the_input_image_or_its_header) {
   EXPECT_THROW(Write_Fitresult(lines - 1), io_error);
   EXPECT_EQ(read_file(dir.file("scene.hdr")), "ENVI\n");
   EXPECT_EQ(read_file(dir.file("scene.bil")), "image");
+}
+
+// The result is written only when the cube holds every pixel and band asked for; nothing is left.
+TEST_F(result_image, a_cube_smaller_than_the_result_is_reported_and_writes_nothing) {
+  const struct {
+    int samples, lines, bands;
+  } cubes[] = {{samples - 1, lines, 5}, {samples, lines - 1, 5}, {samples, lines, 4}};
+  fitresult_filename = dir.file("small.fit");
+  for (const auto& c : cubes) {
+    cube_fitresult.resize(c.samples, c.lines, c.bands);
+    EXPECT_THROW(Write_Fitresult(lines - 1), io_error) << c.samples << c.lines << c.bands;
+    EXPECT_FALSE(fs::exists(dir.file("small.fit")));
+  }
+  // The lines before the last one fit into a cube one line short.
+  cube_fitresult.resize(samples, lines - 1, 5);
+  Write_Fitresult(lines - 2);
+  EXPECT_EQ(read_file(dir.file("small.fit")).size(),
+            static_cast<std::size_t>(samples * (lines - 1) * 5 * 4));
 }
 
 TEST_F(result_image, a_header_that_cannot_be_written_is_reported) {

@@ -31,7 +31,7 @@ class image_difference : public state_test {
     hsi_file->FName = "shown.bil";
     fitresult_filename = "earlier.fit";
     hsi_bands_out = 5;
-    cube_fitresult.assign(2, frame_single(2, line_single(5, 7.f)));
+    cube_fitresult.resize(2, 2, 5, 7.f);
     hsi_samples = 9;  // the shown image's layout, which the headers replace for the run
     hsi_lines = 9;
     hsi_bands = 9;
@@ -66,7 +66,9 @@ class image_difference : public state_test {
     EXPECT_EQ(hsi_file->FName, "shown.bil");
     EXPECT_EQ(fitresult_filename, "earlier.fit");
     EXPECT_EQ(hsi_bands_out, 5);
-    EXPECT_EQ(cube_fitresult, cube_single(2, frame_single(2, line_single(5, 7.f))));
+    image_cube earlier;
+    earlier.resize(2, 2, 5, 7.f);
+    EXPECT_TRUE(cube_fitresult == earlier);
     EXPECT_EQ(hsi_samples, 9);
     EXPECT_EQ(hsi_lines, 9);
     EXPECT_EQ(hsi_bands, 9);

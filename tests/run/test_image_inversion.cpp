@@ -92,7 +92,12 @@ class image_inversion : public testing::state_test {
     EXPECT_TRUE(read_all_lines(dir_.file("results_fits/PROGRESS.TXT"), l));
     return l;
   }
-  const line_single& result(int x, int y) { return cube_fitresult.at(x).at(y); }
+  // The bands of pixel (x, y).
+  line_single result(int x, int y) {
+    line_single bands;
+    for (int b = 0; b < cube_fitresult.planes(); ++b) bands.push_back(cube_fitresult(x, y, b));
+    return bands;
+  }
 
   std::string kept_folder_ = program_folder;
   testing::temp_folder dir_;
@@ -112,7 +117,7 @@ TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_param
   for (int y = 0; y < lines; ++y)
     for (int x = 0; x < samples; ++x) {
       const pixel_water w = known(x, y);
-      const line_single& r = result(x, y);
+      const line_single r = result(x, y);
       ASSERT_EQ(r.size(), 5u);
       if (w.land) {
         for (float v : r) EXPECT_EQ(v, 0) << "masked pixel " << x << ", " << y;
@@ -294,7 +299,7 @@ class start_values : public image_inversion {
 TEST_F(start_values, an_area_takes_start_values_only_from_pixels_fitted_in_this_run) {
   start_probe({{433, "1        neighbourhood size"}}, 6, 5);
   // Results of an earlier run in the whole image.
-  cube_fitresult.assign(6, frame_single(5, line_single(5, 100.0f)));
+  cube_fitresult.resize(6, 5, 5, 100.0f);
   flag_invert = false;
   flag_batch = true;
   sel_x1 = 1;
