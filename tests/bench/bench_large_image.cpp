@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,8 +94,12 @@ bool write_image(benchmark::State& state, const std::string& settings, const std
     state.SkipWithError("the image header does not give the grid of its bands");
     return false;
   }
-  std::vector<float> v(static_cast<std::size_t>(samples) * lines * bands);
-  for (int y = 0; y < lines; ++y)
+  // Written line by line: the program's largest resident set, as wait4 reports it, starts from
+  // the bench's own (posix_spawn runs the child in the bench's memory until it executes the
+  // program), so the bench must never hold the image.
+  std::ofstream out(image, std::ios::binary);
+  std::vector<float> line(static_cast<std::size_t>(samples) * bands);
+  for (int y = 0; y < lines && out; ++y) {
     for (int x = 0; x < samples; ++x) {
       C[0].fw = 0.5 + 4.5 * x / (samples - 1);
       C_X.fw = 0.5 + 3.5 * y / (lines - 1);
@@ -104,12 +107,13 @@ bool write_image(benchmark::State& state, const std::string& settings, const std
       zB.fw = 1 + 3.0 * y / (lines - 1);
       calc_Rrs();
       for (int b = 0; b < bands; ++b)
-        v[(static_cast<std::size_t>(y) * bands + b) * samples + x] =
-            static_cast<float>(Rrs->y[b + 1]);
+        line[static_cast<std::size_t>(b) * samples + x] = static_cast<float>(Rrs->y[b + 1]);
     }
-  std::string bytes(v.size() * sizeof(float), '\0');
-  std::memcpy(bytes.data(), v.data(), bytes.size());
-  if (!write_text(image, bytes)) {
+    out.write(reinterpret_cast<const char*>(line.data()),
+              static_cast<std::streamsize>(line.size() * sizeof(float)));
+  }
+  out.close();
+  if (!out) {
     state.SkipWithError("cannot write the large image");
     return false;
   }
