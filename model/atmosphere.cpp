@@ -305,6 +305,13 @@ void calc_r_d() {
   finish(r_d, "Ratio of direct to diffuse downwelling irradiance");
 }
 
+void calc_atmosphere() {
+  calc_omega_a();
+  calc_F_a();
+  calc_airmass();
+  calc_transmittances();
+}
+
 void calc_downwelling() {
   check_sun_zenith(sun.fw);
   // The reflectance below must carry no fluorescence: fluorescence needs this irradiance and
@@ -313,10 +320,7 @@ void calc_downwelling() {
   restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
   flag_fluo = false;
   if (!flag_above) calc_Kd();
-  calc_omega_a();
-  calc_F_a();
-  calc_airmass();
-  calc_transmittances();
+  calc_atmosphere();
   if (!flag_use_R) calc_R();
   r_d_below_from_powers();
   calc_Edd();

@@ -36,6 +36,10 @@ void calc_Ed();         // Ed = Edd + Eds
 void calc_r_d_below();  // r_d just below the surface, from the transmittances
 void calc_r_d();        // r_d = Edd / Eds
 
+// omega_a, F_a, the air mass and the transmittances at the forward values (the transmittances
+// taken again while their inputs are bitwise the same).
+void calc_atmosphere();
+
 // The whole chain; forward entry of spectrum type 0. Below the surface it runs calc_Kd first, and
 // calc_R unless flag_use_R is set. flag_fluo and the Rrsf record are left as they were. Ed is
 // written also while a measured Ed is in use: it is the spectrum of type 0, and the routines that

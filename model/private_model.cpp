@@ -52,20 +52,6 @@ double sky_ratio(double Tr, double Ta, double F, double fdd, double fds, double 
   return (fdd * gdd * direct + fds * gdsr * rayleigh + fds * gdsa * aerosol) / D;
 }
 
-// The atmosphere model at the forward values: omega_a, F_a, the air mass and the transmittances.
-void atmosphere_of_forward_values() {
-  calc_omega_a();
-  calc_F_a();
-  calc_airmass();
-  calc_T_r();
-  calc_taua();
-  calc_T_as();
-  calc_T_aa();
-  calc_TO2();
-  calc_TO3();
-  calc_T_wv();
-}
-
 using W = fit_condition;
 constexpr fit_rule private_1_rules[] = {
     {19, 19, W::above}, {41, 44, W::above}, {19, 19, W::below_no_Ed}, {41, 44, W::below_no_Ed},
@@ -88,7 +74,7 @@ const Attr_spec& private_measured_Ed() {
 
 void calc_private_components() {
   check_sun_zenith(sun.fw);
-  atmosphere_of_forward_values();
+  calc_atmosphere();
   const double cos_t = std::cos(sun.fw * pi / 180);
   for (int i = 1; i <= Nchannels; ++i) {
     const double gases = cos_t * T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
@@ -143,7 +129,7 @@ void private_model() {
 void calc_L_sky_ratio() {
   finish(Stest, "L_sky/Ed [1/sr]");
   y_axis_caption = Stest->ParText;
-  atmosphere_of_forward_values();
+  calc_atmosphere();
   for (int i = 1; i <= Nchannels; ++i)
     Stest->y[i] =
         sky_ratio(T_r->y[i], T_as->y[i], F_a, f_dd.fw, f_ds.fw, g_dd.fw, g_dsr.fw, g_dsa.fw);

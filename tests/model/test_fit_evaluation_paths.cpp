@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "model/fit_steps.h"
-#include "tests/support/test_support.h"
+#include "tests/model/bundled_model_fixture.h"
 
 namespace kemu::testing {
 namespace {
@@ -55,21 +54,15 @@ bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (a != a && b != b);
 }
 
-class fit_evaluation_paths : public state_test {
+class fit_evaluation_paths : public bundled_model_test {
  protected:
   void SetUp() override {
-    state_test::SetUp();
-    saved_folder_ = program_folder;
-    program_folder = bin_dir() + "/";
-    ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
-    load_input_spectra();
-    ASSERT_EQ(load_error_text, "");
+    bundled_model_test::SetUp();
     flag_fluo = false;
     // A second phytoplankton class and a second bottom type take part; the other classes are 0.
     C[1].actual = 0.5;
     fA[1].actual = 0.3;
   }
-  void TearDown() override { program_folder = saved_folder_; }
 
   void configure(const model_case& m) {
     spec_type = m.type;
@@ -119,8 +112,6 @@ class fit_evaluation_paths : public state_test {
     fit_residual(x);
     expect_channelwise(what + ", second point");
   }
-
-  std::string saved_folder_;
 };
 
 TEST_F(fit_evaluation_paths, LoopEqualsChannelByChannelForEveryModel) {
