@@ -15,6 +15,7 @@
 #include "core/parameters.h"
 #include "main/event_guard_qt.h"
 #include "main/platform_qt.h"
+#include "main/reflection_factors.h"
 #include "model/atmosphere.h"
 #include "model/measured_Ed.h"
 
@@ -287,10 +288,15 @@ void TFrame_p::show_row(const row& r, bool actual) {
   if (const char* text = special_text(r.parameter, actual)) {
     const QSignalBlocker quiet(r.edit);
     r.edit->setText(QString::fromLatin1(text));
-  } else {
-    show_value(r.parameter, actual ? r.record->actual : r.record->fw,
-               digits_of(r.parameter, actual));
+    return;
   }
+  // The reflection factors that follow an angle show the value the next run takes.
+  double value = actual ? r.record->actual : r.record->fw;
+  if (r.parameter == "rho_L")
+    value = rho_L_in_use(actual);
+  else if (r.parameter == "rho_dd")
+    value = rho_dd_in_use(actual);
+  show_value(r.parameter, value, digits_of(r.parameter, actual));
 }
 
 void TFrame_p::show_depths() {
@@ -298,16 +304,12 @@ void TFrame_p::show_depths() {
 }
 
 void TFrame_p::update_fw() {
-  if (flag_Fresnel) rho_L.fw = fresnel_reflectance(view.fw);
-  if (flag_fresnel_sun) rho_dd.fw = fresnel_reflectance(sun.fw);
   for (const row& r : rows_) show_row(r, false);
   set_row_enabled(row_of("view"), flag_Fresnel || Model_f_rs == 0);
   set_row_enabled(row_of("rho_dd"), !flag_Fresnel);
 }
 
 void TFrame_p::update_actual() {
-  if (flag_Fresnel) rho_L.actual = fresnel_reflectance(view.actual);
-  if (flag_fresnel_sun) rho_dd.actual = fresnel_reflectance(sun.actual);
   for (const row& r : rows_) {
     show_row(r, true);
     const bool irradiance_part = r.parameter == "f_dd" || r.parameter == "f_ds";

@@ -11,6 +11,7 @@
 #include "main/forward_series.h"
 #include "main/image_inversion.h"
 #include "main/inversion.h"
+#include "main/reflection_factors.h"
 #include "main/run_helpers.h"
 #include "main/startup.h"
 #include "model/guards.h"
@@ -19,6 +20,8 @@ namespace kemu {
 
 void StartButtonClick(main_view& view) {
   start_time = now_seconds();
+  // Whatever the panels showed last, forward runs and fits take the same reflection factors.
+  take_reflection_factors_from_angles();
   if (!flag_fluo) {
     zero_spectrum(*Lf);
     zero_spectrum(*Rrsf);

@@ -15,6 +15,7 @@
 #include "core/settings_writer.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "main/reflection_factors.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
 
@@ -76,6 +77,7 @@ void prepare_model_state(const std::string& program_file) {
   set_fit_ranges();
   // A missing colour table is reported by the reader; the start goes on with the built-in table.
   read_LUT();
+  take_reflection_factors_from_angles();
   fitpars_to_par();
 }
 

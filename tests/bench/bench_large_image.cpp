@@ -20,6 +20,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/envi_header.h"
+#include "main/reflection_factors.h"
 #include "model/reflectance.h"
 #include "tests/bench/bench_process.h"
 #include "tests/bench/bench_support.h"
@@ -89,6 +90,8 @@ bool write_image(benchmark::State& state, const std::string& settings, const std
     return false;
   }
   load_input_spectra();
+  // As the program starts: the reflection factors that follow an angle take their values.
+  take_reflection_factors_from_angles();
   Read_Envi_Header(image);
   if (Nchannels != bands) {
     state.SkipWithError("the image header does not give the grid of its bands");

@@ -17,6 +17,7 @@
 #include <climits>
 
 #include "core/numbers.h"
+#include "core/optics.h"
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
@@ -229,8 +230,10 @@ TEST_F(panels, a_start_value_beyond_its_bounds_shows_the_bound_it_was_set_to) {
 
 // Values that rounding to the shown digits would change.
 TEST_F(panels, showing_the_panels_changes_no_stored_value) {
-  flag_Fresnel = false;  // else rho_L and rho_dd follow view and sun by design
-  flag_fresnel_sun = false;
+  // The reflection factors that follow the angles are shown as the runs take them, not stored.
+  flag_Fresnel = flag_fresnel_sun = true;
+  rho_L.fw = rho_L.actual = rho_dd.fw = rho_dd.actual = 0.5;
+  view.fw = 20, view.actual = 30;
   const double values[] = {1234.5, 3.1415926, 412.5, 0.000123456, 98765.4321};
   for (const double v : values) {
     batch_start1 = v, batch_end1 = v * 2, batch_start2 = v, batch_end3 = v;
@@ -246,6 +249,8 @@ TEST_F(panels, showing_the_panels_changes_no_stored_value) {
       form.update_GUI();
     }
     form.update_actual();
+    EXPECT_EQ(form.Frame_r1->row_of("rho_L")->edit->text().toStdString(),
+              show_edit_value(fresnel_reflectance(30), 5));
     EXPECT_EQ(form.Frame_Batch1->Start[0]->text().toStdString(), format_number(v, 3));
     const double after[] = {batch_start1, batch_end1, batch_start2, batch_end3};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], batch[i]) << v << " batch " << i;

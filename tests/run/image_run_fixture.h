@@ -20,6 +20,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/envi_header.h"
+#include "main/reflection_factors.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
 #include "model/forward.h"
@@ -50,6 +51,7 @@ inline bool load_settings_state(const temp_folder& folder, const std::string& se
   if (!load_error_text.empty()) return false;
   set_fit_ranges();
   init_parameter_names();
+  take_reflection_factors_from_angles();
   fitpars_to_par();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "main/file_series.h"
+#include "main/reflection_factors.h"
 #include "main/start_dispatch.h"
 #include "tests/run/inversion_fixture.h"
 
@@ -270,6 +271,8 @@ TEST_F(file_series, StateAfterStart) {
   zB.actual = 4;
   z.fw = 0.5;
   z.actual = 0.25;
+  // As the program's start leaves them: Start takes the reflection factors from the angles.
+  take_reflection_factors_from_angles();
   std::vector<Fitparameters> before;
   for (int no = 1; no <= n_parameters; ++no) before.push_back(parameter(no));
 
