@@ -42,6 +42,12 @@ double pressure_airmass() {
   return airmass * pressure / 1013.25;
 }
 
+// exp(-K z), the attenuation over depth z: at the surface (-K z a zero) exactly 1 without the call.
+double depth_attenuation(double K, double depth) {
+  const double x = -K * depth;
+  return x == 0 ? 1 : std::exp(x);
+}
+
 double capped_exp(double x) {
   return std::exp(std::min(x, max_transmittance_exponent));
 }
@@ -56,7 +62,10 @@ struct Rayleigh_powers {
     }
   }
 };
-Rayleigh_powers powers;
+// The powers of the transmittances in the records: the memo's after calc_transmittances, else
+// the scratch that calc_Eds and calc_r_d_below fill.
+Rayleigh_powers scratch_powers;
+const Rayleigh_powers* powers = &scratch_powers;
 
 // The transmittances and the powers of T_r depend only on the inputs listed in key and on the
 // wavelengths and gas absorption spectra. The chain runs them again with all of these bitwise
@@ -96,7 +105,8 @@ void calc_transmittances() {
     calc_TO2();
     calc_TO3();
     calc_T_wv();
-    powers.compute();
+    memo.pw.compute();
+    powers = &memo.pw;
     memo.ok = true;
     memo.n = n;
     std::memcpy(memo.key, key, sizeof key);
@@ -111,7 +121,6 @@ void calc_transmittances() {
     copy_channels(memo.o2, TO2->y);
     copy_channels(memo.o3, TO3->y);
     copy_channels(memo.wv, T_wv->y);
-    memo.pw = powers;
     return;
   }
   calc_airmass_oz();
@@ -122,7 +131,7 @@ void calc_transmittances() {
   copy_channels(TO2->y, memo.o2);
   copy_channels(TO3->y, memo.o3);
   copy_channels(T_wv->y, memo.wv);
-  powers = memo.pw;
+  powers = &memo.pw;
   finish(T_r, T_r_caption);
   finish(taua, taua_caption);
   finish(T_as, T_as_caption);
@@ -138,8 +147,8 @@ void Eds_from_powers() {
   for (int i = 1; i <= Nchannels; ++i) {
     const double G = E0->y[i] * sun_distance_factor * cos_t;
     const double T = T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
-    Edsr->y[i] = 0.5 * G * T * (1 - powers.p95[i - 1]);
-    Edsa->y[i] = G * T * powers.p15[i - 1] * (1 - T_as->y[i]) * F_a;
+    Edsr->y[i] = 0.5 * G * T * (1 - powers->p95[i - 1]);
+    Edsa->y[i] = G * T * powers->p15[i - 1] * (1 - T_as->y[i]) * F_a;
   }
   // The parts are smoothed before the below-surface factors, unlike Edd.
   if (dsmpl > 0) {
@@ -150,7 +159,7 @@ void Eds_from_powers() {
   const double fds = f_ds.fw;
   for (int i = 1; i <= Nchannels; ++i) {
     if (below) {
-      const double t = std::exp(-Kds->y[i] * z.fw) * Ed_cos_ratio * (1 - rs);
+      const double t = depth_attenuation(Kds->y[i], z.fw) * Ed_cos_ratio * (1 - rs);
       Edsa->y[i] = Edsa->y[i] * t;
       Edsr->y[i] = Edsr->y[i] * t;
     }
@@ -167,9 +176,9 @@ void r_d_below_from_powers() {
   for (int i = 1; i <= Nchannels; ++i) {
     const double tr = T_r->y[i];
     const double tas = T_as->y[i];
-    const double D =
-        clamp_divisor(f_ds.fw * (1 - powers.p95[i - 1] + 2 * powers.p15[i - 1] * (1 - tas) * F_a) *
-                      (1 - rho_ds.fw));
+    const double D = clamp_divisor(
+        f_ds.fw * (1 - powers->p95[i - 1] + 2 * powers->p15[i - 1] * (1 - tas) * F_a) *
+        (1 - rho_ds.fw));
     r_d->y[i] = 2 * f_dd.fw * tr * tas * (1 - rho_dd.fw) / D;
   }
   finish(r_d, "Ratio of direct to diffuse downwelling irradiance just below water surface");
@@ -278,7 +287,7 @@ void calc_Edd() {
     const double G = E0->y[i] * sun_distance_factor * cos_t;
     const double T = T_aa->y[i] * TO2->y[i] * TO3->y[i] * T_wv->y[i];
     double e = f_dd.fw * G * T_r->y[i] * T * T_as->y[i];
-    if (below) e = e * (std::exp(-Kdd->y[i] * z.fw) * Ed_cos_ratio * (1 - rd));
+    if (below) e = e * (depth_attenuation(Kdd->y[i], z.fw) * Ed_cos_ratio * (1 - rd));
     Edd->y[i] = e;
   }
   if (dsmpl > 0) smooth_spectrum(*Edd);
@@ -286,7 +295,8 @@ void calc_Edd() {
 }
 
 void calc_Eds() {
-  powers.compute();
+  scratch_powers.compute();
+  powers = &scratch_powers;
   Eds_from_powers();
 }
 
@@ -296,7 +306,8 @@ void calc_Ed() {
 }
 
 void calc_r_d_below() {
-  powers.compute();
+  scratch_powers.compute();
+  powers = &scratch_powers;
   r_d_below_from_powers();
 }
 
@@ -315,13 +326,15 @@ void calc_atmosphere() {
 void calc_downwelling() {
   check_sun_zenith(sun.fw);
   // The reflectance below must carry no fluorescence: fluorescence needs this irradiance and
-  // would call back into the chain.
+  // would call back into the chain. Only calc_R could touch Rrsf.
   restore_on_exit<bool> keep_fluo(flag_fluo);
-  restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
   flag_fluo = false;
   if (!flag_above) calc_Kd();
   calc_atmosphere();
-  if (!flag_use_R) calc_R();
+  if (!flag_use_R) {
+    restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
+    calc_R();
+  }
   r_d_below_from_powers();
   calc_Edd();
   Eds_from_powers();

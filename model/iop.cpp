@@ -1,7 +1,10 @@
 #include "model/iop.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "core/component_spectra.h"
@@ -100,7 +103,9 @@ void calc_Ed0(double d) {
   *Ed0 = *Ed;
   finish(Ed0, "Downwelling irradiance just beneath water surface (mW m^-2 nm^-1)");
   z.fw = d;
-  calc_downwelling();
+  // At the surface itself the chain would compute the same again: it reads nothing it writes
+  // before writing it.
+  if (std::bit_cast<std::uint64_t>(d) != std::bit_cast<std::uint64_t>(0.0)) calc_downwelling();
 }
 
 double fluorescence_term(int i, int j, double q) {
@@ -129,6 +134,24 @@ struct emission_channels {
 };
 emission_channels emission;
 
+// The terms of excitation channel i (A, E, K, li, dx its factors) added to the sums of the emission
+// channels first..n-1. Without the guard the divisor is taken as it is: the caller knows that it
+// is at least tiny_value.
+template <bool guarded>
+void add_excitation_terms(emission_channels& e, int first, double A, double E, double K, double li,
+                          double dx) {
+  const double* __restrict shape = e.shape;
+  const double* __restrict factor = e.divisor_factor;
+  const double* __restrict kLu = e.kLu;
+  double* __restrict S = e.S;
+  for (int m = first; m < e.n; ++m) {
+    const double g = A * shape[m];
+    const double d = factor[m] * (K + kLu[m]);
+    const double D = guarded ? clamp_divisor(d) : d;
+    S[m] += g * fluo_pair_factor * E * li / D * dx;
+  }
+}
+
 // fluorescence_term summed over the excitation channels, the loops turned round: for each
 // excitation channel the terms of every emission channel above it, whose sums are independent,
 // so that they run side by side. Each sum takes the same terms in the same order as the pair loop
@@ -152,6 +175,15 @@ void sum_fluorescence_by_excitation(double w) {
     e.S[e.n] = 0;
     ++e.n;
   }
+  // Where every emission factor and kLu is at least 0 and their smallest are f_min and kLu_min, a
+  // divisor factor (K + kLu) is at least f_min (K + kLu_min) (rounding keeps the order): when that
+  // reaches tiny_value, the guard never acts.
+  double f_min = std::numeric_limits<double>::infinity(), kLu_min = f_min;
+  for (int m = 0; m < e.n; ++m) {
+    f_min = std::min(f_min, e.divisor_factor[m]);
+    kLu_min = std::min(kLu_min, e.kLu[m]);
+  }
+  const bool unguarded_possible = f_min >= 0 && kLu_min >= 0;
   const double root_2pi = std::sqrt(2 * pi);
   int first = 0;  // the first emission channel above excitation channel i
   for (int i = 1; i <= Nchannels - 1; ++i) {
@@ -164,15 +196,10 @@ void sum_fluorescence_by_excitation(double w) {
     const double E = Ed0->y[i];
     const double K = Kd->y[i];
     const double dx = x[i] - x[i - 1];
-    const double* __restrict shape = e.shape;
-    const double* __restrict factor = e.divisor_factor;
-    const double* __restrict kLu = e.kLu;
-    double* __restrict S = e.S;
-    for (int m = first; m < e.n; ++m) {
-      const double g = A * shape[m];
-      const double D = clamp_divisor(factor[m] * (K + kLu[m]));
-      S[m] += g * fluo_pair_factor * E * li / D * dx;
-    }
+    if (unguarded_possible && K >= 0 && f_min * (K + kLu_min) >= tiny_value)
+      add_excitation_terms<false>(e, first, A, E, K, li, dx);
+    else
+      add_excitation_terms<true>(e, first, A, E, K, li, dx);
   }
   for (int m = 0; m < e.n; ++m) Lf->y[e.channel[m]] = e.S[m];
 }

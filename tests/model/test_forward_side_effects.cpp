@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "model/atmosphere.h"
 #include "model/forward.h"
+#include "model/iop.h"
 #include "tests/model/forward_fixture.h"
 
 namespace kemu::testing {
@@ -295,6 +297,12 @@ TEST_F(SideEffects, FluorescenceEqualsTheSumOverChannelPairs) {
       {"infinite attenuation", 60, 0.01,
        [] { kLuW->y[2] = std::numeric_limits<double>::infinity(); }},
       {"NaN attenuation", 60, 0.01, [] { kLuW->y[4] = std::numeric_limits<double>::quiet_NaN(); }},
+      // Negative kLuW, and divisors of 0 where it cancels Kd of the channel below.
+      {"cancelling attenuation", 60, 0.01,
+       [] {
+         for (int j = 2; j <= Nchannels; ++j) kLuW->y[j] = -Kd->y[j - 1];
+       }},
+      {"vanishing attenuation", 60, 0.01, [] { kLuW->y.fill(0); }},
   };
   flag_fluo = true;
   spec_type = 1;
@@ -306,6 +314,26 @@ TEST_F(SideEffects, FluorescenceEqualsTheSumOverChannelPairs) {
     for (int j = 1; j <= Nchannels; ++j)
       EXPECT_TRUE(same_bits(Lf->y[j], Lf_of_pairs(j, fc.phi)))
           << fc.what << ", channel " << j << ": " << Lf->y[j] << " vs " << Lf_of_pairs(j, fc.phi);
+  }
+}
+
+// Just beneath the surface the irradiance at the sensor depth is the one at the surface: the
+// records equal those of the chain run once at depth 0.
+TEST_F(SideEffects, IrradianceAtTheSurfaceEqualsTheChainAtDepthZero) {
+  for (const bool use_R : {true, false}) {
+    SCOPED_TRACE(use_R ? "measured R" : "modelled R");
+    flag_use_R = use_R;
+    calc_Ed0(0);
+    const Attr_spec* records[] = {Ed0, Ed, Edd, Eds, Edsr, Edsa, r_d, Kd, Kdd, Kds, R, Rrsf};
+    std::vector<spektrum> after_Ed0;
+    for (const Attr_spec* r : records) after_Ed0.push_back(r->y);
+    flag_above = false;
+    z.fw = 0;
+    calc_downwelling();
+    for (int k = 0; k < static_cast<int>(after_Ed0.size()); ++k)
+      for (int i = 1; i <= Nchannels; ++i)
+        ASSERT_TRUE(same_bits(records[k]->y[i], k == 0 ? Ed->y[i] : after_Ed0[k][i]))
+            << "record " << k << ", channel " << i;
   }
 }
 
