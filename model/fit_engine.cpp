@@ -5,7 +5,6 @@
 
 #include "core/errors.h"
 #include "core/spectrum_files.h"
-#include "model/attenuation.h"
 #include "model/fit_functions.h"
 #include "model/guards.h"
 #include "model/iop.h"
@@ -230,9 +229,6 @@ void fluorescence_of_par() {
   // place of the parts above it from which the fit makes its sky radiance.
   restore_on_exit<Attr_spec> keep_Edd(*Edd), keep_Edsr(*Edsr), keep_Edsa(*Edsa);
   for (int i = 1; i <= n_parameters; ++i) parameter(i).fw = par.c[i];
-  // The fluorescence takes kLuW as it finds it when it was computed before: from these values.
-  calc_omega_b();
-  calc_kLuW();
   calc_Rrsf(par.c[25], par.c[14]);
 }
 

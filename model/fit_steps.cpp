@@ -150,12 +150,52 @@ void run_step(std::uint8_t k, selector select, bool refresh_bbS, bool modelled_E
 }
 
 // Rounds of the final step at most, each with the fluorescence term of the previous round's values.
-constexpr int max_fluorescence_rounds = 6;
+constexpr int max_fluorescence_rounds = 10;
+// Extrapolation of the rounds: least cosine between two moves on one line, and largest factor q
+// between them (q/(1 - q) <= 19: the fixed point at most 19 moves away).
+constexpr double moves_on_a_line = 0.9;
+constexpr double largest_move_factor = 0.95;
+
+// The values of the parameters in par.
+using fitted_values = checked_array<double, 1, n_parameters>;
 
 // The free parameters of the last step moved less than their tolerances since `before`.
-bool settled(const checked_array<double, 1, 51>& before) {
+bool settled(const fitted_values& before) {
   for (int i = 1; i <= n_parameters; ++i)
     if (par.map[i] == i && !(std::fabs(par.c[i] - before[i]) <= par_tol[i])) return false;
+  return true;
+}
+
+double weighted_dot(const fitted_values& u, const fitted_values& v) {
+  double s = 0;
+  for (int i = 1; i <= n_parameters; ++i)
+    if (par.map[i] == i) s += u[i] * v[i] / (par_tol[i] * par_tol[i]);
+  return s;
+}
+
+// The rounds are a fixed-point iteration: a round maps its start values x to the fit G(x) with the
+// term of x. Where the term weighs much against a weakly determined parameter (C[0] against C_Y),
+// G moves its values along one direction by a nearly constant factor each round, so that they
+// settle slowly or move away. From three values in a row, x0, x1 = G(x0), x2 = G(x1), whose moves
+// point along one line, the fixed point is x2 + q/(1 - q) (x2 - x1), q the factor of the moves
+// (Aitken's extrapolation), kept within the bounds. False where the moves do not follow one line
+// or q is too near 1 for a usable step.
+bool extrapolate_fixed_point(const fitted_values& x0, const fitted_values& x1, fitted_values& x2) {
+  fitted_values d1{}, d2{};
+  for (int i = 1; i <= n_parameters; ++i) {
+    if (par.map[i] != i) continue;
+    d1[i] = x1[i] - x0[i];
+    d2[i] = x2[i] - x1[i];
+  }
+  const double d11 = weighted_dot(d1, d1), d22 = weighted_dot(d2, d2), d12 = weighted_dot(d1, d2);
+  if (!(d11 > 0 && d22 > 0)) return false;
+  if (!(std::fabs(d12) >= moves_on_a_line * std::sqrt(d11 * d22))) return false;
+  const double q = d12 / d11;
+  // Moves that grow (q >= 1) have no fixed point ahead of them on the line.
+  if (!(q > -1 && q <= largest_move_factor)) return false;
+  const double f = q / (1 - q);
+  for (int i = 1; i <= n_parameters; ++i)
+    if (par.map[i] == i) x2[i] = std::clamp(x2[i] + f * d2[i], par.cmin[i], par.cmax[i]);
   return true;
 }
 
@@ -163,12 +203,31 @@ bool settled(const checked_array<double, 1, 51>& before) {
 // starts from, so a start far from the spectrum leaves the final values where that term puts
 // them: the final step runs again from its values with their term until they settle.
 void run_step_with_fluorescence(std::uint8_t k, selector select, bool refresh_bbS) {
+  // The start values of the rounds since the last extrapolation: x[0], x[1] = G(x[0]), ...
+  fitted_values x[3];
+  int known = 1;
+  for (int i = 1; i <= n_parameters; ++i) x[0][i] = parameter(i).actual;
   run_step(k, select, refresh_bbS);
   refresh_fluorescence();
   if (k != 4) return;
   for (int round = 2; round <= max_fluorescence_rounds && fluorescence_per_step(); ++round) {
-    checked_array<double, 1, 51> before;
+    fitted_values before;
     for (int i = 1; i <= n_parameters; ++i) before[i] = par.c[i];
+    x[known++] = before;
+    if (known == 3) {
+      if (extrapolate_fixed_point(x[0], x[1], x[2])) {
+        for (int i = 1; i <= n_parameters; ++i) par.c[i] = x[2][i];
+        par_to_fitpars();
+        refresh_fluorescence();
+        for (int i = 1; i <= n_parameters; ++i) before[i] = par.c[i];
+        x[0] = before;
+        known = 1;
+      } else {
+        x[0] = x[1];
+        x[1] = x[2];
+        known = 2;
+      }
+    }
     run_step(k, select, refresh_bbS);
     refresh_fluorescence();
     if (settled(before)) break;

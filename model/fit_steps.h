@@ -76,7 +76,8 @@ void run_fit_step(std::uint8_t k, void (*select)(std::uint8_t));
 // With flag_fluo, the fluorescence term of the fit from the records' actual values (copied into
 // par): the start values before the first step. The drivers of Lu, Rrs and R refresh it after
 // their step from the fitted values; their final step (k = 4) runs again from its values with
-// their term, up to six rounds, until the fitted values move less than their tolerances.
+// their term, up to ten rounds, until the fitted values move less than their tolerances; where the
+// rounds move along one line by a steady factor, the next starts where they would settle.
 void fluorescence_of_actual_values();
 
 // Downwelling irradiance with fit_Ed: the modelled irradiance is fitted to the measurement in slot

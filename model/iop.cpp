@@ -231,7 +231,13 @@ void calc_Rrsf(double zs, double phi) {
   if (flag_fluo) {
     // Divides by the Ed that calc_Lf computes at zs; a measured Ed is back afterwards.
     measured_Ed_scope keep_measured_Ed;
-    if (spec_type >= 1 && spec_type <= 3) calc_Lf(zs, phi);
+    if (spec_type >= 1 && spec_type <= 3) {
+      // calc_Lf takes kLuW as it finds it: kLuW of an earlier run would make the fluorescence
+      // depend on what was computed before.
+      calc_omega_b();
+      calc_kLuW();
+      calc_Lf(zs, phi);
+    }
     for (int i = 1; i <= Nchannels; ++i)
       Rrsf->y[i] = std::min(Lf->y[i] / clamp_divisor(Ed->y[i]), 10.0);
     Rrsf->ParText = "Fluorescence component of remote sensing reflectance (1/sr)";

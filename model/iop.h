@@ -23,8 +23,9 @@ void calc_Ed0(double d);
 double fluorescence_term(int i, int j, double q);
 // Lf for sensor depth zs and quantum yield phi (excitation at shorter wavelengths only).
 void calc_Lf(double zs, double phi);
-// Rrsf = Lf/Ed (capped at 10) when flag_fluo is set, else zeros with an empty caption. Lf is
-// recomputed only for spectrum types 1 to 3. A measured Ed (flag_use_Ed) is kept.
+// Rrsf = Lf/Ed (capped at 10) when flag_fluo is set, else zeros with an empty caption. Lf, with
+// kLuW of the present values, is recomputed only for spectrum types 1 to 3. A measured Ed
+// (flag_use_Ed) is kept.
 void calc_Rrsf(double zs, double phi);
 
 }  // namespace kemu

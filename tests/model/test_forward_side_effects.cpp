@@ -249,6 +249,26 @@ TEST_F(SideEffects, FluorescenceStartsAtZeroInChannelOne) {
   EXPECT_TRUE(Lf->sim);
 }
 
+// The fluorescence of a run is that of its own values: the attenuation of the upwelling radiance
+// that an earlier run with other concentrations left is not taken again.
+TEST_F(SideEffects, FluorescenceOfARunFollowsItsOwnValues) {
+  flag_fluo = true;
+  spec_type = 2;
+  for (bool above : {true, false}) {
+    SCOPED_TRACE(above ? "above" : "below");
+    flag_above = above;
+    C[0].fw = 20;
+    calc_Rrs();
+    C[0].fw = 2;
+    calc_Rrs();
+    const Attr_spec after_another_run = *Rrs;
+    kLuW->sim = false;
+    calc_Rrs();
+    EXPECT_GT(Rrsf->y[7], 0);
+    EXPECT_EQ(after_another_run.y, Rrs->y);
+  }
+}
+
 TEST_F(SideEffects, FluorescenceRecomputedOnlyForRadianceAndReflectanceTypes) {
   flag_fluo = true;
   for (int t : {0, 4, 5, 6, 7}) {

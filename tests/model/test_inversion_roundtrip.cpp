@@ -202,6 +202,31 @@ TEST_F(inversion_roundtrip, FluorescenceTermOfAFarStartDoesNotStayInTheResult) {
   }
 }
 
+// Where the fluorescence weighs much against weakly determined concentrations (much phytoplankton
+// and Gelbstoff, little suspended matter), each round of the final step moves the values only part
+// of the way to where they settle; the rounds still end at the concentrations.
+TEST_F(inversion_roundtrip, SlowFluorescenceRoundsEndAtTheConcentrations) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  flag_fluo = true;
+  C[0].fit = C_X.fit = C_Y.fit = 1;
+  const struct {
+    truth t, start;
+  } cases[] = {
+      {{2.6679, 0.32789, 1.8146, 3}, {4.3142, 14.105, 0.11704, 3}},
+      {{4.9639, 0.33937, 1.3625, 3}, {1.5189, 9.2505, 0.5194, 3}},
+      {{5.082, 0.36073, 1.8293, 3}, {0.73895, 0.57949, 0.35755, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t.C0);
+    measure(c.t);
+    start_from(c.start);
+    fit_Rrs();
+    expect_concentrations(c.t);
+  }
+}
+
 // The fluorescence computes the irradiance below the surface on its way; the fit's sky radiance
 // keeps the irradiance parts above it, so the fit's model equals the forward model.
 TEST_F(inversion_roundtrip, FluorescenceKeepsTheSkyRadianceOfTheFit) {
