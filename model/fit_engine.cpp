@@ -62,7 +62,20 @@ void reset_fit_engine() {
 }
 const bool reset_hook_added = add_reset_hook(reset_fit_engine);
 
-// The free parameters of x into par.c, clamped to their bounds; x keeps its coordinates.
+// v folded back into [lo, hi] as between two mirrors at the bounds: a point beyond a bound costs
+// what its mirror image inside the range costs. Clamped alone, all points beyond a bound would
+// cost the same, and the simplex would drift there, far beyond the bound, until its iteration
+// limit, or stay on the bound although the cost falls inside the range. Inside (and NaN) as it is.
+double fold_into_range(double v, double lo, double hi) {
+  if (!(v < lo || v > hi)) return v;
+  const double range = hi - lo;
+  if (!(range > 0) || std::isinf(v)) return v < lo ? lo : hi;
+  double t = std::fmod(std::fabs(v - lo), 2 * range);
+  if (t > range) t = 2 * range - t;
+  return lo + t;
+}
+
+// The free parameters of x into par.c, folded into their bounds; x keeps its coordinates.
 void simplex_to_par(const simplex_point& x) {
   // At most 50 free parameters, so j stays within x; slot i of par is raw()[i - 1].
   const std::uint8_t* map = par.map.raw();
@@ -73,13 +86,7 @@ void simplex_to_par(const simplex_point& x) {
   int j = 0;
   for (int i = 0; i < n_parameters; ++i) {
     if (map[i] != i + 1) continue;
-    const double v = xs[j];
-    if (lo[i] > v)
-      c[i] = lo[i];
-    else if (v > hi[i])
-      c[i] = hi[i];
-    else
-      c[i] = v;
+    c[i] = fold_into_range(xs[j], lo[i], hi[i]);
     ++j;
   }
 }
@@ -202,7 +209,9 @@ void par_to_simplex() {
   for (int i = 1; i <= n_parameters; ++i) {
     if (par.map[i] != i) continue;
     ++k;
-    x1[k] = par.c[i];
+    // A start beyond a bound starts on it.
+    const double v = par.c[i];
+    x1[k] = v < par.cmin[i] ? par.cmin[i] : v > par.cmax[i] ? par.cmax[i] : v;
     simplex_steps[k] = par.step_c[i];
     simplex_tol[k] = par_tol[i];
   }
@@ -321,7 +330,9 @@ void simplex() {
       for (int j = 1; j <= n; ++j) expanded[j] = 2 * V[worst_vertex][j] - centroid[j];
       fit_residual(expanded);
       if (expanded[m] <= V[best_vertex][m]) replace_worst(expanded);
-    } else if (reflected[m] <= V[w][m]) {
+    } else if (reflected[m] < V[w][m]) {
+      // Only a point that costs less than the worst is progress: the mirror image of a point
+      // beyond a bound costs as much, and taking it would swing the simplex between the two.
       replace_worst(reflected);
     } else {
       for (int j = 1; j <= n; ++j) contracted[j] = 0.5 * V[w][j] + 0.5 * centroid[j];

@@ -62,14 +62,15 @@ void par_to_fitpars();
 // Step |c|/10 for the parameters free in par.map (a hundredth of the range cmax - cmin where
 // |c|/10 is below a millionth of it, at least 1e-12), 0 for the others; tolerance |step|/1000.
 void set_fit_steps();
-// Vertex 1 and the column tables from par; n_fit and n_vertices.
+// Vertex 1 (par.c, a value beyond a bound on the bound) and the column tables from par; n_fit and
+// n_vertices.
 void par_to_simplex();
-// Minimises the cost from vertex 1; leaves the best point (clamped) in par.c, its model values in
-// fit_data and its cost in fit_resid.
+// Minimises the cost from vertex 1; leaves the best point (within the bounds) in par.c, its model
+// values in fit_data and its cost in fit_resid.
 void simplex();
-// Evaluates x: its free parameters (clamped to their bounds) into par.c, the model over the fit
-// range, the cost into x[n_vertices] and fit_resid. False when no channel of the range has a
-// non-zero weight; the cost is NaN then.
+// Evaluates x: its free parameters (folded into their bounds as by mirrors) into par.c, the model
+// over the fit range, the cost into x[n_vertices] and fit_resid. False when no channel of the range
+// has a non-zero weight; the cost is NaN then.
 bool fit_residual(simplex_point& x);
 // The fluorescence spectra Rrsf and Lf (with Ed0, Kd, kLuW on the way) from the values in par at
 // depth c[25] and quantum yield c[14]: the fit's own values, not the forward values. The forward

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -135,11 +136,11 @@ TEST_F(fit_engine_test, SimplexMatchesIndependentReference) {
        2,
        3,
        25,
-       {{1, 0.02823125463020558}, {3, 0.001}, {7, 1.5}},
-       {0.02823125463020558, 0.0012540071408085737},
+       {{1, 0.02824972663695357}, {3, 0.000999613214746324}, {7, 1.5}},
+       {0.02824972663695357, 0.000999613214746324},
        28,
        49,
-       0.08296419039303171},
+       0.08298277872043289},
   };
   for (const reference_case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -256,18 +257,48 @@ TEST_F(fit_engine_test, ResidualChannelsFollowRangeAndStep) {
   }
 }
 
-TEST_F(fit_engine_test, TrialPointIsClampedForTheModelOnly) {
+// A coordinate beyond a bound is evaluated at its mirror image inside the range, as between two
+// mirrors at the bounds; the trial point keeps its coordinates.
+TEST_F(fit_engine_test, TrialPointIsFoldedIntoItsBoundsForTheModelOnly) {
   free_slots({{2, 0.5}, {9, 0.5}}, {{2, 0.0}, {9, 0.0}}, {{2, 1.0}, {9, 1.0}});
   model_function = recording_model;
   watched_slots = {2, 9};
-  simplex_point x;
-  x[1] = -3;
-  x[2] = 7;
-  n_vertices = 3;
-  fit_residual(x);
-  EXPECT_EQ(seen_points.back(), (std::vector<double>{0.0, 1.0}));
-  EXPECT_EQ(x[1], -3);
-  EXPECT_EQ(x[2], 7);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x1, x2;
+    std::vector<double> seen;
+  } cases[] = {
+      {0.25, 1.0, {0.25, 1.0}},   // inside and on a bound: as they are
+      {-0.25, 1.5, {0.25, 0.5}},  // beyond one bound
+      {-3.25, 7.5, {0.75, 0.5}},  // beyond both mirrors, more than once
+      {-inf, inf, {0.0, 1.0}},
+  };
+  for (const auto& t : cases) {
+    simplex_point x;
+    x[1] = t.x1;
+    x[2] = t.x2;
+    n_vertices = 3;
+    fit_residual(x);
+    EXPECT_EQ(seen_points.back(), t.seen) << t.x1 << ", " << t.x2;
+    EXPECT_EQ(x[1], t.x1);
+    EXPECT_EQ(x[2], t.x2);
+  }
+}
+
+// The best value lies beyond a bound, which the start is on. Clamped, every point beyond the bound
+// would cost the same: the simplex would drift away beyond it until its iteration limit.
+TEST_F(fit_engine_test, FitWhoseBestValueIsBeyondABoundEndsOnIt) {
+  const std::map<int, double> truth_c = {{1, 0.02}, {3, 0.003}, {7, 1.5}};
+  for (auto [i, v] : truth_c) par.c[i] = v;
+  for (int k = 1; k <= 20; ++k) fit_data[k].measured = analytic_model(k);
+  free_slots({{3, 0.004}}, {{3, 0.004}}, {{3, 1.0}});
+  model_function = analytic_model;
+  res_max = 1;
+  MaxIter[4] = 200;
+  run_step();
+  EXPECT_LT(iteration_count, 200);
+  EXPECT_NEAR(par.c[3], 0.004, par_tol[3]);
+  EXPECT_NEAR(best_point[1], 0.004, par_tol[3]);
 }
 
 TEST_F(fit_engine_test, BottomFractionsLimitedInShallowWater) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Independent reference of the fit engine's downhill simplex on a smooth analytic model.
 
-Recomputes, independently of the C++ code (steps and tolerances, start vertex, clamping of trial
-points, weighted residual with its modes and logarithmic option, start simplex, reflection /
-expansion compared with the stored best / contraction / shrink, convergence test, iteration
-limit), the end point, the iteration count, the number of cost evaluations and the final cost of
-the cases that tests/model/test_fit_engine.cpp runs, and prints them for that test.
+Recomputes, independently of the C++ code (steps and tolerances, start vertex, folding of trial
+points into their bounds, weighted residual with its modes and logarithmic option, start
+simplex, reflection / expansion compared with the stored best / contraction / shrink,
+convergence test, iteration limit), the end point, the iteration count, the number of cost
+evaluations and the final cost of the cases that tests/model/test_fit_engine.cpp runs, and prints
+them for that test.
 
 Model of channel k (wavelength x = 400 + 20 (k - 1) nm, 20 channels):
     c[1] * exp(-c[7] * (x - 400) / 100) + c[3] * x / 500
@@ -55,13 +56,13 @@ class Engine:
 
     def to_par(self, x):
         for j, i in enumerate(self.free):
-            v = x[j]
-            if self.cmin[i] > v:
-                self.c[i] = self.cmin[i]
-            elif v > self.cmax[i]:
-                self.c[i] = self.cmax[i]
-            else:
+            v, lo, hi = x[j], self.cmin[i], self.cmax[i]
+            if lo <= v <= hi:
                 self.c[i] = v
+            else:
+                # Beyond a bound: the mirror image inside, as between two mirrors at the bounds.
+                t = math.fmod(abs(v - lo), 2 * (hi - lo))
+                self.c[i] = lo + (2 * (hi - lo) - t if t > hi - lo else t)
 
     def cost(self, x):
         """x: list of n coordinates; returns the cost (the C++ writes it into column n + 1)."""
@@ -105,7 +106,8 @@ class Engine:
         tols.append(self.res_max)  # cost column
         limit = self.iteration_count + self.max_iter
         # vertices: list of [coords..., cost]
-        x1 = [self.c[i] for i in self.free]
+        # A start beyond a bound starts on it.
+        x1 = [min(max(self.c[i], self.cmin[i]), self.cmax[i]) for i in self.free]
         V = [x1 + [self.cost(x1)]]
         root = math.sqrt(n + 1)
         div = (n + 1) * 1.414213562
@@ -142,7 +144,7 @@ class Engine:
                 e.append(self.cost(e))
                 if e[n] <= V[b][n]:
                     V[w] = list(e)
-            elif r[n] <= V[w][n]:
+            elif r[n] < V[w][n]:  # a point as costly as the worst is no progress
                 V[w] = list(r)
             else:
                 t = [0.5 * V[w][j] + 0.5 * cen[j] for j in range(n)]
@@ -174,7 +176,7 @@ CASES = {
     "converging": dict(start={1: 0.03, 3: 0.006, 7: 2.5}, free=[1, 3, 7], cmin=WIDE, cmax=WIDE_MAX,
                        res_mode=0, log=False, res_max=2e-4, range=(1, 20, 1), iteration_count=0,
                        max_iter=500),
-    # Two free parameters, c[3] held at its upper bound, relative differences of logarithms,
+    # Two free parameters, c[3] ending at its upper bound, relative differences of logarithms,
     # every second channel, the iteration limit reached from a count carried over.
     "limited": dict(start={1: 0.03, 3: 0.0005, 7: 1.5}, free=[1, 3], cmin=WIDE,
                     cmax={1: 1.0, 3: 0.001, 7: 10.0}, res_mode=2, log=True, res_max=0.0,
