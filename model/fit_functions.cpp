@@ -35,7 +35,12 @@ inline double c(int k) {
   return par.c.raw()[k - 1];
 }
 
+void write_pending_records();
+
+// Entry of a model function: its range check, and the records of a fast evaluation written first,
+// since it may read them.
 inline void check_channel(int i) {
+  write_pending_records();
   if (i < spektrum::low || i > spektrum::high) throw_index_error(i, spektrum::low, spektrum::high);
 }
 
@@ -109,9 +114,11 @@ struct kept_terms {
   int depth = 0;  // open scopes
   bool enabled = false;
   int lo = 0, last = -1, step = 0;  // the channels the kept values belong to
-  // Specular reflection with a measured Ed, by rho_L, the three sky weights and flag_use_sky.
-  bool surf_ok = false, surf_sky = false;
-  double surf_key[4] = {};
+  // Specular reflection, by rho_L, the three sky weights, flag_use_sky and flag_use_Ed, with a
+  // modelled Ed also by the parameters of its atmosphere and its factors f_dd and f_ds (the
+  // irradiance above the surface; the Ed records keep the values of the evaluation that filled it).
+  bool surf_ok = false, surf_sky = false, surf_measured_Ed = false;
+  double surf_key[13] = {};
   // Bottom remote sensing reflectance and bottom albedo, by their six weights.
   bool bottom_Rrs_ok = false, bottom_albedo_ok = false;
   double bottom_Rrs_key[6] = {}, bottom_albedo_key[6] = {};
@@ -237,13 +244,6 @@ void prepare_terms() {
 inline void ensure_terms() {
   if (loop_depth == 0) prepare_terms();
 }
-
-void reset_fit_functions() {
-  ev = channel_terms{};
-  kept.forget();
-  fit_Ed_cos_ratio = 1;
-}
-const bool reset_hook_added = add_reset_hook(reset_fit_functions);
 
 // ---- atmosphere of one channel ----
 
@@ -824,11 +824,14 @@ class kept_evaluation {
       kept.last = last;
       kept.step = step;
     }
-    if (flag_surf_inv && flag_use_Ed) {
-      const double key[4] = {c(15), c(37), c(38), c(39)};
+    if (flag_surf_inv) {
+      const double key[13] = {c(15), c(37), c(38), c(39), c(18),   c(19),   c(22),
+                              c(23), c(27), c(20), c(21), omega_a, pressure};
       ev.surf_keep =
-          choose_keep(kept.surf_ok, kept.surf_key, key, 4, kept.surf_sky == flag_use_sky);
+          choose_keep(kept.surf_ok, kept.surf_key, key, flag_use_Ed ? 4 : 13,
+                      kept.surf_sky == flag_use_sky && kept.surf_measured_Ed == flag_use_Ed);
       kept.surf_sky = flag_use_sky;
+      kept.surf_measured_Ed = flag_use_Ed;
     }
     if (!flag_use_Ed) {
       const double key[7] = {c(18), c(19), c(22), c(23), c(27), omega_a, pressure};
@@ -875,6 +878,258 @@ class iops_pass {
   iops_pass& operator=(const iops_pass&) = delete;
 };
 
+// ---- the fit channels in contiguous arrays ----
+
+// The inputs of the reflectance at the channels of a simplex run, lo + j step for j < n, gathered
+// once per run (the input spectra stay as they are within it), so that the loops over them run
+// side by side on plain arrays.
+struct channel_block {
+  bool ok = false;
+  int lo = 0, step = 1, n = 0;
+  double aP[6][max_channels];
+  double aY[max_channels], aD[max_channels], aW[max_channels], dawdT[max_channels];
+  double bbW[max_channels], bbL[max_channels], bbS[max_channels];
+  double Rrsf[max_channels], Rnw[max_channels], f[max_channels];
+};
+channel_block block;
+
+void gather(double* to, const Attr_spec* r) {
+  const double* y = r->y.raw();
+  for (int j = 0; j < block.n; ++j) to[j] = y[block.lo - 1 + j * block.step];
+}
+
+void gather_block(int lo, int last, int step) {
+  block.lo = lo;
+  block.step = step;
+  block.n = (last - lo) / step + 1;
+  for (int k = 0; k <= 5; ++k) gather(block.aP[k], aP[k]);
+  gather(block.aY, aY);
+  gather(block.aD, aD);
+  gather(block.aW, aW);
+  gather(block.dawdT, dawdT);
+  gather(block.bbW, bbW);
+  gather(block.bbL, bbL);
+  gather(block.bbS, bbS);
+  gather(block.Rrsf, Rrsf);
+  gather(block.Rnw, Rnw);
+  gather(block.f, f_spectrum);
+  block.ok = true;
+}
+
+// What an evaluation over the block computed, by j, and the records it belongs in. The records
+// are written when anything may read them (records_pending): before any other evaluation or model
+// function and when the simplex run ends. Within the run nothing reads them between its points, so
+// they end as the channel-by-channel evaluation leaves them.
+struct block_values {
+  double aY[max_channels], bbS[max_channels];
+  double aPh[max_channels], a[max_channels], bb[max_channels], w[max_channels];
+  double fr[max_channels], Q[max_channels], Rd[max_channels], Rsurf[max_channels];
+  double K[max_channels], lw[max_channels], kw[max_channels], kb[max_channels];
+  double bottom[max_channels], scratch[max_channels];
+};
+block_values out;
+
+struct pending_records {
+  bool any = false;
+  int lo = 0, step = 1, n = 0;
+  bool Q = false, surface = false, shallow = false;
+};
+pending_records pending;
+
+void put(Attr_spec* r, const double* from) {
+  double* y = r->y.raw();
+  for (int j = 0; j < pending.n; ++j) y[pending.lo - 1 + j * pending.step] = from[j];
+}
+
+void write_pending_records() {
+  if (!pending.any) return;
+  pending.any = false;
+  put(aPhcalc, out.aPh);
+  put(acalc, out.a);
+  put(bbcalc, out.bb);
+  put(omegab, out.w);
+  put(frs, out.fr);
+  aPhcalc->ParText = "Phytoplankton absorption (1/m)";
+  bbcalc->ParText = "Backscattering of water + constituents (1/m)";
+  bbcalc->sim = true;
+  if (pending.Q) put(Q_spectrum, out.Q);
+  if (pending.surface) {
+    put(Rsurf, out.Rsurf);
+    Rsurf->sim = true;
+  }
+  if (pending.shallow) {
+    put(Kd, out.K);
+    put(kLuW, out.kw);
+    put(kLuB, out.kb);
+    Kd->sim = true;
+  }
+}
+
+// The fast evaluation covers the remote sensing reflectance below the surface with f_rs of its
+// polynomial (Model_R_rsB 0 or 1, Model_f_rs 0), and above the surface after Model_R_rsA 0.
+bool block_evaluation_applies(double (*mf)(int)) {
+  if (!(kept.depth > 0 && kept.enabled)) return false;
+  if (!(Model_R_rsB < 2 && Model_f_rs == 0)) return false;
+  return mf == fit_Rrs_below || (mf == fit_Rrs_above && Model_R_rsA == 0);
+}
+
+// k_Rrs_above (Model_R_rsA 0) or k_Rrs_below over the channels of the block into fd: the same
+// expressions on the same values, loop by loop.
+void evaluate_block(bool above, int lo, int last, int step, fit_pair* fd) {
+  if (!block.ok || block.lo != lo || block.step != step || block.n != (last - lo) / step + 1)
+    gather_block(lo, last, step);
+  const bool shallow = flag_shallow, with_Q = R->sim;
+  if (pending.any &&
+      (pending.lo != lo || pending.step != step || pending.n != block.n || pending.Q != with_Q ||
+       pending.surface != above || pending.shallow != shallow))
+    write_pending_records();
+  const int n = block.n;
+
+  const double* aYv = block.aY;
+  if (ev.fit_S_exp) {
+    for (int j = 0; j < n; ++j) {
+      const int ch = lo + j * step;
+      out.aY[j] = at(aY, ch) = aY_exp_of(c(10), ch);
+    }
+    aYv = out.aY;
+  }
+  const double* bbSv = block.bbS;
+  if (ev.fit_n) {
+    for (int j = 0; j < n; ++j) out.bbS[j] = k_bbS(c(11), lo + j * step);
+    bbSv = out.bbS;
+  }
+
+  // The phytoplankton classes one after the other, so that each channel adds them in class order.
+  double* __restrict s = out.aPh;
+  for (int j = 0; j < n; ++j) s[j] = 0;
+  for (int m = 0; m < ev.n_aP; ++m) {
+    const int k = ev.aP_class[m];
+    const double ck = c(1 + k);
+    const double* __restrict P = block.aP[k];
+    for (int j = 0; j < n; ++j) s[j] += ck * P[j];
+  }
+
+  // Short loops without branches inside, which run two channels at a time. Where a value is taken
+  // or not, it is computed and stored either way: the compiler keeps such loops free of branches.
+  const double* __restrict Y = aYv;
+  const double* __restrict bS = bbSv;
+  double* __restrict A = out.a;
+  double* __restrict B = out.bb;
+  double* __restrict O = out.w;
+  double* __restrict P = out.scratch;
+  double* __restrict Fr = out.fr;
+  {
+    const double c9 = c(9), cD = c(36) * aD_star;
+    const double* __restrict D = block.aD;
+    for (int j = 0; j < n; ++j) A[j] = s[j] + c9 * Y[j] + cD * D[j];
+  }
+  if (ev.with_water) {
+    const double dT = ev.dT;
+    const double* __restrict W = block.aW;
+    const double* __restrict dW = block.dawdT;
+    for (int j = 0; j < n; ++j) A[j] = A[j] + (W[j] + dT * dW[j]);
+  }
+  {
+    const double Xb = ev.Xb, c8 = c(8);
+    const double* __restrict bW = block.bbW;
+    const double* __restrict bL = block.bbL;
+    for (int j = 0; j < n; ++j) B[j] = bW[j] + Xb * bL[j] + c8 * bS[j];
+  }
+  if (Model_R == 0)
+    for (int j = 0; j < n; ++j) O[j] = std::min(B[j] / clamp_divisor(A[j] + B[j]), 1.0);
+  else
+    for (int j = 0; j < n; ++j) O[j] = std::min(B[j] / clamp_divisor(A[j]), 1.0);
+  {
+    using namespace f_rs_coefficients;
+    const double fs = ev.frs_s, fv = ev.frs_v;
+    for (int j = 0; j < n; ++j) {
+      const double w = O[j];
+      const double p = q1 * (1 + q2 * w + q3 * w * w + q4 * w * w * w) * fs * fv;
+      P[j] = p;
+      Fr[j] = std::fabs(B[j]) > tiny_value ? p : 0;
+    }
+    const double* __restrict F = block.Rrsf;
+    double* __restrict Rd = out.Rd;
+    for (int j = 0; j < n; ++j) Rd[j] = Fr[j] * O[j] + F[j];
+  }
+  if (with_Q) {
+    const double q = Q.fw;
+    const double* __restrict f = block.f;
+    double* __restrict Qv = out.Q;
+    for (int j = 0; j < n; ++j) {
+      const double ratio = f[j] / Fr[j];
+      P[j] = ratio;
+      Qv[j] = std::fabs(Fr[j]) <= tiny_value ? q : ratio;
+    }
+  }
+
+  double* r = out.Rd;  // the reflectance below the surface, shallow water included
+  if (shallow) {
+    const double cw_s = ev.cw_s, cw_v = ev.cw_v;
+    for (int j = 0; j < n; ++j) {
+      out.K[j] = ld * (out.a[j] + out.bb[j]) / cw_s;
+      out.lw[j] = std::log(log_argument(1 + out.w[j]));
+    }
+    const double sW = ev.kLuW_s, sB = ev.kLuB_s;
+    for (int j = 0; j < n; ++j) {
+      const double base = (out.a[j] + out.bb[j]) / cw_v;
+      const double lw = out.lw[j];
+      out.kw[j] = base * std::exp(kLuW_exp * lw) * sW;
+      out.kb[j] = base * std::exp(kLuB_exp * lw) * sB;
+    }
+    for (int j = 0; j < n; ++j) out.bottom[j] = k_bottom_Rrs(lo + j * step);
+    const double dz = shallow_dz();
+    for (int j = 0; j < n; ++j) {
+      const double K = out.K[j];
+      out.Rd[j] = out.Rd[j] * (1 - A1_rs * std::exp(-(K + out.kw[j]) * dz)) +
+                  A2_rs * out.bottom[j] * std::exp(-(K + out.kb[j]) * dz);
+    }
+  }
+
+  if (above) {
+    fit_Ed_cos_ratio = ev.cos_ratio;
+    if (!flag_surf_inv) {
+      for (int j = 0; j < n; ++j) out.Rsurf[j] = ev.rho_L_pi;
+    } else if (ev.surf_keep == keep_use) {
+      for (int j = 0; j < n; ++j) out.Rsurf[j] = kept.surf[lo - 1 + j * step];
+    } else {
+      for (int j = 0; j < n; ++j) out.Rsurf[j] = k_Rsurf(lo + j * step);
+    }
+    const double k = ev.surf_k, rq = ev.rho_u_Q, fnw = c(50);
+    const bool nw = std::fabs(fnw) > tiny_value;
+    const double* __restrict Rs = out.Rsurf;
+    const double* __restrict N = block.Rnw;
+    double* __restrict v = out.lw;  // free again
+    for (int j = 0; j < n; ++j) {
+      const double x = r[j];
+      const double v0 = k * (x / clamp_divisor(1 - rq * x)) + Rs[j];
+      const double v1 = (1 - fnw) * v0 + fnw * N[j] / pi;
+      v[j] = nw ? v1 : v0;
+    }
+    for (int j = 0; j < n; ++j) fd[lo - 1 + j * step].modelled = v[j];
+  } else {
+    for (int j = 0; j < n; ++j) fd[lo - 1 + j * step].modelled = r[j];
+  }
+
+  pending.any = true;
+  pending.lo = lo;
+  pending.step = step;
+  pending.n = n;
+  pending.Q = with_Q;
+  pending.surface = above;
+  pending.shallow = shallow;
+}
+
+void reset_fit_functions() {
+  ev = channel_terms{};
+  kept.forget();
+  // The records are new ones: nothing pending belongs to them.
+  block.ok = false;
+  pending.any = false;
+  fit_Ed_cos_ratio = 1;
+}
+const bool reset_hook_added = add_reset_hook(reset_fit_functions);
+
 }  // namespace
 
 void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_pair* fd) {
@@ -887,6 +1142,12 @@ void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_
   // input spectra between its channels.
   std::optional<kept_evaluation> keep;
   if (kept.depth > 0 && kept.enabled && is_kernel(mf)) keep.emplace(lo, last, step);
+  if (block_evaluation_applies(mf)) {
+    evaluate_block(mf == fit_Rrs_above, lo, last, step, fd);
+    keep->done();
+    return;
+  }
+  write_pending_records();
   std::optional<iops_pass> iops;
   if (!iops_stored && computes_iops(mf)) iops.emplace(lo, last, step);
   if (mf == fit_Rrs_above && Model_R_rsA == 0) {
@@ -924,15 +1185,19 @@ void evaluate_model_channels(double (*mf)(int), int lo, int last, int step, fit_
 
 fit_terms_scope::fit_terms_scope(bool enabled) {
   if (kept.depth++ == 0) {
+    write_pending_records();
     kept.enabled = enabled;
     kept.forget();
+    block.ok = false;
   }
 }
 
 fit_terms_scope::~fit_terms_scope() {
   if (--kept.depth == 0) {
+    write_pending_records();
     kept.enabled = false;
     kept.forget();
+    block.ok = false;
   }
 }
 

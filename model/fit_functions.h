@@ -31,10 +31,13 @@ class fit_channel_loop {
 };
 
 // Marks one simplex run, in which the input spectra stay as they are: terms that depend only on
-// them and on a few parameters (the specular reflection with a measured Ed, the atmosphere of a
-// modelled Ed, the bottom reflectances, which phytoplankton classes add nothing) are kept per
-// channel from one evaluation of evaluate_model_channels to the next, and taken again while those
-// parameters keep their values. Not enabled: nothing is kept (a fit that recomputes input spectra for each point).
+// them and on a few parameters (the specular reflection, the atmosphere of a modelled Ed, the
+// bottom reflectances, which phytoplankton classes add nothing) are kept per channel from one
+// evaluation of evaluate_model_channels to the next, and taken again while those parameters keep
+// their values. The remote sensing reflectance then runs over the fit channels gathered into
+// plain arrays, and the intermediate values it stores (acalc, bbcalc, omegab, frs, Q_spectrum,
+// Kd, kLuW, kLuB, Rsurf) reach their records when the run ends or a model function is called.
+// Not enabled: nothing is kept (a fit that recomputes input spectra for each point).
 class fit_terms_scope {
  public:
   explicit fit_terms_scope(bool enabled);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -122,6 +123,72 @@ TEST_F(fit_evaluation_paths, LoopEqualsChannelByChannelForEveryModel) {
   }
 }
 
+// Every record with its caption and flag.
+struct record_state {
+  std::vector<std::string> captions;
+  std::vector<bool> sim;
+  std::vector<spektrum> values;
+};
+
+record_state records_now() {
+  record_state r;
+  const auto add = [&r](const Attr_spec* a) {
+    r.captions.push_back(a->ParText);
+    r.sim.push_back(a->sim);
+    r.values.push_back(a->y);
+  };
+#define KEMU_ADD_RECORD(name) add(name);
+  KEMU_SPECTRUM_RECORDS(KEMU_ADD_RECORD)
+#undef KEMU_ADD_RECORD
+  return r;
+}
+
+void expect_same_records(const record_state& a, const record_state& b, const std::string& what) {
+  ASSERT_EQ(a.values.size(), b.values.size());
+  for (std::size_t k = 0; k < a.values.size(); ++k) {
+    EXPECT_EQ(a.captions[k], b.captions[k]) << what << ", record " << k;
+    EXPECT_EQ(a.sim[k], b.sim[k]) << what << ", record " << k;
+    for (int ch = 1; ch <= Nchannels; ++ch)
+      ASSERT_TRUE(same_bits(a.values[k][ch], b.values[k][ch]))
+          << what << ", record " << k << ", channel " << ch;
+  }
+}
+
+// The intermediate values a simplex run leaves in the records (a, bb, omega_b, f_rs, Q, Kd, kLu,
+// Rsurf, Ed, ...) are those of the model function at its last point, channel by channel; a model
+// function called within the run reads them as they are.
+TEST_F(fit_evaluation_paths, RecordsAfterARunAreThoseOfTheLastPoint) {
+  for (const model_case& m : cases) {
+    SCOPED_TRACE(m.name);
+    configure(m);
+    R->sim = true;  // Q is computed too
+    const int lo = fit_ch_min[4], hi = fit_ch_max[4];
+    const auto run_two_points = [](double moved, const std::function<void()>& within_run) {
+      fit_terms_scope run(true);
+      simplex_point x = simplex_vertices[1];
+      fit_residual(x);
+      for (int j = 1; j <= n_fit; ++j) x[j] += moved * simplex_steps[j];
+      fit_residual(x);
+      within_run();
+    };
+    run_two_points(1, [] {});
+    const record_state after_run = records_now();
+    for (int ch = lo; ch <= hi; ch += fit_channel_step) model_function(ch);
+    ASSERT_NO_FATAL_FAILURE(expect_same_records(after_run, records_now(), m.name));
+    // kLuW reads a, bb and omega_b of the last point (not the one the records held before).
+    std::vector<double> within, alone;
+    run_two_points(2, [&] {
+      for (int ch = lo; ch <= hi; ch += fit_channel_step) within.push_back(fit_kLuW(ch));
+    });
+    for (int ch = lo; ch <= hi; ch += fit_channel_step) {
+      model_function(ch);
+      alone.push_back(fit_kLuW(ch));
+    }
+    for (std::size_t k = 0; k < within.size(); ++k)
+      ASSERT_TRUE(same_bits(within[k], alone[k])) << "kLuW within the run, channel " << k;
+  }
+}
+
 TEST_F(fit_evaluation_paths, NothingKeptSurvivesChangedInputsOrParameters) {
   configure(cases[1]);  // shallow, surface reflection with a measured Ed
   ASSERT_NO_FATAL_FAILURE(evaluate_two_points("before"));
@@ -143,20 +210,31 @@ TEST_F(fit_evaluation_paths, NothingKeptSurvivesChangedInputsOrParameters) {
   expect_channelwise("changed rho_L and bottom fraction");
 }
 
-// The atmosphere of a modelled Ed is kept while its parameters stay; each one that changes is seen
-// at the next point.
-TEST_F(fit_evaluation_paths, KeptAtmosphereFollowsItsParameters) {
-  for (const int k : {18, 19, 22, 23, 27}) {
-    configure(cases[12]);  // Lu above shallow: the irradiance above and below the surface
-    fit_terms_scope run(true);
-    simplex_point x = simplex_vertices[1];
-    fit_residual(x);
-    fit_residual(x);
-    par.c[k] = par.c[k] * 0.8 + 0.05;
-    evaluate_model_channels(model_function, fit_ch_min[4], fit_ch_max[4], fit_channel_step,
-                            fit_data.raw());
-    expect_channelwise("changed parameter " + std::to_string(k));
-  }
+// The atmosphere of a modelled Ed and the specular reflection are kept while their parameters
+// stay; each one that changes is seen at the next point.
+TEST_F(fit_evaluation_paths, KeptTermsFollowTheirParameters) {
+  struct kept_case {
+    int model;  // index in cases
+    std::vector<int> parameters;
+  };
+  const kept_case kept_cases[] = {
+      {12, {18, 19, 22, 23, 27}},  // Lu above shallow: the irradiance above and below the surface
+      {2, {15, 18, 19, 20, 21, 22, 23, 27, 37, 38, 39}},  // Rrs above, surface with a modelled Ed
+      {0, {15, 37, 38, 39}},                              // Rrs above, surface with a measured Ed
+  };
+  for (const kept_case& kc : kept_cases)
+    for (const int k : kc.parameters) {
+      SCOPED_TRACE(cases[kc.model].name);
+      configure(cases[kc.model]);
+      fit_terms_scope run(true);
+      simplex_point x = simplex_vertices[1];
+      fit_residual(x);
+      fit_residual(x);
+      par.c[k] = par.c[k] * 0.8 + 0.05;
+      evaluate_model_channels(model_function, fit_ch_min[4], fit_ch_max[4], fit_channel_step,
+                              fit_data.raw());
+      expect_channelwise("changed parameter " + std::to_string(k));
+    }
 }
 
 TEST_F(fit_evaluation_paths, AbsentClassWithAnInfiniteValueStillTurnsTheChannelToNaN) {
