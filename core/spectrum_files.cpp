@@ -205,6 +205,35 @@ int nearest_channel_at(double w, double& distance) {
   return best + 1;
 }
 
+// nearest_channel_at on a grid known to rise strictly: the same channel and distance by bisection.
+// The distances fall to the crossing of w and rise after it, so the nearest channel is one of the
+// two around it; of equally near channels the first one wins, as in the scan.
+int nearest_channel_on_rising_grid(double w, double& distance) {
+  const double* grid = x_axis->y.raw();
+  const int channels = std::clamp(Nchannels, 1, max_channels);
+  if (std::isnan(w)) return nearest_channel_at(w, distance);
+  // The first channel at or above w (channels when there is none).
+  const int above = static_cast<int>(std::lower_bound(grid, grid + channels, w) - grid);
+  int best = std::min(above, channels - 1);
+  double best_d = std::fabs(grid[best] - w);
+  for (int k = best - 1; k >= 0; --k) {
+    const double d = std::fabs(grid[k] - w);
+    if (!(d <= best_d)) break;
+    best = k;
+    best_d = d;
+  }
+  distance = best_d;
+  return best + 1;
+}
+
+bool grid_rises_strictly() {
+  const double* grid = x_axis->y.raw();
+  const int channels = std::clamp(Nchannels, 1, max_channels);
+  for (int k = 1; k < channels; ++k)
+    if (!(grid[k] > grid[k - 1])) return false;
+  return true;
+}
+
 // The number in line `line_no`, column `column` of the lines of `in`; false when there is none.
 bool single_value_of(text_reader& in, int line_no, int column, double& value) {
   for (int k = 1; k < line_no; ++k) {
@@ -390,10 +419,13 @@ bool resample_to_grid(spektrum& values, int count) {
   v.fill(empty_channel);
   dist.fill(0);
   const double* w = lambda_read->y.raw();
+  // A scan of the grid per value made most of the start-up's reading time.
+  const bool rising = grid_rises_strictly();
   int lowest = 0, highest = 0;
   for (int k = 1; k <= count; ++k) {
     double d = 0;
-    const int c = nearest_channel_at(w[k - 1], d);
+    const int c =
+        rising ? nearest_channel_on_rising_grid(w[k - 1], d) : nearest_channel_at(w[k - 1], d);
     if (v[c] == empty_channel || dist[c] > d) {
       v[c] = values[k];
       dist[c] = d;

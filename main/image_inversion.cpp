@@ -228,11 +228,11 @@ void Invert_2D(main_view& view) {
 
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
   const int interval = std::max(update_interval, 1);
-  // A hidden window shows the fits to nobody: an unattended run draws only the last one, which
-  // the saved plot bitmap takes. The panels still follow at the update interval: the parameter
-  // panel writes the Fresnel reflectances into the records, which the next fits start from.
+  // A hidden window shows the fits to nobody: an unattended run draws the plot and fills the
+  // panels for its last fit only, which the saved plot bitmap takes.
   const bool shown = !hide_main_form;
   fl_plot_fit = shown;
+  if (!shown) fl_draw_fit = false;
   if (n_result > 0 && progress_max > 0) {
     frame_bool fitted(static_cast<std::size_t>(hsi_samples),
                       line_bool(static_cast<std::size_t>(hsi_lines), false));
@@ -295,7 +295,7 @@ void Invert_2D(main_view& view) {
           if (shown && window != nullptr) window->mark_as_processed(x, y, grey);
           ui.process_messages();
         }
-        fl_draw_fit = x % interval == 0 && used;
+        fl_draw_fit = shown && x % interval == 0 && used;
         if (ask_abort("Abort inversion?")) aborted = true;
       }
     }

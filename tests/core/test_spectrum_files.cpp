@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -340,6 +341,31 @@ TEST_F(SpectrumFileTest, NearestPairWinsAChannelAndTheFirstOnATie) {
   EXPECT_EQ(spec[1]->y[2], 5);
   // all pairs in one channel
   EXPECT_FALSE(place({{404.9, 1}, {405, 2}, {405.1, 3}}));
+}
+
+// Rising grids are searched by bisection, others by a scan: both give each pair the nearest
+// channel and the first of two equally near ones; a pair far outside finds an end channel.
+TEST_F(SpectrumFileTest, PairsFindTheNearestChannelOnRisingAndOtherGrids) {
+  constexpr int n = 11;
+  // Odd pairs lie 0.3 nm below their channel, even ones halfway to the channel above.
+  const auto offset = [](int k) { return k % 2 == 1 ? -0.3 : 1.25; };
+  for (const double step : {2.5, -2.5}) {
+    SCOPED_TRACE(step);
+    set_grid(step > 0 ? 400 : 425, step, n);
+    for (int k = 1; k <= n; ++k) {
+      lambda_read->y[k] = x_axis->y[k] + offset(k);
+      spec[1]->y[k] = k;
+    }
+    lambda_read->y[n + 1] = std::numeric_limits<double>::infinity();
+    spec[1]->y[n + 1] = 99;
+    EXPECT_TRUE(resample_to_grid(spec[1]->y, n + 1));
+    for (int k = 1; k <= n; ++k) {
+      // Falling, the channel above an even pair comes first and keeps its own odd pair.
+      const int nearest = step > 0 || k % 2 == 1 ? k : k - 1;
+      EXPECT_EQ(nearest_channel(x_axis->y[k] + offset(k)), nearest) << k;
+      if (nearest == k) EXPECT_EQ(spec[1]->y[k], k) << k;
+    }
+  }
 }
 
 TEST_F(SpectrumFileTest, GridOfOneChannel) {

@@ -258,8 +258,8 @@ TEST_F(image_inversion, an_image_run_writes_no_fit_table_per_pixel) {
 
 // The window follows the fits at the update interval (row 428), not at every pixel, and shows the
 // last fit at the end. The 5 x 4 image has one land pixel at (1, 0); the flag for a pixel is
-// set by the one before it. The hidden window of an unattended run draws the last fit only; its
-// panels still follow, since they write into the records.
+// set by the one before it. The hidden window of an unattended run draws and shows the last fit
+// only.
 TEST_F(image_inversion, the_window_shows_fits_at_the_update_interval) {
   const struct {
     const char* interval;
@@ -268,10 +268,10 @@ TEST_F(image_inversion, the_window_shows_fits_at_the_update_interval) {
   } cases[] = {
       // Every fitted pixel but the one after the land pixel, and the end.
       {"1        update_interval", false, 18 + 1, 18 + 1},
-      {"1        update_interval", true, 1, 18 + 1},
+      {"1        update_interval", true, 1, 1},
       // The first pixel, those after the first column of lines 1 to 3, and the end.
       {"1000     update_interval", false, 4 + 1, 4 + 1},
-      {"1000     update_interval", true, 1, 4 + 1},
+      {"1000     update_interval", true, 1, 1},
   };
   for (const auto& c : cases) {
     start(c.unattended, {{428, c.interval}});
