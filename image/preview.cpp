@@ -92,12 +92,10 @@ void create_RGB(int xmin, int xmax) {
     const float m = std::max({stretch_max_R, stretch_max_G, stretch_max_B});
     stretch_max_R = stretch_max_G = stretch_max_B = m;
   }
+  // Without the colour table the bytes are shown as they are. The table is shared with the plot's
+  // curves and the CalVal points, so it is left as it is (an identity ramp would make them grey).
   const bool lut = !hsi_RGB_mode && fl_LUT;
-  if (lut) {
-    read_LUT();
-  } else {
-    for (int i = 0; i <= 255; ++i) LUT_R[i] = LUT_G[i] = LUT_B[i] = static_cast<std::uint8_t>(i);
-  }
+  if (lut) read_LUT();
   const double m0 = mask_min;
   const double c = contrast;
   const double maxima[3] = {stretch_max_R, stretch_max_G, stretch_max_B};

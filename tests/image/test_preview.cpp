@@ -117,11 +117,15 @@ TEST_F(Preview, OneBandThroughTheColourTable) {
   EXPECT_EQ(scale[0], 255u + 65536u * 7);
   EXPECT_EQ(scale[50], 127u + 256u * 64 + 65536u * 7);  // entry to_byte(127.5) = 128
 
-  // Three-band mode uses the identity table.
+  // Three-band mode shows the bytes as they are and leaves the shared table alone: the plot's
+  // curves and the CalVal points keep their colours.
   hsi_RGB_mode = true;
   create_RGB(0, 2);
-  EXPECT_EQ(LUT_R[200], 200);
-  EXPECT_EQ(LUT_B[3], 3);
+  EXPECT_EQ(preview_R[1][0], 128);
+  EXPECT_EQ(preview_G[1][0], 128);
+  EXPECT_EQ(LUT_R[200], 55);
+  EXPECT_EQ(LUT_G[200], 100);
+  EXPECT_EQ(LUT_B[3], 7);
 }
 
 TEST_F(Preview, MarksStayInsideTheRaster) {
