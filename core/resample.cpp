@@ -32,7 +32,7 @@ void write_resampled_copy(const Attr_spec& record, const std::string& file) {
   out.write_line("Input spectrum: " + resolve_path(record.FName));
   for (int i = 1; i <= Nchannels; ++i)
     out.write_line(format_number(x_axis->y[i], 4) + "\t" + format_number(record.y[i], 4));
-  out.commit();
+  out.commit_after_removing();
 }
 
 }  // namespace

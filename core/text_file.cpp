@@ -256,6 +256,13 @@ void text_writer::commit() {
   committed_ = true;
 }
 
+void text_writer::commit_after_removing() {
+  if (committed_) return;
+  complete();
+  std::remove(target_.c_str());
+  commit();
+}
+
 line_file::~line_file() {
   if (file_) std::fclose(file_);
 }

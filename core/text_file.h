@@ -87,6 +87,11 @@ class text_writer {
   // Flushes and closes the temporary file, the target still untouched; throws io_error.
   void complete();
   void commit();  // complete, then rename over the target; throws io_error
+  // commit for files that only record a run's state (progress, resampled copies), rewritten often:
+  // the target is removed first, as renaming over an existing file makes ext4 write the new one out
+  // at once (about 2 ms a file on a busy disk). Meanwhile a reader finds no file; after a crash the
+  // file may be empty.
+  void commit_after_removing();
   const std::string& path() const { return path_; }
   // The file that commit replaces: the path, or the file its symbolic links lead to.
   const std::string& target() const { return target_; }

@@ -130,7 +130,7 @@ std::string progress_file_name() {
 void write_progress_file(const std::vector<std::string>& lines) {
   text_writer out(progress_file_name());
   for (const std::string& l : lines) out.write_line(l);
-  out.commit();
+  out.commit_after_removing();
 }
 
 image_area inversion_area(bool whole_image) {

@@ -134,6 +134,19 @@ TEST_F(TextFileTest, WriterReplacesTargetOnCommit) {
   EXPECT_EQ(entries(), 1u);  // no temporary file left
 }
 
+TEST_F(TextFileTest, CommitAfterRemovingReplacesOrCreatesTheTarget) {
+  for (const bool existing : {true, false}) {
+    const std::string target = file("progress.txt");
+    if (existing) put("progress.txt", "an older and longer content");
+    text_writer w(target);
+    w.write_line("50");
+    w.commit_after_removing();
+    EXPECT_EQ(slurp(target), "50\r\n") << existing;
+    EXPECT_EQ(entries(), 1u) << existing;
+    std::filesystem::remove(target);
+  }
+}
+
 TEST_F(TextFileTest, UncommittedWriterLeavesTargetAndNoTemporary) {
   const std::string target = put("out.txt", "old");
   {
