@@ -42,24 +42,41 @@ void calc_Kd() {
   const double g = std::fabs(cw) > tiny_value ? 1 / cw : 1;
   Ed_cos_ratio = sun.fw < 90 && view.fw == -1 ? cw / std::cos(sun.fw * pi / 180) : 1;
   const double L = pEd > 0 ? -std::log(pEd / 100.0) : 0;
-  Kd->avg = 0;
+  const int n = grid_channels();
+  const double* __restrict av = a->y.raw();
+  const double* __restrict bv = bb->y.raw();
+  double* __restrict kd = Kd->y.raw();
+  double* __restrict kdd = Kdd->y.raw();
+  double* __restrict kds = Kds->y.raw();
+  double* __restrict k90 = kz90->y.raw();
+  const double ldg = ld, sd = lds0 + lds1 * (1 - cw);
+  for (int i = 0; i < n; ++i) {
+    const double ab = av[i] + bv[i];
+    kd[i] = ab * ldg * g;
+    kds[i] = ab * sd;
+  }
+  if (Model_Kdd == 0)
+    for (int i = 0; i < n; ++i) kdd[i] = (av[i] + bv[i]) * ldd * g;
+  else
+    for (int i = 0; i < n; ++i) kdd[i] = ldda * av[i] * g + lddb * bv[i];
+  // Stored first and replaced where unusable: the compiler keeps such a loop free of branches.
+  for (int i = 0; i < n; ++i) {
+    k90[i] = L / kd[i];
+    if (!(std::fabs(kd[i]) > tiny_value)) k90[i] = 999;
+  }
+  // The averages over PAR add the channels in their order.
+  const double* x = x_axis->y.raw();
+  double kd_sum = 0;
   int count = 0;
   double depth_sum = 0;
-  for (int i = 1; i <= Nchannels; ++i) {
-    const double ab = a->y[i] + bb->y[i];
-    const double kd = ab * ld * g;
-    Kd->y[i] = kd;
-    Kdd->y[i] = Model_Kdd == 0 ? ab * ldd * g : ldda * a->y[i] * g + lddb * bb->y[i];
-    Kds->y[i] = ab * (lds0 + lds1 * (1 - cw));
-    const bool usable = std::fabs(kd) > tiny_value;
-    kz90->y[i] = usable ? L / kd : 999;
-    const double lambda = x_axis->y[i];
-    if (PAR_min <= lambda && lambda <= PAR_max && usable) {
+  for (int i = 0; i < n; ++i) {
+    if (PAR_min <= x[i] && x[i] <= PAR_max && std::fabs(kd[i]) > tiny_value) {
       ++count;
-      depth_sum += kz90->y[i];
-      Kd->avg += kd;
+      depth_sum += k90[i];
+      kd_sum += kd[i];
     }
   }
+  Kd->avg = kd_sum;
   if (count > 0) {
     depth_sum /= count;
     Kd->avg /= count;

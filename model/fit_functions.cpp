@@ -925,7 +925,7 @@ struct block_values {
   double aPh[max_channels], a[max_channels], bb[max_channels], w[max_channels];
   double fr[max_channels], Q[max_channels], Rd[max_channels], Rsurf[max_channels];
   double K[max_channels], lw[max_channels], kw[max_channels], kb[max_channels];
-  double bottom[max_channels], scratch[max_channels];
+  double bottom[max_channels];
 };
 block_values out;
 
@@ -1010,13 +1010,13 @@ void evaluate_block(bool above, int lo, int last, int step, fit_pair* fd) {
   }
 
   // Short loops without branches inside, which run two channels at a time. Where a value is taken
-  // or not, it is computed and stored either way: the compiler keeps such loops free of branches.
+  // or not, it is stored first and replaced where it is not: the compiler keeps such loops free of
+  // branches.
   const double* __restrict Y = aYv;
   const double* __restrict bS = bbSv;
   double* __restrict A = out.a;
   double* __restrict B = out.bb;
   double* __restrict O = out.w;
-  double* __restrict P = out.scratch;
   double* __restrict Fr = out.fr;
   {
     const double c9 = c(9), cD = c(36) * aD_star;
@@ -1044,9 +1044,8 @@ void evaluate_block(bool above, int lo, int last, int step, fit_pair* fd) {
     const double fs = ev.frs_s, fv = ev.frs_v;
     for (int j = 0; j < n; ++j) {
       const double w = O[j];
-      const double p = q1 * (1 + q2 * w + q3 * w * w + q4 * w * w * w) * fs * fv;
-      P[j] = p;
-      Fr[j] = std::fabs(B[j]) > tiny_value ? p : 0;
+      Fr[j] = q1 * (1 + q2 * w + q3 * w * w + q4 * w * w * w) * fs * fv;
+      if (!(std::fabs(B[j]) > tiny_value)) Fr[j] = 0;
     }
     const double* __restrict F = block.Rrsf;
     double* __restrict Rd = out.Rd;
@@ -1057,9 +1056,8 @@ void evaluate_block(bool above, int lo, int last, int step, fit_pair* fd) {
     const double* __restrict f = block.f;
     double* __restrict Qv = out.Q;
     for (int j = 0; j < n; ++j) {
-      const double ratio = f[j] / Fr[j];
-      P[j] = ratio;
-      Qv[j] = std::fabs(Fr[j]) <= tiny_value ? q : ratio;
+      Qv[j] = f[j] / Fr[j];
+      if (std::fabs(Fr[j]) <= tiny_value) Qv[j] = q;
     }
   }
 

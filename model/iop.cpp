@@ -27,14 +27,36 @@ double type_I_concentration() {
 
 }  // namespace
 
+int grid_channels() {
+  if (Nchannels > spektrum::high) throw_index_error(Nchannels, spektrum::low, spektrum::high);
+  return Nchannels;
+}
+
 void calc_a_constituents() {
   const double cD = C_D.fw * aD_star;
   const double cY = C_Y.fw;
-  for (int i = 1; i <= Nchannels; ++i) {
+  const int n = grid_channels();
+  double* __restrict ph = aPhcalc->y.raw();
+  double* __restrict av = a->y.raw();
+  const double c0 = C[0].fw, c1 = C[1].fw, c2 = C[2].fw, c3 = C[3].fw, c4 = C[4].fw, c5 = C[5].fw;
+  const double* __restrict P0 = aP[0]->y.raw();
+  const double* __restrict P1 = aP[1]->y.raw();
+  const double* __restrict P2 = aP[2]->y.raw();
+  const double* __restrict P3 = aP[3]->y.raw();
+  const double* __restrict P4 = aP[4]->y.raw();
+  const double* __restrict P5 = aP[5]->y.raw();
+  const double* __restrict D = aD->y.raw();
+  const double* __restrict Y = aY->y.raw();
+  for (int i = 0; i < n; ++i) {
     double s = 0;
-    for (int k = 0; k <= 5; ++k) s += C[k].fw * aP[k]->y[i];
-    aPhcalc->y[i] = s;
-    a->y[i] = s + cD * aD->y[i] + cY * aY->y[i];
+    s += c0 * P0[i];
+    s += c1 * P1[i];
+    s += c2 * P2[i];
+    s += c3 * P3[i];
+    s += c4 * P4[i];
+    s += c5 * P5[i];
+    ph[i] = s;
+    av[i] = s + cD * D[i] + cY * Y[i];
   }
   finish(aPhcalc, "Phytoplankton absorption (m^-1)");
   finish(a, "Absorption of water constituents (m^-1)");
@@ -44,7 +66,11 @@ void calc_a() {
   calc_a_constituents();
   if (spec_type == 5 && !flag_aW) return;
   const double dT = T_W.fw - T_W0;
-  for (int i = 1; i <= Nchannels; ++i) a->y[i] += aW->y[i] + dT * dawdT->y[i];
+  const int n = grid_channels();
+  double* __restrict av = a->y.raw();
+  const double* __restrict W = aW->y.raw();
+  const double* __restrict dW = dawdT->y.raw();
+  for (int i = 0; i < n; ++i) av[i] += W[i] + dT * dW[i];
   a->ParText = "Absorption coefficient (m^-1)";
 }
 
@@ -57,28 +83,39 @@ void calc_bb() {
     b_X = bbL_A * std::exp(bbL_B * std::log(X));
   else
     b_X = bbL_A;
-  const double cM = C_Mie.fw;
-  for (int i = 1; i <= Nchannels; ++i) bb->y[i] = bbW->y[i] + X * b_X * bbL->y[i] + cM * bbS->y[i];
+  const double XbX = X * b_X, cM = C_Mie.fw;
+  const int n = grid_channels();
+  double* __restrict bv = bb->y.raw();
+  const double* __restrict W = bbW->y.raw();
+  const double* __restrict L = bbL->y.raw();
+  const double* __restrict S = bbS->y.raw();
+  for (int i = 0; i < n; ++i) bv[i] = W[i] + XbX * L[i] + cM * S[i];
   finish(bb, "Backscattering coefficient (m^-1)");
 }
 
 void calc_b() {
-  const double X = type_I_concentration();
-  const double cM = C_Mie.fw;
-  for (int i = 1; i <= Nchannels; ++i)
-    b->y[i] = 2 * bbW->y[i] + X * bX * bbL->y[i] + cM * bMie_spectrum->y[i];
+  const double XbX = type_I_concentration() * bX, cM = C_Mie.fw;
+  const int n = grid_channels();
+  double* __restrict bv = b->y.raw();
+  const double* __restrict W = bbW->y.raw();
+  const double* __restrict L = bbL->y.raw();
+  const double* __restrict M = bMie_spectrum->y.raw();
+  for (int i = 0; i < n; ++i) bv[i] = 2 * W[i] + XbX * L[i] + cM * M[i];
   finish(b, "Scattering coefficient (m^-1)");
 }
 
 void calc_omega_b() {
   calc_a();
   calc_bb();
-  const bool with_bb = Model_R == 0;
-  for (int i = 1; i <= Nchannels; ++i) {
-    const double d = with_bb ? a->y[i] + bb->y[i] : a->y[i];
-    // Without water or constituents the divisor vanishes; guarded like the model's other divisors.
-    omegab->y[i] = bb->y[i] / clamp_divisor(d);
-  }
+  const int n = grid_channels();
+  const double* __restrict av = a->y.raw();
+  const double* __restrict bv = bb->y.raw();
+  double* __restrict w = omegab->y.raw();
+  // Without water or constituents the divisor vanishes; guarded like the model's other divisors.
+  if (Model_R == 0)
+    for (int i = 0; i < n; ++i) w[i] = bv[i] / clamp_divisor(av[i] + bv[i]);
+  else
+    for (int i = 0; i < n; ++i) w[i] = bv[i] / clamp_divisor(av[i]);
   finish(omegab, "omega_b = bb / (a+bb)");
 }
 
@@ -238,8 +275,11 @@ void calc_Rrsf(double zs, double phi) {
       calc_kLuW();
       calc_Lf(zs, phi);
     }
-    for (int i = 1; i <= Nchannels; ++i)
-      Rrsf->y[i] = std::min(Lf->y[i] / clamp_divisor(Ed->y[i]), 10.0);
+    const int n = grid_channels();
+    const double* __restrict L = Lf->y.raw();
+    const double* __restrict E = Ed->y.raw();
+    double* __restrict r = Rrsf->y.raw();
+    for (int i = 0; i < n; ++i) r[i] = std::min(L[i] / clamp_divisor(E[i]), 10.0);
     Rrsf->ParText = "Fluorescence component of remote sensing reflectance (1/sr)";
   }
   Rrsf->sim = true;

@@ -6,6 +6,10 @@
 
 namespace kemu {
 
+// Nchannels, checked once against the size of a spectrum, for loops over the records as plain
+// arrays (channel i at y.raw()[i - 1]).
+int grid_channels();
+
 void calc_a_constituents();  // aPhcalc, a without pure water
 // a with pure water (left out only for spectrum type 5 with flag_aW off); entry of type 5.
 void calc_a();
