@@ -380,17 +380,64 @@ bool parse_single_value(std::string_view text, int line_no, int column, double& 
   return single_value_of(in, line_no, column, value);
 }
 
+namespace {
+
+struct cached_parse {
+  std::string path;
+  spectrum_format format;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  parsed_spectrum parsed;
+};
+// The files parsed while a spectrum_file_cache exists.
+std::vector<cached_parse>* parse_cache = nullptr;
+
+bool same_format(const spectrum_format& a, const spectrum_format& b) {
+  return a.x_column == b.x_column && a.y_column == b.y_column && a.header_lines == b.header_lines &&
+         a.tab_separated == b.tab_separated;
+}
+
+// What the file at `path` gives in `format`; nothing when it cannot be opened.
+std::optional<parsed_spectrum> parsed_file(const std::string& path, const spectrum_format& format) {
+  namespace fs = std::filesystem;
+  std::error_code size_error, time_error;
+  const std::uintmax_t size = parse_cache ? fs::file_size(path, size_error) : 0;
+  const fs::file_time_type time =
+      parse_cache ? fs::last_write_time(path, time_error) : fs::file_time_type();
+  const bool cacheable = parse_cache && !size_error && !time_error;
+  if (cacheable)
+    for (const cached_parse& c : *parse_cache)
+      if (c.path == path && same_format(c.format, format) && c.size == size && c.time == time)
+        return c.parsed;
+  spectrum_lines in(!format.tab_separated, format.header_lines);
+  if (!in.open(path)) return std::nullopt;
+  parsed_spectrum p = parse_spectrum_lines(in, format);
+  if (cacheable) parse_cache->push_back({path, format, size, time, p});
+  return p;
+}
+
+}  // namespace
+
+spectrum_file_cache::spectrum_file_cache() : owner_(parse_cache == nullptr) {
+  if (owner_) parse_cache = new std::vector<cached_parse>;
+}
+
+spectrum_file_cache::~spectrum_file_cache() {
+  if (!owner_) return;
+  delete parse_cache;
+  parse_cache = nullptr;
+}
+
 int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
                        int header_lines, int& count, bool tab_separated) {
   const std::string path = resolve_path(trimmed_name(file_name));
-  spectrum_lines in(!tab_separated, header_lines);
   record.y.fill(0);
   read_failure.clear();
   int status = spectrum_not_found;
   count = 1;
-  if (in.open(path)) {
-    const parsed_spectrum p =
-        parse_spectrum_lines(in, {x_column, y_column, header_lines, tab_separated});
+  if (const std::optional<parsed_spectrum> parsed =
+          parsed_file(path, {x_column, y_column, header_lines, tab_separated})) {
+    const parsed_spectrum& p = *parsed;
     record.ParText = p.caption;
     record.sim = false;
     for (std::size_t k = 1; k < p.x.size(); ++k) {

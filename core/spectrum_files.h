@@ -72,6 +72,22 @@ bool parse_single_value(std::string_view text, int line_no, int column, double& 
 int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
                        int header_lines, int& count, bool tab_separated);
 
+// While one exists, read_spectrum_file parses each file once: a file read again with the same
+// columns, header count and separators, and unchanged in size and modification time, gives what
+// it gave before. The unattended run keeps one: its start-up reads the input spectra for the
+// settings' grid, again for the image's grid and once more to resample them. Nested ones share
+// the first.
+class spectrum_file_cache {
+ public:
+  spectrum_file_cache();
+  ~spectrum_file_cache();
+  spectrum_file_cache(const spectrum_file_cache&) = delete;
+  spectrum_file_cache& operator=(const spectrum_file_cache&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 // The channel 1..Nchannels whose x_axis wavelength is nearest to w (the lowest on ties).
 int nearest_channel(double w);
 

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/errors.h"
 #include "core/platform.h"
 #include "core/settings_reader.h"
+#include "core/spectrum_files.h"
 #include "core/state.h"
 #include "main/event_guard_qt.h"
 #include "main/main_window.h"
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
 
   int exit_code = 0;
   bool prepared = false;
+  // The unattended run reads its input spectra for the settings' grid, again for the image's and
+  // once more to resample them: each file is parsed once.
+  std::optional<spectrum_file_cache> parsed_once;
+  if (unattended) parsed_once.emplace();
   try {
     prepare_model_state(program_file_path(argv[0]));
     prepared = true;

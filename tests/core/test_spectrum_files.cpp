@@ -283,6 +283,33 @@ TEST_F(SpectrumFileTest, ColumnReaderReportsTheLastLineButKeepsItsNumbers) {
   EXPECT_FALSE(read_xy_columns(in, 1, 2, x, y));  // nothing left
 }
 
+// With a cache a file is parsed once per format, and again only when it changed: the reads give
+// exactly what reading the file gives.
+TEST_F(SpectrumFileTest, ACacheGivesWhatTheFileGivesUntilTheFileChanges) {
+  const std::string file = put("s.txt", "caption\n400 1 7\n401 2 8\n402 3 9\n");
+  const auto read = [&file](int y_column) {
+    int count = 0;
+    const int status = read_spectrum_file(*spec[1], file, 1, y_column, 1, count, false);
+    return std::vector<double>{static_cast<double>(status), static_cast<double>(count),
+                               lambda_read->y[2], spec[1]->y[1], spec[1]->y[3]};
+  };
+  const std::vector<double> plain = read(2), third_column = read(3);
+  spectrum_file_cache cache;
+  EXPECT_EQ(read(2), plain);
+  EXPECT_EQ(read(3), third_column);
+  EXPECT_EQ(read(2), plain);
+  EXPECT_EQ(spec[1]->ParText, "caption");
+  // A file that changed in size is read again, also within one tick of its modification time.
+  write_file(file, "caption\n400 5 7\n401 6 8\n402 7 9\n403 8 9\n");
+  EXPECT_EQ(read(2), (std::vector<double>{1, 4, 401, 5, 7}));
+  {
+    spectrum_file_cache nested;  // shares the first
+    EXPECT_EQ(read(2), (std::vector<double>{1, 4, 401, 5, 7}));
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(read(2)[0], spectrum_not_found);
+}
+
 // ---- nearest_channel and resample_to_grid ----
 
 TEST_F(SpectrumFileTest, NearestChannelTakesTheLowestOnTies) {
