@@ -267,13 +267,13 @@ void Invert_2D(main_view& view) {
               fitted_pixels_as_mask only_fitted(fitted);
               average_fitparameters_2D(y, x, xa, xb);
             }
-            set_simplex_vertex(1);
+            // No simplex rows are seeded here: the fit's start simplex overwrites them, and
+            // seeding cost one more model evaluation per pixel.
             if (x == xa || iteration_count > 0.9 * MaxIter[fit_mode]) {
               restore_actual();
               if (flag_above) z.actual = 0;
               fitpar_to_par(z_number, z);
               fitpars_to_par();
-              set_simplex_vertex(2);
             }
           }
           if (estimate_depth) {
