@@ -35,6 +35,7 @@ double omega_power(double w, double c) {
 }  // namespace
 
 void calc_Kd() {
+  if (run_term_current(run_term::Kd)) return;
   calc_a();
   calc_b();
   calc_bb();
@@ -90,6 +91,7 @@ void calc_Kd() {
     caption +=
         (pEd == 1 ? " Euphotic depth: " : " Average over PAR: ") + depth_text(depth_sum) + " m";
   kz90->ParText = caption;
+  run_term_computed(run_term::Kd);
 }
 
 void calc_KEuW(double t) {
@@ -107,11 +109,13 @@ void calc_KEuB(double t) {
 }
 
 void calc_kLuW() {
+  if (run_term_current(run_term::kLuW)) return;
   const double cv = cos_w(view.fw);
   const double s = 1 + kLuW_sun / cos_w(sun.fw);
   for (int i = 1; i <= Nchannels; ++i)
     kLuW->y[i] = (a->y[i] + bb->y[i]) / cv * omega_power(omegab->y[i], kLuW_exp) * s;
   finish(kLuW, "Attenuation of upwelling radiance backscattered in water (1/m)");
+  run_term_computed(run_term::kLuW);
 }
 
 void calc_kLuB() {

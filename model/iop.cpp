@@ -25,7 +25,29 @@ double type_I_concentration() {
   return flag_CLisCP ? C[0].fw : C_X.fw;
 }
 
+struct run_terms_state {
+  int depth = 0;
+  bool current[6] = {};
+};
+run_terms_state run_terms;
+
 }  // namespace
+
+run_terms_scope::run_terms_scope(bool enabled) : enabled_(enabled) {
+  if (enabled_) ++run_terms.depth;
+}
+
+run_terms_scope::~run_terms_scope() {
+  if (enabled_ && --run_terms.depth == 0) run_terms = run_terms_state{};
+}
+
+bool run_term_current(run_term t) {
+  return run_terms.depth > 0 && run_terms.current[static_cast<int>(t)];
+}
+
+void run_term_computed(run_term t) {
+  if (run_terms.depth > 0) run_terms.current[static_cast<int>(t)] = true;
+}
 
 int grid_channels() {
   if (Nchannels > spektrum::high) throw_index_error(Nchannels, spektrum::low, spektrum::high);
@@ -63,18 +85,22 @@ void calc_a_constituents() {
 }
 
 void calc_a() {
+  if (run_term_current(run_term::a)) return;
   calc_a_constituents();
-  if (spec_type == 5 && !flag_aW) return;
-  const double dT = T_W.fw - T_W0;
-  const int n = grid_channels();
-  double* __restrict av = a->y.raw();
-  const double* __restrict W = aW->y.raw();
-  const double* __restrict dW = dawdT->y.raw();
-  for (int i = 0; i < n; ++i) av[i] += W[i] + dT * dW[i];
-  a->ParText = "Absorption coefficient (m^-1)";
+  if (!(spec_type == 5 && !flag_aW)) {
+    const double dT = T_W.fw - T_W0;
+    const int n = grid_channels();
+    double* __restrict av = a->y.raw();
+    const double* __restrict W = aW->y.raw();
+    const double* __restrict dW = dawdT->y.raw();
+    for (int i = 0; i < n; ++i) av[i] += W[i] + dT * dW[i];
+    a->ParText = "Absorption coefficient (m^-1)";
+  }
+  run_term_computed(run_term::a);
 }
 
 void calc_bb() {
+  if (run_term_current(run_term::bb)) return;
   const double X = type_I_concentration();
   double b_X;
   if (flag_bX_linear)
@@ -91,9 +117,11 @@ void calc_bb() {
   const double* __restrict S = bbS->y.raw();
   for (int i = 0; i < n; ++i) bv[i] = W[i] + XbX * L[i] + cM * S[i];
   finish(bb, "Backscattering coefficient (m^-1)");
+  run_term_computed(run_term::bb);
 }
 
 void calc_b() {
+  if (run_term_current(run_term::b)) return;
   const double XbX = type_I_concentration() * bX, cM = C_Mie.fw;
   const int n = grid_channels();
   double* __restrict bv = b->y.raw();
@@ -102,9 +130,11 @@ void calc_b() {
   const double* __restrict M = bMie_spectrum->y.raw();
   for (int i = 0; i < n; ++i) bv[i] = 2 * W[i] + XbX * L[i] + cM * M[i];
   finish(b, "Scattering coefficient (m^-1)");
+  run_term_computed(run_term::b);
 }
 
 void calc_omega_b() {
+  if (run_term_current(run_term::omega_b)) return;
   calc_a();
   calc_bb();
   const int n = grid_channels();
@@ -117,6 +147,7 @@ void calc_omega_b() {
   else
     for (int i = 0; i < n; ++i) w[i] = bv[i] / clamp_divisor(av[i]);
   finish(omegab, "omega_b = bb / (a+bb)");
+  run_term_computed(run_term::omega_b);
 }
 
 void calc_f_Q() {

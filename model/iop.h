@@ -32,4 +32,25 @@ void calc_Lf(double zs, double phi);
 // (flag_use_Ed) is kept.
 void calc_Rrsf(double zs, double phi);
 
+// The terms of the water column that a forward run with fluorescence needs several times with the
+// same parameter values and input spectra.
+enum class run_term { a, b, bb, omega_b, Kd, kLuW };
+// While an enabled run_terms_scope is open, each of them is computed once: a later call of its
+// calc_ function leaves the record as the first one wrote it. Closing the outermost scope forgets
+// them, so that no run takes the terms of another.
+class run_terms_scope {
+ public:
+  explicit run_terms_scope(bool enabled);
+  ~run_terms_scope();
+  run_terms_scope(const run_terms_scope&) = delete;
+  run_terms_scope& operator=(const run_terms_scope&) = delete;
+
+ private:
+  bool enabled_;
+};
+// Whether t has been computed within the open scope (the caller then returns at once).
+bool run_term_current(run_term t);
+// Marks t computed, within an open scope.
+void run_term_computed(run_term t);
+
 }  // namespace kemu

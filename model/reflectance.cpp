@@ -119,7 +119,10 @@ void calc_Rrs_above_2() {
   for (int i = 1; i <= Nchannels; ++i) Rrs->y[i] = Rrs->y[i] / clamp_divisor(1 - rho_u * R->y[i]);
 }
 
-void calc_Rrs_above() {
+namespace {
+
+// Rrs above the surface without its specular reflection.
+void Rrs_above_of_model() {
   switch (Model_R_rsA) {
     case 0:
       calc_Rrs_above_0();
@@ -133,6 +136,9 @@ void calc_Rrs_above() {
     default:
       break;
   }
+}
+
+void add_surface_reflection() {
   calc_Rsurf();
   Ed_cos_ratio = sun.fw < 90 && view.fw == -1 ? cos_w(sun.fw) / std::cos(sun.fw * pi / 180) : 1;
   const double t = (1 - rho_Ed) * (1 - rho_Lu) / (n_W * n_W) * Ed_cos_ratio;
@@ -140,15 +146,28 @@ void calc_Rrs_above() {
   finish(Rrs, Rrs_caption);
 }
 
+}  // namespace
+
+void calc_Rrs_above() {
+  Rrs_above_of_model();
+  add_surface_reflection();
+}
+
 void calc_Rrs() {
   check_Q(Q.fw);
   restore_on_exit<double> keep_z(z.fw);
   if (flag_above) z.fw = 0;
-  if (flag_fluo) calc_Rrsf(z.fw, fluo.fw);
-  if (flag_above)
-    calc_Rrs_above();
-  else
-    calc_Rrs_below();
+  {
+    // The fluorescence and the reflectance below the surface share the water column's terms; the
+    // irradiance of the surface reflection computes its own, as it does without fluorescence.
+    run_terms_scope shared_terms(flag_fluo);
+    if (flag_fluo) calc_Rrsf(z.fw, fluo.fw);
+    if (flag_above)
+      Rrs_above_of_model();
+    else
+      calc_Rrs_below();
+  }
+  if (flag_above) add_surface_reflection();
   if (fl_Rrs)
     for (int i = 1; i <= Nchannels; ++i) Rrs->y[i] *= mult_Rrs;
   const double fnw = f_nw.fw;

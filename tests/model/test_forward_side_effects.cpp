@@ -269,6 +269,56 @@ TEST_F(SideEffects, FluorescenceOfARunFollowsItsOwnValues) {
   }
 }
 
+// calc_Rrs shares a, b, bb, omega_b, Kd and kLuW between the fluorescence and the reflectance
+// below the surface: the same bits as the two parts computing each of them afresh.
+TEST_F(SideEffects, RrsWithFluorescenceSharesTermsWithoutChangingThem) {
+  flag_fluo = true;
+  spec_type = 2;
+  fl_Rrs = false;
+  f_nw.fw = 0;
+  for (int model : {0, 1, 2})
+    for (bool shallow : {false, true})
+      for (bool above : {false, true}) {
+        SCOPED_TRACE(std::to_string(model) + (shallow ? " shallow" : " deep") +
+                     (above ? " above" : " below"));
+        Model_R_rsA = model;
+        flag_shallow = shallow;
+        flag_above = above;
+        const double z_before = z.fw;
+        if (above) z.fw = 0;
+        calc_Rrsf(z.fw, fluo.fw);
+        if (above)
+          calc_Rrs_above();
+        else
+          calc_Rrs_below();
+        z.fw = z_before;
+        const Attr_spec separately = *Rrs;
+        calc_Rrs();
+        EXPECT_EQ(separately.y, Rrs->y);
+      }
+}
+
+TEST_F(SideEffects, RunTermsAreForgottenWhenTheirScopeCloses) {
+  {
+    run_terms_scope run(true);
+    calc_omega_b();
+    const double first = omegab->y[7];
+    C[0].fw *= 4;
+    calc_omega_b();
+    EXPECT_EQ(first, omegab->y[7]);  // within the scope: the run's values
+  }
+  const double kept = omegab->y[7];
+  calc_omega_b();
+  EXPECT_NE(kept, omegab->y[7]);
+  {
+    run_terms_scope not_enabled(false);
+    const double before = omegab->y[7];
+    C[0].fw *= 4;
+    calc_omega_b();
+    EXPECT_NE(before, omegab->y[7]);
+  }
+}
+
 TEST_F(SideEffects, FluorescenceRecomputedOnlyForRadianceAndReflectanceTypes) {
   flag_fluo = true;
   for (int t : {0, 4, 5, 6, 7}) {
