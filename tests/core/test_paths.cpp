@@ -82,7 +82,9 @@ TEST(Paths, WritableFolderFallsBackToTheUsersDataFolder) {
     program_folder = join_path(d, c.program) + "/";
     ::setenv("XDG_DATA_HOME", join_path(d, c.data_home).c_str(), 1);
     EXPECT_EQ(writable_folder("data/resample"), c.expected) << c.program << " " << c.data_home;
-    if (!c.expected.empty()) EXPECT_EQ(std::distance(fs::directory_iterator(c.expected), {}), 0);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(c.expected), {}), 0);
+    }
   }
   program_folder = saved_folder;
   if (saved_home)

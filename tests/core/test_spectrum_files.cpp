@@ -390,7 +390,9 @@ TEST_F(SpectrumFileTest, PairsFindTheNearestChannelOnRisingAndOtherGrids) {
       // Falling, the channel above an even pair comes first and keeps its own odd pair.
       const int nearest = step > 0 || k % 2 == 1 ? k : k - 1;
       EXPECT_EQ(nearest_channel(x_axis->y[k] + offset(k)), nearest) << k;
-      if (nearest == k) EXPECT_EQ(spec[1]->y[k], k) << k;
+      if (nearest == k) {
+        EXPECT_EQ(spec[1]->y[k], k) << k;
+      }
     }
   }
 }
@@ -438,7 +440,9 @@ TEST_F(SpectrumFileTest, LoadSpectrumSaysWhyAFileFails) {
     EXPECT_EQ(read_status, c.status);
     const std::string start = c.status == 4 ? "ERROR: File " : "ERROR reading file ";
     EXPECT_EQ(load_error_text, c.why.empty() ? "" : start + r.FName + c.why);
-    if (c.why.empty()) EXPECT_EQ(r.y[nearest_channel(500)], 2);
+    if (c.why.empty()) {
+      EXPECT_EQ(r.y[nearest_channel(500)], 2);
+    }
   }
 }
 

@@ -187,7 +187,9 @@ TEST_F(fit_tuning, captions_and_groups_follow_the_fit_flags) {
     for (auto [group, caption] : {std::pair{"GroupXY", r.xy}, {"GroupCYS", r.cys}}) {
       auto* g = control<QGroupBox>(d, group);
       EXPECT_EQ(g->isVisible(), *caption != '\0') << group;
-      if (*caption) EXPECT_EQ(g->title(), caption);
+      if (*caption) {
+        EXPECT_EQ(g->title(), caption);
+      }
     }
   }
   // f fitted with a constant f factor: the second infrared wavelength appears.

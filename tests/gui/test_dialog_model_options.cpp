@@ -178,8 +178,8 @@ TEST_F(model_options_test, a_change_gives_the_forward_spectra_of_the_same_settin
   struct change_case {
     const char* what;
     std::function<void(model_options_test&, TForm_Models&)> edit;
-    std::map<int, std::string> rows;  // the same change in the settings file
-    std::map<int, std::string> base;  // settings under which the change shows, for both
+    std::map<int, std::string> rows;       // the same change in the settings file
+    std::map<int, std::string> base = {};  // settings under which the change shows, for both
   };
   const std::vector<change_case> cases = {
       {"Gelbstoff from file", [](auto& t, auto& d) { click(t.c(d, "CheckYFile")); }, {{282, "0"}}},

@@ -200,7 +200,9 @@ TEST_F(panels, typed_values_and_fit_flags_reach_the_records_and_survive_saving_t
       type_into(row->edit, c.text);
       if (c.invert) QTest::mouseClick(row->box, Qt::LeftButton);
       EXPECT_EQ(c.invert ? p.actual : p.fw, c.stored) << at;
-      if (c.invert) EXPECT_NE(p.fit, fit_before) << at;
+      if (c.invert) {
+        EXPECT_NE(p.fit, fit_before) << at;
+      }
     }
     const std::uint8_t fit_after = p.fit;
     write_INI(testing::write_settings_variant(tmp), tmp.file("saved.ini"));

@@ -247,7 +247,9 @@ TEST_F(PointTables, AsciiTableTakesTheMeasurementFormatAndCountsOnlyReadLines) {
       EXPECT_EQ(xy_table->map_N[1], 10);
     }
     EXPECT_EQ(message_texts().size(), c.warned ? 1u : 0u) << c.text;
-    if (c.warned) EXPECT_NE(message_texts()[0].find("line 4"), std::string::npos);
+    if (c.warned) {
+      EXPECT_NE(message_texts()[0].find("line 4"), std::string::npos);
+    }
   }
   xy_table->FName = dir.file("missing.txt");
   EXPECT_THROW(read_ascii_table(), io_error);
