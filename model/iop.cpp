@@ -15,6 +15,7 @@
 #include "model/constants.h"
 #include "model/guards.h"
 #include "model/measured_Ed.h"
+#include "model/vector_state.h"
 
 namespace kemu {
 
@@ -188,9 +189,14 @@ double fluorescence_term(int i, int j, double q) {
 namespace {
 
 bool finite_over_grid(const Attr_spec* r) {
-  for (int i = 1; i <= Nchannels; ++i)
-    if (!std::isfinite(r->y[i])) return false;
-  return true;
+  // An exponent field of all ones (infinity or NaN) carries into the sign bit when one more is
+  // added to it: a loop without branches.
+  constexpr std::uint64_t exponent = 0x7ff0000000000000, one = 0x0010000000000000;
+  const double* y = r->y.raw();
+  const int n = grid_channels();
+  std::uint64_t carry = 0;
+  for (int i = 0; i < n; ++i) carry |= (std::bit_cast<std::uint64_t>(y[i]) & exponent) + one;
+  return (carry >> 63) == 0;
 }
 
 // The emission channels whose Gaussian weight is not 0, in ascending channel order, with what of
@@ -218,6 +224,15 @@ void add_excitation_terms(emission_channels& e, int first, double A, double E, d
     const double D = guarded ? clamp_divisor(d) : d;
     S[m] += g * fluo_pair_factor * E * li / D * dx;
   }
+}
+
+// The sums of the emission channels are independent: with AVX2 four of them run at a time.
+KEMU_AVX2_CLONE void add_excitation_terms_to(emission_channels& e, bool guarded, int first,
+                                             double A, double E, double K, double li, double dx) {
+  if (guarded)
+    add_excitation_terms<true>(e, first, A, E, K, li, dx);
+  else
+    add_excitation_terms<false>(e, first, A, E, K, li, dx);
 }
 
 // fluorescence_term summed over the excitation channels, the loops turned round: for each
@@ -264,10 +279,8 @@ void sum_fluorescence_by_excitation(double w) {
     const double E = Ed0->y[i];
     const double K = Kd->y[i];
     const double dx = x[i] - x[i - 1];
-    if (unguarded_possible && K >= 0 && f_min * (K + kLu_min) >= tiny_value)
-      add_excitation_terms<false>(e, first, A, E, K, li, dx);
-    else
-      add_excitation_terms<true>(e, first, A, E, K, li, dx);
+    const bool guarded = !(unguarded_possible && K >= 0 && f_min * (K + kLu_min) >= tiny_value);
+    add_excitation_terms_to(e, guarded, first, A, E, K, li, dx);
   }
   for (int m = 0; m < e.n; ++m) Lf->y[e.channel[m]] = e.S[m];
 }

@@ -4,6 +4,15 @@
 // the model's long stretches of SSE code keeps them from slowing it down.
 #pragma once
 
+// Marks a function of long loops over independent values to be built twice, for AVX2 and for the
+// program's SSE2, the one for the processor chosen when the program starts. Without fused
+// multiply-adds (not enabled by AVX2, and contraction is off) both compute the same bits.
+#if defined(__x86_64__) || defined(__i386__)
+#define KEMU_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define KEMU_AVX2_CLONE
+#endif
+
 namespace kemu {
 
 inline void clear_upper_vector_state() {
