@@ -105,6 +105,13 @@ class inversion_roundtrip : public bundled_model_test {
     for (std::uint8_t k = 2; k <= 4; ++k)
       if (MaxIter[k] > 1) invert_R(k);
   }
+
+  struct fluorescence_case {
+    truth t, start;
+  };
+  // Deep water above the surface with fluorescence: each case measured at its truth and fitted
+  // from its start.
+  void fit_deep_with_fluorescence(std::initializer_list<fluorescence_case> cases);
 };
 
 // Relative tolerance of the fitted concentrations and depth.
@@ -114,6 +121,22 @@ void expect_concentrations(const truth& t) {
   EXPECT_NEAR(C[0].actual, t.C0, tolerance * t.C0);
   EXPECT_NEAR(C_X.actual, t.C_X, tolerance * t.C_X);
   EXPECT_NEAR(C_Y.actual, t.C_Y, tolerance * t.C_Y);
+}
+
+void inversion_roundtrip::fit_deep_with_fluorescence(
+    std::initializer_list<fluorescence_case> cases) {
+  spec_type = 2;
+  flag_above = true;
+  flag_shallow = false;
+  flag_fluo = true;
+  C[0].fit = C_X.fit = C_Y.fit = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t.C0);
+    measure(c.t);
+    start_from(c.start);
+    fit_Rrs();
+    expect_concentrations(c.t);
+  }
 }
 
 TEST_F(inversion_roundtrip, DeepWaterRemoteSensingReflectanceAboveTheSurface) {
@@ -182,49 +205,21 @@ TEST_F(inversion_roundtrip, FluorescenceTermFollowsTheFitNotTheForwardValues) {
 // Each step fits against the fluorescence term of the values it starts from: from a start far from
 // the spectrum the final step runs again with the term of its values until they settle.
 TEST_F(inversion_roundtrip, FluorescenceTermOfAFarStartDoesNotStayInTheResult) {
-  spec_type = 2;
-  flag_above = true;
-  flag_shallow = false;
-  flag_fluo = true;
-  C[0].fit = C_X.fit = C_Y.fit = 1;
-  const struct {
-    truth t, start;
-  } cases[] = {
+  fit_deep_with_fluorescence({
       {{15, 0.5, 0.2, 3}, {1, 5, 1, 3}},
       {{2, 1.5, 0.4, 3}, {20, 10, 2, 3}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.t.C0);
-    measure(c.t);
-    start_from(c.start);
-    fit_Rrs();
-    expect_concentrations(c.t);
-  }
+  });
 }
 
 // Where the fluorescence weighs much against weakly determined concentrations (much phytoplankton
 // and Gelbstoff, little suspended matter), each round of the final step moves the values only part
 // of the way to where they settle; the rounds still end at the concentrations.
 TEST_F(inversion_roundtrip, SlowFluorescenceRoundsEndAtTheConcentrations) {
-  spec_type = 2;
-  flag_above = true;
-  flag_shallow = false;
-  flag_fluo = true;
-  C[0].fit = C_X.fit = C_Y.fit = 1;
-  const struct {
-    truth t, start;
-  } cases[] = {
+  fit_deep_with_fluorescence({
       {{2.6679, 0.32789, 1.8146, 3}, {4.3142, 14.105, 0.11704, 3}},
       {{4.9639, 0.33937, 1.3625, 3}, {1.5189, 9.2505, 0.5194, 3}},
       {{5.082, 0.36073, 1.8293, 3}, {0.73895, 0.57949, 0.35755, 3}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.t.C0);
-    measure(c.t);
-    start_from(c.start);
-    fit_Rrs();
-    expect_concentrations(c.t);
-  }
+  });
 }
 
 // The fluorescence computes the irradiance below the surface on its way; the fit's sky radiance
