@@ -390,7 +390,7 @@ struct cached_parse {
   parsed_spectrum parsed;
 };
 // The files parsed while a spectrum_file_cache exists.
-std::vector<cached_parse>* parse_cache = nullptr;
+std::optional<std::vector<cached_parse>> parse_cache;
 
 bool same_format(const spectrum_format& a, const spectrum_format& b) {
   return a.x_column == b.x_column && a.y_column == b.y_column && a.header_lines == b.header_lines &&
@@ -418,14 +418,12 @@ std::optional<parsed_spectrum> parsed_file(const std::string& path, const spectr
 
 }  // namespace
 
-spectrum_file_cache::spectrum_file_cache() : owner_(parse_cache == nullptr) {
-  if (owner_) parse_cache = new std::vector<cached_parse>;
+spectrum_file_cache::spectrum_file_cache() : owner_(!parse_cache) {
+  if (owner_) parse_cache.emplace();
 }
 
 spectrum_file_cache::~spectrum_file_cache() {
-  if (!owner_) return;
-  delete parse_cache;
-  parse_cache = nullptr;
+  if (owner_) parse_cache.reset();
 }
 
 int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,

@@ -28,7 +28,7 @@ double type_I_concentration() {
 
 struct run_terms_state {
   int depth = 0;
-  bool current[6] = {};
+  bool current[static_cast<int>(run_term::kLuW) + 1] = {};
 };
 run_terms_state run_terms;
 

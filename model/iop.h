@@ -34,7 +34,7 @@ void calc_Rrsf(double zs, double phi);
 
 // The terms of the water column that a forward run with fluorescence needs several times with the
 // same parameter values and input spectra.
-enum class run_term { a, b, bb, omega_b, Kd, kLuW };
+enum class run_term { a, b, bb, omega_b, Kd, kLuW };  // kLuW stays last: it sizes their flags
 // While an enabled run_terms_scope is open, each of them is computed once: a later call of its
 // calc_ function leaves the record as the first one wrote it. Closing the outermost scope forgets
 // them, so that no run takes the terms of another.
