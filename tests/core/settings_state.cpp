@@ -95,31 +95,32 @@ void expect_same_state(const std::vector<std::string>& a, const std::vector<std:
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
 }
 
+int values_in_row(const settings_row& r) {
+  switch (r.kind) {
+    case row_kind::fit_range:
+      return 4;
+    case row_kind::reals:
+      return r.index;
+    case row_kind::parameter:
+      return 7;
+    default:
+      return 1;
+  }
+}
+
 std::vector<std::string> without_comments(const std::vector<std::string>& rows) {
   std::vector<std::string> out;
   for (const settings_row& r : settings_layout()) {
     const std::string& row = rows.at(static_cast<std::size_t>(r.row - 1));
-    int values = 1;
-    switch (r.kind) {
-      case row_kind::comment:
-        out.emplace_back();
-        continue;
-      case row_kind::text:
-      case row_kind::colour_value:
-        out.push_back(row);
-        continue;
-      case row_kind::fit_range:
-        values = 4;
-        break;
-      case row_kind::reals:
-        values = r.index;
-        break;
-      case row_kind::parameter:
-        values = 7;
-        break;
-      default:
-        break;
+    if (r.kind == row_kind::comment) {
+      out.emplace_back();
+      continue;
     }
+    if (r.kind == row_kind::text || r.kind == row_kind::colour_value) {
+      out.push_back(row);
+      continue;
+    }
+    const int values = values_in_row(r);
     std::size_t end = 0;
     for (int k = 0; k < values; ++k) end = row.find(' ', row.find_first_not_of(' ', end));
     out.push_back(row.substr(0, end));

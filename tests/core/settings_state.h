@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_layout.h"
+
 namespace kemu::testing {
+
+// How many values a value row of this layout entry holds before its comment.
+int values_in_row(const settings_row& r);
 
 // Every variable the settings file carries, row by row, and all 50 parameter records; `single`
 // compares doubles as single precision (what the writer keeps).

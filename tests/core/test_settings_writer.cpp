@@ -84,30 +84,14 @@ TEST_F(SettingsWriterTest, BundledFileRoundTripsWithItsComments) {
   for (const settings_row& r : settings_layout()) {
     const std::string& tr = t[r.row - 1];
     const std::string& orow = o[r.row - 1];
-    int values = 0;
-    switch (r.kind) {
-      case row_kind::comment:
-        if (r.form == write_form::copy) {
-          EXPECT_EQ(orow, tr) << "row " << r.row;
-        }
-        continue;
-      case row_kind::text:
-        continue;
-      case row_kind::fit_range:
-        values = 4;
-        break;
-      case row_kind::reals:
-        values = r.index;
-        break;
-      case row_kind::parameter:
-        values = 7;
-        break;
-      case row_kind::colour_value:
-        values = 1;
-        break;
-      default:
-        values = 1;
+    if (r.kind == row_kind::comment) {
+      if (r.form == write_form::copy) {
+        EXPECT_EQ(orow, tr) << "row " << r.row;
+      }
+      continue;
     }
+    if (r.kind == row_kind::text) continue;
+    const int values = testing::values_in_row(r);
     if (r.form == write_form::copy) {
       EXPECT_EQ(orow, tr) << "row " << r.row;
       continue;
