@@ -250,7 +250,7 @@ void set_meas_name() {
   if (record) meas_name = legend_name(record->FName);
 }
 
-void read_edit_value(std::string_view text, Fitparameters& p) {
+bool read_edit_value(std::string_view text, Fitparameters& p) {
   double value = flag_fw_values ? p.fw : p.actual;
   const parsed_number parsed = parse_number(text);
   if (parsed.ok) value = to_single(parsed.value);
@@ -263,6 +263,7 @@ void read_edit_value(std::string_view text, Fitparameters& p) {
       value = p.max;
     p.actual = value;
   }
+  return parsed.ok;
 }
 
 std::string show_edit_value(double value, std::uint8_t digits) {

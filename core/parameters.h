@@ -59,7 +59,8 @@ Attr_spec* measurement_record();
 
 // Takes the typed text into p: into fw when flag_fw_values (no bounds), else into actual clamped to
 // [min, max]. A text that is not a number keeps the previous value. Values are single precision.
-void read_edit_value(std::string_view text, Fitparameters& p);
+// False when the text was not a number.
+bool read_edit_value(std::string_view text, Fitparameters& p);
 // The text an edit shows for value with the given significant digits.
 std::string show_edit_value(double value, std::uint8_t digits);
 

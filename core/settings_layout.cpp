@@ -27,6 +27,9 @@ class layout_builder {
     set(r + 1, row_kind::integer, &rec->Header, v, width);
     set(r + 2, row_kind::byte, &rec->XColumn, v, width);
     set(r + 3, row_kind::byte, &rec->YColumn, v, width);
+    // Columns count from 1.
+    allow(r + 2, 1, UINT8_MAX);
+    allow(r + 3, 1, UINT8_MAX);
   }
   void integer(int r, int* v) { set(r, row_kind::integer, v, write_form::value_int, 8); }
   void real_g(int r, double* v, int c) { set(r, row_kind::real, v, write_form::value_g, 8, c); }
@@ -223,6 +226,7 @@ std::vector<settings_row> build_layout() {
   L.real_g(431, &prv_min, 3);
   L.real_g(432, &prv_max, 3);
   L.integer(433, &avg_window_2D);
+  L.allow(433, 0, INT32_MAX);  // a window of 0 or 1 holds the left neighbour only
 
   Fitparameters* const stored[] = {
       &C[0],  &C[1],  &C[2],  &C[3],   &C[4],  &C[5],   &C_X,   &C_Mie, &C_D,   &C_Y,   &S,
@@ -244,6 +248,11 @@ std::vector<settings_row> build_layout() {
   L.at(482).absent_text = "         relative humidity (%)";
   L.integer(483, &pEd);
   L.at(483).absent_text = "         percentage of remaining irradiance (%)";
+  // What air and a remaining fraction can be on earth.
+  L.allow(480, 0, 1100);  // mbar
+  L.allow(481, 1, 10);    // from maritime to continental aerosol
+  L.allow(482, 0, 100);   // %
+  L.allow(483, 0, 100);   // %
   L.boolean(484, &flag_fresnel_sun);
   L.at(484).absent_text = "         rho_dd from the sun zenith angle (Fresnel)";
   L.boolean(485, &flag_calc_rho_ds);

@@ -57,8 +57,8 @@ struct settings_row {
   int decimals = 0;  // value_f: decimals
   // A row after settings_rows: its text when the template lacks it.
   const char* absent_text = nullptr;
-  // Integer rows whose setting allows fewer values than its variable holds: an inclusive range
-  // (none when allowed_min > allowed_max) or, when not empty, a list of values.
+  // Number rows whose setting allows fewer values than its variable holds: an inclusive range
+  // (none when allowed_min > allowed_max) or, when not empty, a list of values (integer rows).
   long long allowed_min = 0, allowed_max = -1;
   std::span<const int> allowed_list;
 };

@@ -98,6 +98,8 @@ class settings_cursor {
   }
 
   void end_row() { next_row(); }
+  // The text of the last number read, as it stands in the file.
+  const std::string& last_token() const { return last_token_; }
 
  private:
   void next_row() {
@@ -139,7 +141,11 @@ parameter_value read_fitparameter_line(settings_cursor& in) {
   p.default_ = in.real("parameter");
   p.actual = in.real("parameter");
   p.min = in.real("parameter");
+  const std::string min_text = in.last_token();
   p.max = in.real("parameter");
+  // A fit would end on its bound whatever the measurement.
+  if (p.min > p.max)
+    in.outside("parameter", "is not allowed as the maximum: it lies below the minimum " + min_text);
   p.fit = static_cast<std::uint8_t>(in.integer("parameter", 0, UINT8_MAX));
   p.sv = static_cast<std::uint8_t>(in.integer("parameter", 0, UINT8_MAX));
   in.end_row();
@@ -156,16 +162,21 @@ std::string allowed_text(const settings_row& r) {
   return s;
 }
 
-// An integer of its variable's range that the row's setting allows.
-long long setting_integer(settings_cursor& in, const settings_row& r, long long min,
-                          long long max) {
-  const char* what = r.kind == row_kind::boolean ? "switch" : "integer";
-  const long long v = in.integer(what, min, max);
+// Reports the number just read when the row's setting does not allow it.
+void check_allowed(settings_cursor& in, const settings_row& r, double v, const char* what) {
   const bool listed =
       r.allowed_list.empty()
           ? r.allowed_min > r.allowed_max || (v >= r.allowed_min && v <= r.allowed_max)
           : std::find(r.allowed_list.begin(), r.allowed_list.end(), v) != r.allowed_list.end();
   if (!listed) in.outside(what, "is not allowed; allowed values: " + allowed_text(r));
+}
+
+// An integer of its variable's range that the row's setting allows.
+long long setting_integer(settings_cursor& in, const settings_row& r, long long min,
+                          long long max) {
+  const char* what = r.kind == row_kind::boolean ? "switch" : "integer";
+  const long long v = in.integer(what, min, max);
+  check_allowed(in, r, static_cast<double>(v), what);
   return v;
 }
 
@@ -192,12 +203,18 @@ settings_value read_row(settings_cursor& in, const settings_row& r) {
     case row_kind::boolean:
       v = setting_integer(in, r, INT_MIN, INT_MAX);
       break;
-    case row_kind::real:
-      v = in.real("number");
+    case row_kind::real: {
+      const double d = in.real("number");
+      check_allowed(in, r, d, "number");
+      v = d;
       break;
-    case row_kind::single:
-      v = in.single("number");
+    }
+    case row_kind::single: {
+      const float f = in.single("number");
+      check_allowed(in, r, f, "number");
+      v = f;
       break;
+    }
     case row_kind::colour_value: {
       const int row = in.row();
       const std::string t = in.text().substr(0, 9);

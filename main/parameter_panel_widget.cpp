@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "core/component_spectra.h"
+#include "core/numbers.h"
 #include "core/optics.h"
 #include "core/parameters.h"
 #include "main/event_guard_qt.h"
@@ -82,6 +83,27 @@ int digits_of(std::string_view p, bool fit_values) {
 constexpr int heading_top = 14, first_row_top = 32, box_width = 82, edit_width = 62,
               row_height = 20;
 
+// Marks an edit in the red of the dialogs' fields that do not fit; an empty problem clears the
+// mark. The colour goes into the palette, as a style sheet would drop the panel's small font.
+void mark(QLineEdit* e, const QString& problem) {
+  const bool bad = !problem.isEmpty();
+  if (e->property("invalid").toBool() == bad && e->toolTip() == problem) return;
+  e->setProperty("invalid", bad);
+  QPalette own;  // no role of its own: the edit follows the panel's palette
+  if (bad) own.setColor(QPalette::Base, QColor(0xff, 0xd6, 0xd6));
+  e->setPalette(own);
+  e->setToolTip(problem);
+}
+
+// Why a typed text was not taken, and the value kept instead.
+QString refusal(std::string_view parameter, const QString& text, double kept) {
+  const QString name = QString::fromLatin1(parameter.data(), static_cast<int>(parameter.size()));
+  QString why = QStringLiteral("a number is missing");
+  if (!text.trimmed().isEmpty())
+    why = QStringLiteral("\"%1\" is not a number (the decimal separator is a point)").arg(text);
+  return QStringLiteral("%1: %2; it stays %3").arg(name, why, to_qt(format_number(kept, 7)));
+}
+
 QWidget* grey_panel(QWidget* parent, const char* name) {
   auto* w = new QWidget(parent);
   w->setObjectName(QString::fromLatin1(name));
@@ -129,13 +151,15 @@ TFrame_p::TFrame_p(QWidget* parent) : QFrame(parent) {
   };
   for (const row_definition& d : left_rows) add(d);
   for (const row_definition& d : right_rows) add(d);
+  entry_start_.resize(rows_.size());
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    QObject::connect(rows_[i].edit, &QLineEdit::textEdited, this, [this, i](const QString& t) {
-      run_guarded([&] { edit_changed(rows_[i], t); });
-    });
+    QObject::connect(rows_[i].edit, &QLineEdit::textEdited, this,
+                     [this, i](const QString& t) { run_guarded([&] { edit_changed(i, t); }); });
     // A fit value is kept within its bounds: once the entry is done the edit shows what is kept.
+    // A refused text stays as typed, marked, so that it can be mended.
     QObject::connect(rows_[i].edit, &QLineEdit::editingFinished, this, [this, i] {
-      if (!flag_fw_values) show_row(rows_[i], true);
+      entry_start_[i].reset();
+      if (!flag_fw_values && !rows_[i].edit->property("invalid").toBool()) show_row(rows_[i], true);
     });
     QObject::connect(rows_[i].box, &QCheckBox::clicked, this,
                      [this, i] { run_guarded([&] { fit_clicked(rows_[i]); }); });
@@ -260,10 +284,15 @@ void TFrame_p::handle_private() {
   }
 }
 
-void TFrame_p::show_value(std::string_view parameter, double value, int digits) {
-  QLineEdit* e = row_of(parameter)->edit;
+void TFrame_p::show_text(QLineEdit* e, const QString& text) {
   const QSignalBlocker quiet(e);
-  e->setText(to_qt(show_edit_value(value, static_cast<std::uint8_t>(digits))));
+  e->setText(text);
+  mark(e, {});
+}
+
+void TFrame_p::show_value(std::string_view parameter, double value, int digits) {
+  show_text(row_of(parameter)->edit,
+            to_qt(show_edit_value(value, static_cast<std::uint8_t>(digits))));
 }
 
 namespace {
@@ -286,8 +315,7 @@ void set_row_enabled(const TFrame_p::row* r, bool on) {
 
 void TFrame_p::show_row(const row& r, bool actual) {
   if (const char* text = special_text(r.parameter, actual)) {
-    const QSignalBlocker quiet(r.edit);
-    r.edit->setText(QString::fromLatin1(text));
+    show_text(r.edit, QString::fromLatin1(text));
     return;
   }
   // The reflection factors that follow an angle show the value the next run takes.
@@ -327,11 +355,20 @@ void TFrame_p::fit_clicked(const row& r) {
   r.record->fit = r.box->isChecked() ? 1 : 0;
 }
 
-void TFrame_p::edit_changed(const row& r, const QString& text) {
+void TFrame_p::edit_changed(std::size_t i, const QString& text) {
+  const row& r = rows_[i];
   const std::string_view p = r.parameter;
   if (p == "z" && flag_above) return;
   if (p == "fluo" && !flag_fluo) return;
-  read_edit_value(from_qt(text), *r.record);
+  double& value = shown(*r.record);
+  if (!entry_start_[i]) entry_start_[i] = value;
+  if (read_edit_value(from_qt(text), *r.record)) {
+    mark(r.edit, {});
+  } else {
+    // Nothing of a refused entry counts, not even the number its first keystrokes made.
+    value = *entry_start_[i];
+    mark(r.edit, refusal(p, text, value));
+  }
   if (p == "S") {
     if (flag_Y_exp) calc_aY_exp(shown(S));
   } else if (p == "alpha" || p == "beta") {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFrame>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,10 +58,14 @@ class TFrame_p : public QFrame {
   QWidget* PanelGrayPriv2 = nullptr;
 
  private:
-  // The handlers of every row's edit and box.
-  void edit_changed(const row& r, const QString& text);
+  // The handlers of every row's edit (by row index) and box. A text that is no number ("0,5") is
+  // marked as the dialogs mark a bad field, and the parameter keeps the value it had before the
+  // entry began; the mark stays until the text is mended or the program shows a value there.
+  void edit_changed(std::size_t i, const QString& text);
   void fit_clicked(const row& r);
   void show_value(std::string_view parameter, double value, int digits);
+  // Puts a text of the program's into an edit: its handler does not run, a mark is cleared.
+  static void show_text(QLineEdit* e, const QString& text);
   // The row's fit value (actual) or forward value, or the text that stands for it.
   void show_row(const row& r, bool actual);
   // The value of the kind shown (fw or actual).
@@ -68,6 +73,8 @@ class TFrame_p : public QFrame {
   void place_rows();
 
   std::vector<row> rows_;
+  // Per row, the shown value when the user began the entry still going on (none between entries).
+  std::vector<std::optional<double>> entry_start_;
   int rows_per_column_ = 24;
 };
 

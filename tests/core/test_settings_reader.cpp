@@ -100,6 +100,9 @@ TEST_F(SettingsReader, RowKinds) {
        }},
       {345, "410 440.5 450", [] { EXPECT_EQ(LambdaPY[2], 440.5); }},
       {362, "3", [] { EXPECT_NEAR(sun_distance_factor, 1.03367889, 1e-8); }},
+      {433, "0", [] { EXPECT_EQ(avg_window_2D, 0); }},
+      {483, "0", [] { EXPECT_EQ(pEd, 0); }},
+      {440, "2 2 2 2 2 0 0", [] { EXPECT_EQ(C[3].min, C[3].max); }},
       {437, "1.5 2 3 -1 10 1 0   C[0] comment",
        [] {
          EXPECT_EQ(C[0].fw, 1.5);
@@ -248,6 +251,18 @@ TEST_F(SettingsReader, BrokenFilesGiveAClearMessageOrTheValuesAsWritten) {
        {"Value 7 in row 422", "allowed values: 1, 2, 3, 4, 12"}},
       {"interleave 2", {{420, "2"}}, {}, {"Value 2 in row 420", "allowed values: 0 to 1"}},
       {"mask band 0", {{425, "0"}}, {}, {"Value 0 in row 425", "allowed values: 1 or more"}},
+      // values that would make every fit meaningless
+      {"parameter minimum above its maximum",
+       {{437, "1 1 1 100 0 1 1"}},
+       {},
+       {"Value 0 in row 437", bad, "not allowed as the maximum: it lies below the minimum 100"}},
+      {"y column 0", {{58, "0"}}, {}, {"Value 0 in row 58", "allowed values: 1 to 255"}},
+      {"x column 0", {{57, "0"}}, {}, {"Value 0 in row 57", "allowed values: 1 to 255"}},
+      {"negative neighbourhood", {{433, "-7"}}, {}, {"Value -7 in row 433", "0 or more"}},
+      {"negative air pressure", {{480, "-1013"}}, {}, {"Value -1013 in row 480", "0 to 1100"}},
+      {"air mass type 0", {{481, "0"}}, {}, {"Value 0 in row 481", "allowed values: 1 to 10"}},
+      {"humidity 1e6", {{482, "1e6"}}, {}, {"Value 1e6 in row 482", "allowed values: 0 to 100"}},
+      {"negative pEd", {{483, "-5"}}, {}, {"Value -5 in row 483", "allowed values: 0 to 100"}},
   };
   for (const broken_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -230,6 +230,33 @@ TEST_F(panels, a_start_value_beyond_its_bounds_shows_the_bound_it_was_set_to) {
   EXPECT_EQ(edit->text().toStdString(), show_edit_value(10, 4));
 }
 
+// A decimal comma is refused as the dialogs refuse it: the field is marked and the parameter keeps
+// the value it had before the entry, not the 0 of the entry's first keystroke.
+TEST_F(panels, a_decimal_comma_marks_the_entry_and_keeps_the_value_before_it) {
+  spec_type = 2;
+  for (const bool invert : {false, true}) {
+    SCOPED_TRACE(invert ? "fit values" : "forward values");
+    flag_invert = invert, flag_batch = !invert, flag_fw_values = !invert;
+    C[0].fw = C[0].actual = 3, C[0].min = 0, C[0].max = 10;
+    TForm1 form;
+    form.show();
+    QLineEdit* edit = form.Frame_r1->row_of("C[0]")->edit;
+    const double& value = invert ? C[0].actual : C[0].fw;
+    type_into(edit, "0,5");
+    EXPECT_EQ(value, 3);
+    EXPECT_TRUE(edit->property("invalid").toBool());
+    EXPECT_NE(edit->toolTip().indexOf("\"0,5\" is not a number"), -1)
+        << edit->toolTip().toStdString();
+    // The entry stays as typed, to be mended.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text().toStdString(), "0,5");
+    EXPECT_EQ(value, 3);
+    type_into(edit, "0.5");
+    EXPECT_EQ(value, 0.5);
+    EXPECT_FALSE(edit->property("invalid").toBool());
+  }
+}
+
 // Values that rounding to the shown digits would change.
 TEST_F(panels, showing_the_panels_changes_no_stored_value) {
   // The reflection factors that follow the angles are shown as the runs take them, not stored.

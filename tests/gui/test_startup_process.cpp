@@ -38,6 +38,11 @@ TEST(startup_process, an_unattended_run_needs_no_display) {
 
 TEST(startup_process, failures_of_the_start_end_with_a_message_and_a_non_zero_status) {
   temp_folder tmp;
+  // A copy of the program with its settings template, so that a run that goes on ends as it
+  // would in place and writes nothing beside the build.
+  const std::string copy = tmp.file("kemu4");
+  std::filesystem::copy_file(program(), copy);
+  std::filesystem::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
   testing::write_file(tmp.file("plain_file"), "x");
   const std::string missing = tmp.file("no such settings.ini");
   const std::string bad_folder = tmp.file("plain_file") + "/fits";
@@ -53,9 +58,12 @@ TEST(startup_process, failures_of_the_start_end_with_a_message_and_a_non_zero_st
       {"unparsable number",
        write_settings_variant(tmp, {{20, "1,5      header lines"}}, "number.ini"),
        {tmp.file("number.ini"), "row 20"}},
+      {"value its setting does not allow",
+       write_settings_variant(tmp, {{437, "1 1 1 100 0 1 1   C[0]"}}, "range.ini"),
+       {tmp.file("range.ini"), "Value 0 in row 437", "below the minimum 100"}},
   };
   for (const auto& c : cases) {
-    const program_outcome o = run_program(program(), {c.settings}, tmp);
+    const program_outcome o = run_program(copy, {c.settings}, tmp);
     EXPECT_GT(o.status, 0) << c.what << ": the program did not exit normally\n" << o.err;
     for (const std::string& text : c.expected)
       EXPECT_NE(o.err.find(text), std::string::npos) << c.what << ": " << text << "\n" << o.err;
