@@ -14,8 +14,10 @@
 #include <memory>
 
 #include "core/parameters.h"
+#include "core/resample.h"
 #include "dialogs/TFormGeneral.h"
 #include "dialogs/TPopup_Fitparameters.h"
+#include "image/image_window.h"
 #include "main/help_menu_qt.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
@@ -139,6 +141,88 @@ TEST_F(options_tools_help_menus,
   ASSERT_EQ(platform_.p.messages.size(), 1u);
   EXPECT_EQ(platform_.p.messages[0].kind, message_kind::warning);
   EXPECT_NE(platform_.p.messages[0].text.find("missing_aW.txt"), std::string::npos);
+}
+
+// With Gaussian resampling on, every path that reads the input spectra again prepares them as a
+// start does: an OK that changes nothing leaves each spectrum bitwise as it was (also on the grid
+// of an image that brings its bandwidths), and a path that switches resampling on gives the spectra
+// of a fresh start with it.
+TEST_F(options_tools_help_menus, every_path_that_reads_input_spectra_prepares_them_as_a_start) {
+  // The settings are read from the program's folder; each file name stays absolute.
+  const std::string folder = work_.path() + "/";
+  const std::string resampled = write_settings_variant(work_, {{266, "1 fl_fwhm"}}, "KEMU4.INI");
+  const std::string plain = write_settings_variant(work_, {}, "plain.ini");
+  const std::string aD_copy = work_.file("aD_copy.txt");
+  write_file(aD_copy, read_file(bin_dir() + "/data/aD.txt"));
+
+  const options_menu& m = form->OptionsMenu;
+  const std::function<void()> general = [&] { run(m.General1, true); };
+  const std::function<void()> fit_tuning = [&] { run(m.Fittuning1, true); };
+  // Another file of the same values is read again.
+  const std::function<void()> models = [&] {
+    platform_.p.open_results.push_back({aD_copy});
+    run(m.Models1, true, [](option_dialog& d) { control<QPushButton>(d, "ButtonDFile")->click(); });
+  };
+  const std::function<void()> data_format = [&] { run(m.Dataformatnew1, true); };
+  const std::function<void()> resampling_on = [&] {
+    run(m.Dataformatnew1, true,
+        [](option_dialog& d) { control<QCheckBox>(d, "CheckBoxFWHM")->click(); });
+  };
+  const std::function<void()> load_ini = [&] {
+    platform_.p.answers.push_back(answer::yes);
+    form->FileMenu.LoadINIfile1->trigger();
+  };
+  const struct {
+    const char* path;
+    const std::string& start;
+    bool image;                         // the demo image (10 nm bands) is opened first
+    const std::function<void()>& read;  // what reads the input spectra again
+    bool as_fresh_start;                // else: as before
+  } paths[] = {
+      {"General", resampled, false, general, false},
+      {"Fit tuning", resampled, false, fit_tuning, false},
+      {"Models", resampled, false, models, false},
+      {"Data format", resampled, false, data_format, false},
+      {"Data format, resampling switched on", plain, false, resampling_on, true},
+      {"Load INI-file", plain, false, load_ini, true},
+      {"image, General", resampled, true, general, false},
+      {"image, Fit tuning", resampled, true, fit_tuning, false},
+      {"image, Models", resampled, true, models, false},
+  };
+  // Every input spectrum, the grid with its bandwidths, and what is computed from them (a start
+  // allocates the records anew).
+  const auto inputs = [] {
+    std::vector<const Attr_spec*> v;
+    for (const Attr_spec* r : resampled_inputs()) v.push_back(r);
+    for (const Attr_spec* r : {x_axis, FWHM, offset, scale, noise, gew, bbW, bMie_spectrum, bbS})
+      v.push_back(r);
+    return v;
+  };
+  const auto spectra = [&inputs] {
+    std::vector<std::pair<std::string, spektrum>> v;
+    for (const Attr_spec* r : inputs()) v.emplace_back(r->FName, r->y);
+    return v;
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.path);
+    start_with(p.start, folder);
+    if (p.image) {
+      platform_.p.open_results.push_back({bin_dir() + "/data/demo_image.bil"});
+      form->FileMenu.Load_img->trigger();
+      ASSERT_TRUE(fl_fwhm);
+    }
+    auto expected = spectra();
+    p.read();
+    const auto read_again = spectra();
+    if (Format_2D) Format_2D->close();
+    if (p.as_fresh_start) {
+      start_with(resampled, folder);
+      expected = spectra();
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_TRUE(read_again[k].second == expected[k].second) << expected[k].first;
+    EXPECT_TRUE(platform_.p.messages.empty()) << platform_.p.messages.front().text;
+  }
 }
 
 TEST_F(options_tools_help_menus, hidden_tools_reach_their_commands) {
