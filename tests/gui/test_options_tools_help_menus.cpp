@@ -41,15 +41,21 @@ class options_tools_help_menus : public option_dialog_test {
   }
 
   // Triggers the item and answers the dialog it opens: `edit` first, then OK or Cancel. Returns
-  // the caption of that dialog ("" when none opened).
-  static QString run(QAction* item, bool ok, std::function<void(option_dialog&)> edit = {}) {
+  // the caption of that dialog ("" when none opened). A dialog that refuses OK is cancelled, with
+  // its problem in `refused`.
+  QString run(QAction* item, bool ok, std::function<void(option_dialog&)> edit = {}) {
     QString caption;
+    refused.clear();
     QTimer::singleShot(0, [&] {
       auto* d = dynamic_cast<option_dialog*>(QApplication::activeModalWidget());
       if (!d) return;
       caption = d->windowTitle();
       if (edit) edit(*d);
       (ok ? d->ButtonOK : d->ButtonCancel)->click();
+      if (d->isVisible()) {
+        refused = d->problem_text();
+        d->ButtonCancel->click();
+      }
     });
     item->trigger();
     // A handler that opened no dialog leaves the timer for the next run.
@@ -58,6 +64,7 @@ class options_tools_help_menus : public option_dialog_test {
   }
 
   std::unique_ptr<TForm1> form;
+  QString refused;
 };
 
 TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
@@ -223,6 +230,22 @@ TEST_F(options_tools_help_menus, every_path_that_reads_input_spectra_prepares_th
       EXPECT_TRUE(read_again[k].second == expected[k].second) << expected[k].first;
     EXPECT_TRUE(platform_.p.messages.empty()) << platform_.p.messages.front().text;
   }
+}
+
+// On a grid that ends below the wavelength of a field the user cannot see (the f estimate of a
+// fit without f, the shallow-water tab in deep water), Fit tuning is confirmed and applies.
+TEST_F(options_tools_help_menus, fit_tuning_is_confirmed_on_a_grid_that_ends_below_hidden_fields) {
+  start_with(write_settings_variant(work_, {{226, "400 lambda_min"}, {227, "800 lambda_max"}}));
+  ASSERT_EQ(x_axis->y[Nchannels], 800);
+  ASSERT_EQ(LambdaLf[2], 900);
+  LambdaLfsh = 850;
+  EXPECT_EQ(
+      run(form->OptionsMenu.Fittuning1, true, [](option_dialog& d) { type(d, "Iter_all", "250"); }),
+      "Fit tuning");
+  EXPECT_EQ(refused.toStdString(), "");
+  EXPECT_EQ(MaxIter[4], 250);
+  EXPECT_EQ(LambdaLf[2], 900);
+  EXPECT_EQ(LambdaLfsh, 850);
 }
 
 TEST_F(options_tools_help_menus, hidden_tools_reach_their_commands) {
