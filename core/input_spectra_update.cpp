@@ -2,6 +2,7 @@
 
 #include "core/component_spectra.h"
 #include "core/platform.h"
+#include "core/resample.h"
 #include "core/spectrum_files.h"
 
 namespace kemu {
@@ -20,12 +21,10 @@ class file_reader {
   bool read(Attr_spec* record, bool also = false) {
     const bool is_changed = changed(record);
     if (!is_changed && !also) return false;
-    Attr_spec copy = *record;
-    if (load_spectrum(copy)) {
-      *record = std::move(copy);
-      return true;
-    }
+    const Attr_spec kept = *record;
+    if (prepare_input_spectrum(*record)) return true;
     messages.push_back(load_error_text);
+    *record = kept;
     if (is_changed) set_file(*record, entry(record).file);
     return false;
   }
@@ -55,14 +54,27 @@ void set_file(Attr_spec& record, const spectrum_file& f) {
   record.YColumn = f.YColumn;
 }
 
+void prepare_input_spectra() {
+  load_input_spectra();
+  if (load_error_text.empty() && fl_fwhm) resample_input_spectra(resample_folder());
+}
+
+bool prepare_input_spectrum(Attr_spec& record) {
+  if (!load_spectrum(record)) return false;
+  if (fl_fwhm && is_resampled_input(record) && !resample_spectrum_file(record, resample_folder()))
+    return false;
+  finish_input_spectrum(record);
+  return true;
+}
+
 std::string read_into(Attr_spec& record, const spectrum_file& source) {
-  Attr_spec copy = record;
-  set_file(copy, source);
+  const Attr_spec kept = record;
+  set_file(record, source);
   const std::string kept_error = load_error_text;
-  const bool read = load_spectrum(copy);
+  const bool read = prepare_input_spectrum(record);
   std::string problem = read ? std::string() : load_error_text;
   load_error_text = kept_error;
-  if (read) record = std::move(copy);
+  if (!read) record = kept;
   return problem;
 }
 
@@ -101,21 +113,19 @@ std::vector<std::string> prepare_model_inputs(const model_inputs& before) {
   const bool y_from_file_again =
       !flag_Y_exp && (before.Y_exp || before.norm_Y != flag_norm_Y || lambda_0_moved);
   const bool y_read = files.read(aY, y_from_file_again);
-  if (y_read && !flag_Y_exp && flag_norm_Y) normalise_at(*aY, Lambda_0);
   if (flag_Y_exp && (!before.Y_exp || lambda_0_moved || y_read))
     calc_aY_exp(flag_fw_values ? S.fw : S.actual);
 
   // Detritus: the file, normalised while flag_norm_D.
   const bool d_again = before.norm_D != flag_norm_D || (flag_norm_D && lambda_0_moved);
-  if (files.read(aD, d_again) && flag_norm_D) normalise_at(*aD, Lambda_0);
+  files.read(aD, d_again);
 
   // Particles type I: the file normalised at Lambda_L, or a shape from phytoplankton absorption.
   const bool shape_changed = before.bX_file != flag_bX_file || before.Lambda_L != Lambda_L;
   const bool l_read = files.read(bbL, flag_bX_file && shape_changed);
   if (l_read || shape_changed) calc_bbL_shape();
 
-  if (files.read(Ed) && fl_Ed)
-    for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
+  files.read(Ed);
   files.read(Ls);
   files.read(R);
 

@@ -1,5 +1,6 @@
 #include "core/resample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -90,13 +91,20 @@ bool resample_spectrum_file(Attr_spec& record, const std::string& folder) {
   return true;
 }
 
+std::vector<Attr_spec*> resampled_inputs() {
+  return {E0,        aO2,       aO3,       aWV, aW, dawdT, aP[0],     aP[1],     aP[2],
+          aP[3],     aP[4],     aP[5],     aD,  aY, bbL,   albedo[0], albedo[1], albedo[2],
+          albedo[3], albedo[4], albedo[5], Rnw, Ed, Ls,    Kd,        R};
+}
+
+bool is_resampled_input(const Attr_spec& record) {
+  const std::vector<Attr_spec*> inputs = resampled_inputs();
+  return std::find(inputs.begin(), inputs.end(), &record) != inputs.end();
+}
+
 void resample_input_spectra(const std::string& folder) {
-  for (Attr_spec* r : {E0, aO2, aO3, aWV, aW, dawdT, aP[0], aP[1], aP[2], aP[3], aP[4], aP[5], aD})
-    if (!resample_spectrum_file(*r, folder)) return;
-  if (!flag_Y_exp && !resample_spectrum_file(*aY, folder)) return;
-  for (Attr_spec* r :
-       {bbL, albedo[0], albedo[1], albedo[2], albedo[3], albedo[4], albedo[5], Rnw, Ed, Ls, Kd, R})
-    if (!resample_spectrum_file(*r, folder)) return;
+  for (Attr_spec* r : resampled_inputs())
+    if (!(r == aY && flag_Y_exp) && !resample_spectrum_file(*r, folder)) return;
   derive_input_spectra();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 
@@ -32,8 +33,12 @@ std::string resampled_file_name(const std::string& folder, const std::string& so
 // when the source cannot be read or has fewer than two entries.
 bool resample_spectrum_file(Attr_spec& record, const std::string& folder);
 
-// Resamples every input spectrum of the model (E0, gases, water, phytoplankton classes, detritus,
-// Gelbstoff unless computed, bbL, bottom albedos, Rnw, Ed, Ls, Kd, R), in that order, then applies
+// The input spectra of the model that are resampled, in their order: E0, gases, water,
+// phytoplankton classes, detritus, Gelbstoff, bbL, bottom albedos, Rnw, Ed, Ls, Kd, R.
+std::vector<Attr_spec*> resampled_inputs();
+bool is_resampled_input(const Attr_spec& record);
+
+// Resamples every one of resampled_inputs (Gelbstoff only while it is not computed), then applies
 // the E0 and Ed factors and derives the computed component spectra as loading does. Stops at the
 // first source that fails, with its message in load_error_text.
 void resample_input_spectra(const std::string& folder);

@@ -594,16 +594,20 @@ void load_input_spectra() {
   derive_input_spectra();
 }
 
-void derive_input_spectra() {
-  if (!flag_Y_exp && flag_norm_Y) normalise_at(*aY, Lambda_0);
-  if (fl_E0)
+void finish_input_spectrum(Attr_spec& record) {
+  if (&record == aY && !flag_Y_exp && flag_norm_Y) normalise_at(*aY, Lambda_0);
+  if (&record == aD && flag_norm_D) normalise_at(*aD, Lambda_0);
+  if (&record == E0 && fl_E0)
     for (int k = 1; k <= Nchannels; ++k) E0->y[k] *= mult_E0;
-  if (fl_Ed)
+  if (&record == Ed && fl_Ed)
     for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
+}
+
+void derive_input_spectra() {
+  for (Attr_spec* r : {aY, aD, E0, Ed}) finish_input_spectrum(*r);
   range_ch_min = nearest_channel(lambda_range_min);
   range_ch_max = nearest_channel(lambda_range_max);
   if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
-  if (flag_norm_D) normalise_at(*aD, Lambda_0);
   calc_bbL_shape();
   calc_bbW();
   calc_bMie();

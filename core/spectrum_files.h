@@ -106,8 +106,12 @@ bool load_spectrum(Attr_spec& record);
 // every model input spectrum, applies the E0 and Ed factors and derives the computed component
 // spectra. A failure leaves its message in load_error_text and the later records untouched.
 void load_input_spectra();
-// What loading does after the input spectra are read: the E0 and Ed factors, the fit range's
-// channels, the normalisations of Gelbstoff and detritus, and the computed component spectra.
+// What loading does to one input spectrum once it is read: E0 and Ed times their factors (while
+// fl_E0, fl_Ed), aY (read from its file) and aD normalised at Lambda_0 (while flag_norm_Y,
+// flag_norm_D); other records are left as they are.
+void finish_input_spectrum(Attr_spec& record);
+// What loading does after the input spectra are read: each finished (finish_input_spectrum), the
+// fit range's channels, and the computed component spectra.
 void derive_input_spectra();
 
 // Single values of a measurement file (line and column counted from 1, tabs separate columns).

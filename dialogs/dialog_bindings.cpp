@@ -86,6 +86,22 @@ QString number_text(field_kind k, double v, int digits) {
   return QString::fromStdString(format_number(v, digits)).trimmed();
 }
 
+// True when the widget shows whenever its dialog does: neither it nor a widget it lies in (up to
+// its window) is hidden. A page of a tab widget counts as shown while its tab is, also when
+// another tab is the current one: the user can reach it.
+bool shown_in_dialog(const QWidget* w) {
+  for (const QWidget* a = w; a && !a->isWindow(); a = a->parentWidget()) {
+    const QWidget* stack = a->parentWidget();
+    const auto* tabs = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (const int k = tabs ? tabs->indexOf(a) : -1; k >= 0) {
+      if (!tabs->isTabVisible(k)) return false;
+    } else if (a->isHidden()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int binding_table::add(binding b) {
@@ -172,7 +188,7 @@ std::optional<field_value> binding_table::evaluate(int i, QString* problem, bool
   if (text == e.shown) {
     v = std::get<double>(e.exact);
     // A field the user never sees cannot be mended, so it is not refused: it stays as it was.
-    if (const auto* w = qobject_cast<QWidget*>(b.control); w && w->isHidden())
+    if (const auto* w = qobject_cast<QWidget*>(b.control); w && !shown_in_dialog(w))
       return field_value(v);
   } else {
     const parsed_number p = parse_number(from_qt(text));

@@ -8,8 +8,9 @@
 //            so "1,5" is refused, never read as 1) and checked against its range; the first bad
 //            field is named, marked and focused, and OK stays refused until it is mended. While
 //            the user types, each field is checked on every keystroke and only marked, never
-//            reported with an error box. An untouched field whose control is hidden (never
-//            shown to the user) is not checked: nobody could mend it.
+//            reported with an error box. An untouched field whose control is hidden within its
+//            dialog (itself, a line or group it lies in, or its tab) is not checked: nobody could
+//            mend it. A field on a shown tab that is not the current one is checked.
 //   apply    (set_temp_parameters): checks first, then writes every field or none. A field is
 //            written only when the user (or Defaults) changed it: an untouched text stands for
 //            the exact value it was filled from, so OK without an edit changes no global.

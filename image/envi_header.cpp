@@ -6,10 +6,10 @@
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
+#include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform.h"
-#include "core/resample.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
@@ -684,12 +684,9 @@ void Read_Envi_Header(const std::string& FileName) {
         x_axis->y[i] = lambda_read->y[i];
       }
     }
-    // The other input spectra (offset, scale, noise, weights) are placed onto the image's grid.
-    load_input_spectra();
-    if (load_error_text.empty()) resample_input_spectra(resample_folder());
-  } else {
-    load_input_spectra();
   }
+  // Every input spectrum is prepared for the image's grid as at start.
+  prepare_input_spectra();
   // The image's channels must not run on a grid that did not load.
   if (!load_error_text.empty()) throw io_error(load_error_text);
   if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include "core/input_spectra_update.h"
 #include "core/platform.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
@@ -65,7 +66,7 @@ void General1Click(window_view& window, QWidget* owner) {
   dialogs::TFormGeneral d(owner);
   if (!confirmed(d)) return;
   load_error_text.clear();
-  load_input_spectra();
+  prepare_input_spectra();
   set_fit_ranges();
   if (!load_error_text.empty())
     the_platform().show_message(message_kind::warning, "", load_error_text);

@@ -6,7 +6,7 @@
 
 #include "core/colour_table.h"
 #include "core/errors.h"
-#include "core/resample.h"
+#include "core/input_spectra_update.h"
 #include "core/settings_layout.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
@@ -57,12 +57,8 @@ void keep(std::vector<unsigned char>& out, void* target) {
 void prepare_for_settings() {
   clear_spectra();
   select_model_function();
-  load_input_spectra();
+  prepare_input_spectra();
   if (!load_error_text.empty()) throw io_error(load_error_text);
-  if (fl_fwhm) {
-    resample_input_spectra(resample_folder());
-    if (!load_error_text.empty()) throw io_error(load_error_text);
-  }
   set_fit_ranges();
   read_LUT();
   fitpars_to_par();

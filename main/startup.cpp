@@ -8,9 +8,9 @@
 
 #include "core/colour_table.h"
 #include "core/errors.h"
+#include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/resample.h"
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/spectrum_files.h"
@@ -68,12 +68,8 @@ void prepare_model_state(const std::string& program_file) {
   settings_complete = read_INI();
   clear_spectra();
   select_model_function();
-  load_input_spectra();
+  prepare_input_spectra();
   if (!load_error_text.empty()) throw program_end("Error", load_error_text);
-  if (fl_fwhm) {
-    resample_input_spectra(resample_folder());
-    if (!load_error_text.empty()) throw program_end("Error", load_error_text);
-  }
   set_fit_ranges();
   // A missing colour table is reported by the reader; the start goes on with the built-in table.
   read_LUT();

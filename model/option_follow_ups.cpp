@@ -6,7 +6,6 @@
 
 #include "core/numbers.h"
 #include "core/platform.h"
-#include "core/resample.h"
 #include "core/spectrum_files.h"
 #include "model/fit_engine.h"
 
@@ -107,14 +106,8 @@ bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& E
   bool all_read = true;
   if (weights != file_of(*gew)) all_read &= read_or_keep(*gew, weights, "weighting factors");
   // A new Ed file is read even while unused, so that its name never stands for other values.
-  if (flag_use_Ed || Ed_file != file_of(*Ed)) {
-    if (read_or_keep(*Ed, Ed_file, "downwelling irradiance values")) {
-      if (fl_Ed)
-        for (int k = 1; k <= Nchannels; ++k) Ed->y[k] *= mult_Ed;
-    } else {
-      all_read = false;
-    }
-  }
+  if (flag_use_Ed || Ed_file != file_of(*Ed))
+    all_read &= read_or_keep(*Ed, Ed_file, "downwelling irradiance values");
   set_fit_ranges();
   return all_read;
 }
@@ -168,8 +161,7 @@ bool change_grid(const wavelength_grid& g) {
   set_grid_settings(g);
   clear_spectra();
   load_error_text.clear();
-  load_input_spectra();
-  if (load_error_text.empty() && fl_fwhm) resample_input_spectra(resample_folder());
+  prepare_input_spectra();
   if (!load_error_text.empty()) {
     const std::string problem = load_error_text;
     kept.restore();

@@ -16,7 +16,8 @@ namespace kemu {
 
 // After OK of fit tuning, which has written its other settings: the weights are read again when
 // `weights` differs from the source of gew; the Ed file is read again while flag_use_Ed or when
-// it differs (times mult_Ed while fl_Ed); then the fit ranges are set on the grid. A read that
+// it differs (prepared as at start: resampled while fl_fwhm, times mult_Ed while fl_Ed); then the
+// fit ranges are set on the grid. A read that
 // fails shows its message and keeps that spectrum with its source. False when a read failed.
 bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file);
 
@@ -45,7 +46,7 @@ std::string grid_problem(const wavelength_grid& g);
 bool builds_another_grid(const wavelength_grid& g);
 
 // Makes `g` the grid when it builds another one (a new wavelength file name counts):
-// builds it, reloads every input spectrum (resampled while fl_fwhm), puts the measurement on it
+// builds it, prepares every input spectrum as the start does, puts the measurement on it
 // (placed from the old grid, channel by channel), sets the fit
 // ranges and empties the plot. A refused grid or a file that fails shows the message and leaves
 // everything as it was. False then.

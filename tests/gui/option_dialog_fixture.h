@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_spectra_update.h"
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
@@ -63,12 +64,12 @@ class option_dialog_test : public state_test {
 
   static std::string source_settings() { return KEMU_SOURCE_DIR "/data/KEMU4.INI"; }
 
-  // The state a start on `settings` leaves.
-  static void start_with(const std::string& settings) {
+  // The state a start on `settings` in the program folder `folder` leaves.
+  static void start_with(const std::string& settings, const std::string& folder = bin_dir() + "/") {
     reset_state();
-    program_folder = bin_dir() + "/";
+    program_folder = folder;
     ASSERT_TRUE(read_INI_file(settings, false));
-    load_input_spectra();
+    prepare_input_spectra();
     ASSERT_EQ(load_error_text, "");
     set_fit_ranges();
     init_parameter_names();

@@ -4,10 +4,14 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "dialogs/dialog_bindings.h"
 #include "tests/support/dialog_test_qt.h"
@@ -199,6 +203,68 @@ TEST_F(bindings_test, cancel_and_closing_return_two) {
   e.close();
   EXPECT_EQ(e.result(), option_dialog::result_cancel);
   EXPECT_EQ(v.start, 3.1415926);
+}
+
+// A field that holds a value outside its range, in a line on the page or on one of two tabs (the
+// first is the current one).
+class placement_dialog : public option_dialog {
+ public:
+  enum class place { page, first_tab, second_tab };
+  placement_dialog(double& value, place where) : option_dialog("Placement") {
+    auto* layout = new QVBoxLayout(page());
+    tabs = new QTabWidget;
+    layout->addWidget(tabs);
+    QWidget* pages[] = {new QWidget, new QWidget};
+    tabs->addTab(pages[0], "first");
+    tabs->addTab(pages[1], "second");
+    line = new QWidget;
+    edit = new QLineEdit;
+    (new QHBoxLayout(line))->addWidget(edit);
+    if (where == place::page)
+      layout->addWidget(line);
+    else
+      (new QVBoxLayout(pages[where == place::first_tab ? 0 : 1]))->addWidget(line);
+    bindings.add({.control = edit, .name = "field", .setting = &value, .range = {.lo = 1}});
+    define_temp_parameters();
+  }
+  QTabWidget* tabs;
+  QWidget* line;
+  QLineEdit* edit;
+};
+
+// An untouched field is checked exactly when the user can reach it in its dialog: not when it, its
+// line or its tab is hidden; also when it lies on a tab that is not the current one.
+TEST_F(bindings_test, an_untouched_field_is_checked_when_it_can_be_reached) {
+  using place = placement_dialog::place;
+  const auto hide_edit = [](placement_dialog& d) { d.edit->hide(); };
+  const auto hide_line = [](placement_dialog& d) { d.line->hide(); };
+  const auto hide_first_tab = [](placement_dialog& d) { d.tabs->setTabVisible(0, false); };
+  const auto hide_second_tab = [](placement_dialog& d) { d.tabs->setTabVisible(1, false); };
+  const struct {
+    const char* what;
+    place where;
+    std::function<void(placement_dialog&)> hide;
+    bool checked;
+  } cases[] = {
+      {"on the page", place::page, {}, true},
+      {"hidden itself", place::page, hide_edit, false},
+      {"in a hidden line", place::page, hide_line, false},
+      {"on the current tab", place::first_tab, {}, true},
+      {"on another tab", place::second_tab, {}, true},
+      {"on a hidden tab", place::second_tab, hide_second_tab, false},
+      {"on a hidden current tab", place::first_tab, hide_first_tab, false},
+      {"in a hidden line on another tab", place::second_tab, hide_line, false},
+  };
+  for (const auto& c : cases)
+    for (const bool shown : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (shown ? ", dialog shown" : ", dialog not shown"));
+      double value = 0;  // below its range
+      placement_dialog d(value, c.where);
+      if (c.hide) c.hide(d);
+      if (shown) d.show();
+      EXPECT_EQ(d.set_temp_parameters(), !c.checked);
+      EXPECT_EQ(value, 0);
+    }
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <memory>
 
 #include "core/parameters.h"
+#include "core/resample.h"
 #include "dialogs/TFormGeneral.h"
 #include "dialogs/TPopup_Fitparameters.h"
+#include "image/image_window.h"
 #include "main/help_menu_qt.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
@@ -39,15 +41,21 @@ class options_tools_help_menus : public option_dialog_test {
   }
 
   // Triggers the item and answers the dialog it opens: `edit` first, then OK or Cancel. Returns
-  // the caption of that dialog ("" when none opened).
-  static QString run(QAction* item, bool ok, std::function<void(option_dialog&)> edit = {}) {
+  // the caption of that dialog ("" when none opened). A dialog that refuses OK is cancelled, with
+  // its problem in `refused`.
+  QString run(QAction* item, bool ok, std::function<void(option_dialog&)> edit = {}) {
     QString caption;
+    refused.clear();
     QTimer::singleShot(0, [&] {
       auto* d = dynamic_cast<option_dialog*>(QApplication::activeModalWidget());
       if (!d) return;
       caption = d->windowTitle();
       if (edit) edit(*d);
       (ok ? d->ButtonOK : d->ButtonCancel)->click();
+      if (d->isVisible()) {
+        refused = d->problem_text();
+        d->ButtonCancel->click();
+      }
     });
     item->trigger();
     // A handler that opened no dialog leaves the timer for the next run.
@@ -56,6 +64,7 @@ class options_tools_help_menus : public option_dialog_test {
   }
 
   std::unique_ptr<TForm1> form;
+  QString refused;
 };
 
 TEST_F(options_tools_help_menus, each_options_item_opens_its_dialog_and_cancel_changes_nothing) {
@@ -139,6 +148,104 @@ TEST_F(options_tools_help_menus,
   ASSERT_EQ(platform_.p.messages.size(), 1u);
   EXPECT_EQ(platform_.p.messages[0].kind, message_kind::warning);
   EXPECT_NE(platform_.p.messages[0].text.find("missing_aW.txt"), std::string::npos);
+}
+
+// With Gaussian resampling on, every path that reads the input spectra again prepares them as a
+// start does: an OK that changes nothing leaves each spectrum bitwise as it was (also on the grid
+// of an image that brings its bandwidths), and a path that switches resampling on gives the spectra
+// of a fresh start with it.
+TEST_F(options_tools_help_menus, every_path_that_reads_input_spectra_prepares_them_as_a_start) {
+  // The settings are read from the program's folder; each file name stays absolute.
+  const std::string folder = work_.path() + "/";
+  const std::string resampled = write_settings_variant(work_, {{266, "1 fl_fwhm"}}, "KEMU4.INI");
+  const std::string plain = write_settings_variant(work_, {}, "plain.ini");
+  const std::string aD_copy = work_.file("aD_copy.txt");
+  write_file(aD_copy, read_file(bin_dir() + "/data/aD.txt"));
+
+  const options_menu& m = form->OptionsMenu;
+  const std::function<void()> general = [&] { run(m.General1, true); };
+  const std::function<void()> fit_tuning = [&] { run(m.Fittuning1, true); };
+  // Another file of the same values is read again.
+  const std::function<void()> models = [&] {
+    platform_.p.open_results.push_back({aD_copy});
+    run(m.Models1, true, [](option_dialog& d) { control<QPushButton>(d, "ButtonDFile")->click(); });
+  };
+  const std::function<void()> data_format = [&] { run(m.Dataformatnew1, true); };
+  const std::function<void()> resampling_on = [&] {
+    run(m.Dataformatnew1, true,
+        [](option_dialog& d) { control<QCheckBox>(d, "CheckBoxFWHM")->click(); });
+  };
+  const std::function<void()> load_ini = [&] {
+    platform_.p.answers.push_back(answer::yes);
+    form->FileMenu.LoadINIfile1->trigger();
+  };
+  const struct {
+    const char* path;
+    const std::string& start;
+    bool image;                         // the demo image (10 nm bands) is opened first
+    const std::function<void()>& read;  // what reads the input spectra again
+    bool as_fresh_start;                // else: as before
+  } paths[] = {
+      {"General", resampled, false, general, false},
+      {"Fit tuning", resampled, false, fit_tuning, false},
+      {"Models", resampled, false, models, false},
+      {"Data format", resampled, false, data_format, false},
+      {"Data format, resampling switched on", plain, false, resampling_on, true},
+      {"Load INI-file", plain, false, load_ini, true},
+      {"image, General", resampled, true, general, false},
+      {"image, Fit tuning", resampled, true, fit_tuning, false},
+      {"image, Models", resampled, true, models, false},
+  };
+  // Every input spectrum, the grid with its bandwidths, and what is computed from them (a start
+  // allocates the records anew).
+  const auto inputs = [] {
+    std::vector<const Attr_spec*> v;
+    for (const Attr_spec* r : resampled_inputs()) v.push_back(r);
+    for (const Attr_spec* r : {x_axis, FWHM, offset, scale, noise, gew, bbW, bMie_spectrum, bbS})
+      v.push_back(r);
+    return v;
+  };
+  const auto spectra = [&inputs] {
+    std::vector<std::pair<std::string, spektrum>> v;
+    for (const Attr_spec* r : inputs()) v.emplace_back(r->FName, r->y);
+    return v;
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.path);
+    start_with(p.start, folder);
+    if (p.image) {
+      platform_.p.open_results.push_back({bin_dir() + "/data/demo_image.bil"});
+      form->FileMenu.Load_img->trigger();
+      ASSERT_TRUE(fl_fwhm);
+    }
+    auto expected = spectra();
+    p.read();
+    const auto read_again = spectra();
+    if (Format_2D) Format_2D->close();
+    if (p.as_fresh_start) {
+      start_with(resampled, folder);
+      expected = spectra();
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_TRUE(read_again[k].second == expected[k].second) << expected[k].first;
+    EXPECT_TRUE(platform_.p.messages.empty()) << platform_.p.messages.front().text;
+  }
+}
+
+// On a grid that ends below the wavelength of a field the user cannot see (the f estimate of a
+// fit without f, the shallow-water tab in deep water), Fit tuning is confirmed and applies.
+TEST_F(options_tools_help_menus, fit_tuning_is_confirmed_on_a_grid_that_ends_below_hidden_fields) {
+  start_with(write_settings_variant(work_, {{226, "400 lambda_min"}, {227, "800 lambda_max"}}));
+  ASSERT_EQ(x_axis->y[Nchannels], 800);
+  ASSERT_EQ(LambdaLf[2], 900);
+  LambdaLfsh = 850;
+  EXPECT_EQ(
+      run(form->OptionsMenu.Fittuning1, true, [](option_dialog& d) { type(d, "Iter_all", "250"); }),
+      "Fit tuning");
+  EXPECT_EQ(refused.toStdString(), "");
+  EXPECT_EQ(MaxIter[4], 250);
+  EXPECT_EQ(LambdaLf[2], 900);
+  EXPECT_EQ(LambdaLfsh, 850);
 }
 
 TEST_F(options_tools_help_menus, hidden_tools_reach_their_commands) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/input_spectra_update.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
@@ -20,7 +21,7 @@ inline void start_on_bundled_settings(const temp_folder& folder,
   reset_state();
   program_folder = bin_dir() + "/";
   ASSERT_TRUE(read_INI_file(write_settings_variant(folder, rows), false));
-  load_input_spectra();
+  prepare_input_spectra();
   ASSERT_EQ(load_error_text, "");
 }
 
