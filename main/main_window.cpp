@@ -177,6 +177,8 @@ void TForm1::StartButtonClick() {
       w->Frame_r1->show_depths();
     }
   } at_end{this};
+  // The count of an earlier series goes with its curves; a series shows its own.
+  Counter->hide();
   kemu::StartButtonClick(*this);
 }
 
