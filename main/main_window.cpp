@@ -72,6 +72,10 @@ void TForm1::create_controls() {
   ImageBackground->setAlignment(Qt::AlignCenter);
   ImageBackground->setFrameShape(QFrame::Box);
   ImageBackground->setAutoFillBackground(true);
+  QPalette picture = ImageBackground->palette();
+  picture.setColor(QPalette::Window, to_qcolor(color_bk));
+  picture.setColor(QPalette::WindowText, Qt::black);  // the frame
+  ImageBackground->setPalette(picture);
 
   Frame_r1 = new TFrame_p(client);
   Frame_Res1 = new TFrame_Res(client);
@@ -146,10 +150,6 @@ void TForm1::FormCreate() {
   // The parameter panel shows forward values unless inverting.
   flag_fw_values = !flag_invert;
   show_bkgrd = true;
-  QPalette picture = ImageBackground->palette();
-  picture.setColor(QPalette::Window, to_qcolor(color_bk));
-  picture.setColor(QPalette::WindowText, Qt::black);  // its frame
-  ImageBackground->setPalette(picture);
   Counter->hide();
   colour_counter();
   // Reflectances and radiances carry fluorescence only when it was computed.
