@@ -54,6 +54,10 @@ std::string wavelength_text(double lambda) {
 }
 
 void write_spectra_table(const std::string& file_name) {
+  write_spectra_table(file_name, 1, nspectra);
+}
+
+void write_spectra_table(const std::string& file_name, int first, int last) {
   text_writer out(resolve_path(file_name));
   if (flag_from_image) {
     out.write_line(generated_line);
@@ -83,13 +87,13 @@ void write_spectra_table(const std::string& file_name) {
                    " nm");
     out.write_line();
     std::string row;
-    if (nspectra >= 1) {
+    if (last >= first) {
       row = "No.\t";
-      for (int k = 1; k <= nspectra; ++k) row += std::to_string(k) + TAB;
+      for (int k = first; k <= last; ++k) row += std::to_string(k - first + 1) + TAB;
       out.write_line(row);
     }
     row = "Avg\t";
-    for (int k = 1; k <= nspectra; ++k) row += value_text(spec[k]->avg) + TAB;
+    for (int k = first; k <= last; ++k) row += value_text(spec[k]->avg) + TAB;
     out.write_line(row);
     out.write_line();
   }
@@ -98,7 +102,7 @@ void write_spectra_table(const std::string& file_name) {
   for (int i = 1; i <= Nchannels; i += step) {
     row = wavelength_text(x_axis->y[i]);
     row += TAB;
-    for (int k = 1; k <= nspectra; ++k) row += value_text(spec[k]->y[i]) + TAB;
+    for (int k = first; k <= last; ++k) row += value_text(spec[k]->y[i]) + TAB;
     out.write_line(row);
   }
   out.commit();

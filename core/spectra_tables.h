@@ -21,6 +21,8 @@ extern int sel_x1, sel_y1, sel_x2, sel_y2;
 // Writes curves 1..nspectra of spec as one table (every dxs-th channel). A file that cannot be
 // written is a kemu::io_error; an existing file is replaced only by a complete one.
 void write_spectra_table(const std::string& file_name);
+// The same table of curves first..last only, numbered from 1.
+void write_spectra_table(const std::string& file_name, int first, int last);
 // Writes the fit table of the last inversion: curve 1 (measurement), curve 2 (fit), Rsurf and
 // curve 1 minus Rsurf at every channel.
 void write_fit_spectra(const std::string& file_name);

@@ -88,6 +88,7 @@ void Plot_Spectrum(const Attr_spec& S, main_view& view) {
   *spec[1] = S;
   if (fl_autoscale) autoscale_y();
   Farben1();
+  view.show_counter("", false);  // the count of a series goes with its curves
   view.Zeichne();
 }
 

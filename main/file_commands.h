@@ -21,7 +21,8 @@ namespace kemu {
 void load_measurement(const std::string& path);
 
 // Shows S alone in slot 1 under its caption as y-axis caption ("Calculated spectrum" above the
-// plot when S is computed, else its file's legend name); autoscaled when fl_autoscale.
+// plot when S is computed, else its file's legend name); autoscaled when fl_autoscale; the count
+// of a series is hidden.
 void Plot_Spectrum(const Attr_spec& S, main_view& view);
 
 // What an image file holds, by its whole extension (letter case aside).

@@ -173,30 +173,33 @@ void Forward_Mode(main_view& view) {
     } while (goes_on(r));
   };
 
+  // Not inverting, the plot keeps each spectrum in a slot of its own, so that a repaint and
+  // File > Save have the whole series; past the last slot each spectrum takes the last one. A fit
+  // takes its measurement from slot 1, which spec_index keeps pointing at.
+  int slot_no = 1;
   const auto one_spectrum = [&] {
-    Attr_spec& slot = *spec[spec_index];
+    if (!inverting) slot_no = std::min(j + 1, n_curve_slots);
+    Attr_spec& slot = *spec[slot_no];
     compute_spectrum(slot);
     if (fl_radiom || fl_noise) apply_noise_resolution(slot.y);
     if (fl_colour_series) {
-      curve_colour[spec_index] = value_to_colour(j, N - 1);
+      curve_colour[slot_no] = value_to_colour(j, N - 1);
       if (batch_value3 == batch_start3 && r3.step > 0 && batch_par1 == 0 && batch_par2 == 0)
-        view.Legend_par(curve_colour[spec_index],
+        view.Legend_par(curve_colour[slot_no],
                         row_parameter_name(batch_par3) + " = " + format_number(batch_value3, 0), 0);
     }
     average_range(slot);
     ++j;
-    if (!inverting && spec_index == 1) {
-      view.Zeichne_Kurve(1);
-      if (fl_dots && Nchannels < dot_max_n) view.Zeichne_Punkte(1);
+    if (!inverting) {
+      nspectra = slot_no;
+      view.Zeichne_Kurve(slot_no);
+      if (fl_dots && Nchannels < dot_max_n) view.Zeichne_Punkte(slot_no);
     }
     const std::string name = spectrum_name(j, N);
     if (fl_b_SaveFwd) {
-      if (table) {
-        ++spec_index;
-        nspectra = j;
-      } else {
-        nspectra = 1;
-        write_spectra_table(fwd_folder + name + "." + fwd_ext);
+      if (!table) {
+        if (inverting) nspectra = 1;  // what the fit that follows finds shown
+        write_spectra_table(fwd_folder + name + "." + fwd_ext, slot_no, slot_no);
       }
       write_series_line(name + "." + fwd_ext, batch_value1, batch_value2, batch_value3);
     }
@@ -227,8 +230,7 @@ void Forward_Mode(main_view& view) {
       if (r3.value >= r3.end && r3.step > 0) {
         r3.step_back();
         if (batch_par1 == 0 && batch_par2 == 0) {
-          const int i = spec_index <= 1 ? 1 : static_cast<int>(spec_index) - 1;
-          view.Legend_par(curve_colour[i],
+          view.Legend_par(curve_colour[slot_no],
                           row_parameter_name(batch_par3) + " = " + format_number(r3.value, 0), 20);
         }
       }
@@ -255,10 +257,7 @@ void Forward_Mode(main_view& view) {
   }
   view.show_counter("N = " + std::to_string(j), j >= 2);
   // Also a table of one or two spectra: the single table is the only spectra file of the run.
-  if (table && nspectra >= 1) {
-    write_spectra_table(fwd_folder + series_name + "." + fwd_ext);
-    view.Zeichne();
-  }
+  if (table && nspectra >= 1) write_spectra_table(fwd_folder + series_name + "." + fwd_ext);
   fl_sv_table = kept_sv_table;
   flag_fw_values = kept_fw_values;
   meas_loaded = false;

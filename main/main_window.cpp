@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -64,8 +65,17 @@ void TForm1::create_controls() {
   setCentralWidget(client);
   client->installEventFilter(this);
 
+  // Until the first plot, the program's logo on the plot's background where the plot will be.
   ImageBackground = new QLabel(client);
   ImageBackground->setObjectName(QStringLiteral("ImageBackground"));
+  ImageBackground->setPixmap(QPixmap(QStringLiteral(":/kemu_logo.png")));
+  ImageBackground->setAlignment(Qt::AlignCenter);
+  ImageBackground->setFrameShape(QFrame::Box);
+  ImageBackground->setAutoFillBackground(true);
+  QPalette picture = ImageBackground->palette();
+  picture.setColor(QPalette::Window, to_qcolor(color_bk));
+  picture.setColor(QPalette::WindowText, Qt::black);  // the frame
+  ImageBackground->setPalette(picture);
 
   Frame_r1 = new TFrame_p(client);
   Frame_Res1 = new TFrame_Res(client);
@@ -177,6 +187,8 @@ void TForm1::StartButtonClick() {
       w->Frame_r1->show_depths();
     }
   } at_end{this};
+  // The count of an earlier series goes with its curves; a series shows its own.
+  Counter->hide();
   kemu::StartButtonClick(*this);
 }
 
@@ -321,11 +333,13 @@ void TForm1::lay_out() {
   laid_out_size = client->size();
   const int h = client->height();
   const int w = client->width();
-  if (ImageBackground != nullptr) ImageBackground->setGeometry(0, 0, w, h);
+  const int left = panel_width + plot_margin_left;
+  if (ImageBackground != nullptr)
+    ImageBackground->setGeometry(left, plot_margin_top, w - left - plot_margin_right,
+                                 h - plot_margin_top - plot_margin_bottom - bottom_panel_height);
   const int param_height =
       std::min(param_frame_height + (flag_private ? private_rows_height : 0), h);
   Frame_r1->setGeometry(4, h - param_height, panel_width, param_height);
-  const int left = panel_width + plot_margin_left;
   place_window_controls(Controls, left, h - bottom_panel_height);
   // Both panels right-aligned; the fit-result panel lies over the batch rows, which are greyed
   // whenever it is shown.

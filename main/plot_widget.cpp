@@ -29,12 +29,14 @@ QRect qt_rect(const plot_rect& r) {
   return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-// Text with its top left corner at (left, top), on `fill` when given.
-void text_out(QPainter& p, int left, int top, const QString& s, const QColor* fill = nullptr) {
+// Text with its top left corner at (left, top), on `fill` when given; returns where it lies.
+plot_rect text_out(QPainter& p, int left, int top, const QString& s, const QColor* fill = nullptr) {
   const QFontMetrics fm = p.fontMetrics();
-  if (fill != nullptr) p.fillRect(QRect(left, top, fm.horizontalAdvance(s), fm.height()), *fill);
+  const QRect r(left, top, fm.horizontalAdvance(s), fm.height());
+  if (fill != nullptr) p.fillRect(r, *fill);
   p.setPen(Qt::black);
   p.drawText(left, top + fm.ascent(), s);
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 // Without a scale the pixel mapping has nothing to map to.
@@ -166,12 +168,23 @@ void PlotWidget::y_grid(QPainter& p) {
   const int top = y_to_pixel(plot_ymax, h);
   p.setFont(axis_font(true));
   const QFontMetrics bold = p.fontMetrics();
-  text_out(p, left - y_caption_shift, top - y_caption_raise - bold.height(), to_qt(y_axis_caption),
-           &face);
+  const int line_top = top - y_caption_raise - bold.height();
+  // Caption and name share the line from the caption's start to the plot's right edge. When both
+  // do not fit, the name keeps up to half of it and is shortened at its start (a path keeps its
+  // file name); the caption is shortened at its end to what is left.
+  QString caption = to_qt(y_axis_caption), name = to_qt(meas_name);
+  const int room = right - (left - y_caption_shift);
+  const int gap = name.isEmpty() ? 0 : fm.horizontalAdvance(QStringLiteral("    "));
+  const int name_width = fm.horizontalAdvance(name);
+  if (bold.horizontalAdvance(caption) + gap + name_width > room) {
+    const int name_room =
+        std::min(name_width, std::max(room - gap - bold.horizontalAdvance(caption), room / 2));
+    if (name_room < name_width) name = fm.elidedText(name, Qt::ElideLeft, name_room);
+    caption = bold.elidedText(caption, Qt::ElideRight, room - gap - fm.horizontalAdvance(name));
+  }
+  CaptionArea = text_out(p, left - y_caption_shift, line_top, caption, &face);
   p.setFont(axis_font());
-  const QString name = to_qt(meas_name);
-  text_out(p, right - fm.horizontalAdvance(name), top - y_caption_raise - bold.height(), name,
-           &face);
+  NameArea = text_out(p, right - fm.horizontalAdvance(name), line_top, name, &face);
 }
 
 void PlotWidget::legend(QPainter& p) {

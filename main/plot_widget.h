@@ -34,6 +34,8 @@ class PlotWidget : public QWidget {
 
   // The plot rectangle, the frame around it and the whole client area, from the last full repaint.
   plot_rect DrawArea, RectArea, ClearArea;
+  // Where the y-axis caption and the measurement's name above the plot were last drawn.
+  plot_rect CaptionArea, NameArea;
 
   // Recomputes the three rectangles from the ranges and the client size.
   void DefineAreas();

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +24,7 @@
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "dialogs/dialog_bindings.h"
 #include "image/image_file.h"
 #include "image/image_window.h"
 #include "image/preview.h"
@@ -64,6 +69,25 @@ class menus : public testing::state_test {
   }
   QAction* display_item(const char* name) const {
     return form->DisplayMenu.Display2->findChild<QAction*>(QString::fromLatin1(name));
+  }
+  // A forward series of four spectra, C[0] from 1 to 4, started with the Start button.
+  void run_series_of_four() {
+    flag_invert = false;
+    flag_batch = true;
+    batch_par1 = parameter_number("C[0]"), batch_start1 = 1, batch_end1 = 4, batch_steps1 = 4;
+    batch_log1 = false;
+    batch_par2 = batch_par3 = 0;
+    dir_svFwd = tmp.path();
+    form->show();
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  }
+  // Triggers an Options item and confirms its dialog unchanged.
+  static void confirm(QAction* item) {
+    QTimer::singleShot(0, [] {
+      if (auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget()))
+        d->ButtonOK->click();
+    });
+    item->trigger();
   }
 
   testing::temp_folder tmp;
@@ -129,6 +153,55 @@ TEST_F(menus, save_spectrum_writes_the_shown_curves_into_the_chosen_folder) {
   form->FileMenu.Speichern2->trigger();
   EXPECT_TRUE(fs::is_regular_file(tmp.file("out/curves.txt")));
   EXPECT_EQ(fs::path(dir_svFwd), fs::path(tmp.file("out")));
+}
+
+TEST_F(menus, a_forward_series_keeps_every_curve_through_a_redraw_and_file_save) {
+  run_series_of_four();
+  const auto series_shown = [this](const char* after) {
+    ASSERT_EQ(nspectra, 4) << after;
+    for (int k = 2; k <= 4; ++k) EXPECT_NE(spec[k - 1]->y, spec[k]->y) << after << " slot " << k;
+    EXPECT_EQ(spec[4]->y, Rrs->y) << after;  // the last spectrum computed
+    EXPECT_EQ(form->Counter->text().toStdString(), "N = 4") << after;
+  };
+  series_shown("the series");
+  confirm(form->OptionsMenu.Display1);
+  series_shown("Display OK");
+  confirm(form->OptionsMenu.Dataformatnew1);
+  series_shown("Data format OK");
+
+  screen.p.save_results.push_back(tmp.file("series.txt"));
+  form->FileMenu.Speichern2->trigger();
+  const std::vector<std::string> lines =
+      testing::crlf_lines(testing::read_file(tmp.file("series.txt")));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "No.\t1\t2\t3\t4\t"), lines.end());
+  EXPECT_TRUE(screen.p.messages.empty());
+}
+
+// The count of a series belongs to its curves: what shows other curves hides it.
+TEST_F(menus, the_count_of_a_series_goes_with_its_curves) {
+  const struct {
+    const char* what;
+    std::function<void()> show_other_curves;
+  } cases[] = {
+      {"a fit of a file series",
+       [this] {
+         mask_ldBatch = tmp.file("data/example_Rrs.txt");
+         TFrameBatch& b = *form->Frame_Batch1;
+         QTest::mouseClick(b.CheckInvert, Qt::LeftButton);
+         QTest::mouseClick(b.CheckReadFile, Qt::LeftButton);
+         ASSERT_TRUE(flag_invert && flag_batch && flag_readfile);
+         QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+         EXPECT_EQ(nspectra, 2);  // measurement and fit, with their legend
+       }},
+      {"a Display item", [this] { display_item("aw1")->trigger(); }},
+  };
+  for (const auto& c : cases) {
+    run_series_of_four();
+    ASSERT_FALSE(form->Counter->isHidden()) << c.what;
+    c.show_other_curves();
+    EXPECT_TRUE(form->Counter->isHidden()) << c.what;
+  }
+  EXPECT_TRUE(screen.p.messages.empty());
 }
 
 TEST_F(menus, load_ini_file_keeps_the_settings_when_the_file_fails) {

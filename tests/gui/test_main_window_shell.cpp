@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -14,8 +15,10 @@
 
 #include "core/errors.h"
 #include "core/state.h"
+#include "main/batch_panel_widget.h"
 #include "main/event_guard_qt.h"
 #include "main/main_window.h"
+#include "main/parameter_panel_widget.h"
 #include "main/platform_qt.h"
 #include "main/startup.h"
 #include "tests/support/application_qt.h"
@@ -70,6 +73,26 @@ TEST_F(shell, creation_fits_the_window_and_trims_list_and_menus) {
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
   EXPECT_TRUE(form.HelpMenu.About1->isVisible());
   EXPECT_TRUE(form.HelpMenu.Manual->isVisible());
+}
+
+TEST_F(shell, the_start_up_picture_fills_the_plot_area_until_the_first_plot) {
+  TForm1 form;
+  form.show();
+  ASSERT_NE(form.ImageBackground, nullptr);
+  EXPECT_FALSE(form.ImageBackground->pixmap().isNull());
+  EXPECT_TRUE(form.ImageBackground->isVisible());
+  const QRect picture = form.ImageBackground->geometry();
+  const int left = panel_width + plot_margin_left;
+  EXPECT_EQ(picture, QRect(left, plot_margin_top, form.client->width() - left - plot_margin_right,
+                           form.client->height() - plot_margin_top - plot_margin_bottom -
+                               bottom_panel_height));
+  for (QWidget* panel :
+       {static_cast<QWidget*>(form.Frame_r1), static_cast<QWidget*>(form.Frame_Batch1),
+        static_cast<QWidget*>(form.Controls.StartButton)})
+    EXPECT_FALSE(picture.intersects(panel->geometry())) << panel->objectName().toStdString();
+  form.Zeichne();
+  EXPECT_FALSE(form.show_bkgrd);
+  EXPECT_EQ(form.ImageBackground, nullptr);
 }
 
 TEST_F(shell, a_stored_type_8_stays_with_no_item_selected) {

@@ -97,6 +97,34 @@ TEST_F(plot_widget, curves_drawn_without_a_full_repaint_stay_until_the_next_one)
   EXPECT_EQ(at(600 + 100.0 / 6, 2.6), w.button_face());
 }
 
+TEST_F(plot_widget, caption_and_name_above_the_plot_share_its_width_without_overlap) {
+  const std::string long_caption =
+      "Absorption of pure water (1/m) at 20 deg C, 0 PSU, WOPP v3 (Roettgers 2016; Mason et al. "
+      "2016 below 510 nm)";
+  const std::string long_path =
+      "/a/folder/with/a/rather/long/name/for/the/measurement/files/"
+      "and/more/of/it/example_Rrs.txt";
+  const struct {
+    std::string caption, name;
+  } cases[] = {{"Rrs (sr^-1)", "example_Rrs.txt"},
+               {long_caption, "aW.txt"},
+               {"Rrs (sr^-1)", long_path},
+               {long_caption, long_path},
+               {long_caption, ""}};
+  for (const auto& c : cases) {
+    y_axis_caption = c.caption;
+    meas_name = c.name;
+    w.Zeichne();
+    const plot_rect &caption = w.CaptionArea, &name = w.NameArea;
+    const std::string what = c.caption.substr(0, 10) + " / " + c.name;
+    EXPECT_EQ(caption.left, w.DrawArea.left - y_caption_shift) << what;
+    EXPECT_GT(caption.right, caption.left) << what;
+    EXPECT_LE(caption.right, name.left) << what;
+    EXPECT_LE(name.right, w.DrawArea.right) << what;
+    EXPECT_EQ(name.right > name.left, !c.name.empty()) << what;
+  }
+}
+
 TEST(main_window_start, start_draws_the_series_and_saves_its_bitmap) {
   ensure_application();
   reset_state();

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 class recording_view : public main_view {
  public:
   int repaints = 0;
-  std::vector<double> drawn;  // channel 1 of slot 1 whenever slot 1 is drawn
+  std::vector<double> drawn;  // channel 1 of each curve drawn
   std::vector<std::pair<std::string, int>> legend;
   std::vector<std::string> counter;
   bool counter_visible = false;
@@ -44,9 +44,7 @@ class recording_view : public main_view {
     ++repaints;
     zB_during_run = zB.fw;
   }
-  void Zeichne_Kurve(int nr) override {
-    if (nr == 1) drawn.push_back(spec[1]->y[1]);
-  }
+  void Zeichne_Kurve(int nr) override { drawn.push_back(spec[nr]->y[1]); }
   void Zeichne_Punkte(int) override {}
   void Legend_par(colour, const std::string& text, int yofs) override {
     legend.emplace_back(text, yofs);
@@ -181,7 +179,7 @@ TEST_F(forward_series, a_logarithmic_row_from_0_runs_as_many_values_as_it_counts
   fl_b_SaveFwd = true;
   fl_sv_table = true;
   Forward_Mode(view);
-  EXPECT_EQ(view.drawn.size(), 1u);  // the table's curves are drawn at the end
+  EXPECT_EQ(view.drawn.size(), 130u);  // each curve as it is computed
   EXPECT_EQ(list_rows().size(), 130u);
   EXPECT_EQ(nspectra, 130);
   const std::vector<std::string> table = lines_of(results("SPEC.fwd"));
@@ -251,12 +249,18 @@ TEST_F(forward_series, the_single_table_takes_up_to_130_spectra) {
       EXPECT_EQ(words_of(table[7]).size(), static_cast<std::size_t>(c.n) + 1) << c.n;
       const std::vector<std::string> values = words_of(table.back());
       EXPECT_EQ(values.back(), format_number(c.n, 4)) << c.n;
-      // Drawn once more at the end, each curve in its colour.
-      EXPECT_EQ(v.repaints, 2) << c.n;
+      // Each curve drawn as it is computed, over the plot drawn once.
+      EXPECT_EQ(v.drawn.size(), static_cast<std::size_t>(c.n)) << c.n;
+      EXPECT_EQ(v.repaints, 1) << c.n;
     } else {
       ASSERT_EQ(files.size(), 131u);
       EXPECT_EQ(files.front(), "B001.fwd");
       EXPECT_EQ(files.back(), "B131.fwd");
+      EXPECT_EQ(lines_of(results("B131.fwd")).back(), "440.00\t" + format_number(131, 4) + "\t");
+      // The plot keeps what its slots hold: the first 129 spectra and the last.
+      EXPECT_EQ(nspectra, 130);
+      EXPECT_EQ(spec[129]->y[1], 129);
+      EXPECT_EQ(spec[130]->y[1], 131);
     }
     EXPECT_EQ(list_rows().size(), static_cast<std::size_t>(c.n)) << c.n;
     EXPECT_TRUE(fl_sv_table) << c.n;  // switched off for the run only
