@@ -265,7 +265,8 @@ void TFormat_2D::PreviewHSI(int wPrv, int hPrv) {
     image_top = scale_space;
     Label_xy->move(0, range_height_ - 2 * scale_height);
     Label_RGB->move(0, range_height_ - scale_height);
-    fit_height(range_height_);
+    Label_values->move(0, range_height_);
+    fit_height(range_height_ + (Label_values->isHidden() ? 0 : scale_height));
   }
   const int window_width = place_preview(wPrv, width());
   if (window_width != width()) resize(window_width, height());
