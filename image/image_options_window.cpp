@@ -274,24 +274,28 @@ void TOptions_2D::apply_extra() {
     LUT_file = lut_file_;
     read_LUT();
   }
-  // The planes of the shown image hold the bands it was loaded with.
-  const bool same_planes = hsi_band_B == band_B_ && hsi_band_mask == band_mask_ &&
-                           hsi_RGB_mode == rgb_mode_ &&
-                           (!hsi_RGB_mode || (hsi_band_G == old_G_ && hsi_band_R == old_R_));
-  fl_redraw_2D = flag_image && same_planes && hsi_samples == samples_ && hsi_lines == lines_ &&
-                 hsi_bands == bands_ && hsi_header_offset == offset_;
+  // The planes of the shown image hold the bands it was loaded with. Other display bands wait for
+  // the next loading, but a new mask band or mode is read into the planes at once.
+  const bool same_bands =
+      hsi_band_B == band_B_ && (!hsi_RGB_mode || (hsi_band_G == old_G_ && hsi_band_R == old_R_));
+  fl_import_2D = hsi_band_mask != band_mask_ || hsi_RGB_mode != rgb_mode_;
+  fl_redraw_2D = flag_image && (same_bands || hsi_RGB_mode != rgb_mode_) &&
+                 hsi_samples == samples_ && hsi_lines == lines_ && hsi_bands == bands_ &&
+                 hsi_header_offset == offset_;
+}
+
+void show_image_options(const TOptions_2D& d) {
+  if (!d.fl_redraw_2D || Format_2D == nullptr) return;
+  const busy_cursor busy;
+  if (d.fl_import_2D && !Format_2D->picture_shown()) import_RGB();
+  create_mask();
+  Format_2D->redraw_image();
 }
 
 bool run_image_options(QWidget* parent) {
   TOptions_2D d(parent);
   if (d.exec() != option_dialog::result_ok || !d.set_temp_parameters()) return false;
-  if (d.fl_redraw_2D && Format_2D != nullptr) {
-    const busy_cursor busy;
-    create_mask();
-    Format_2D->create_RGB(0, hsi_lines - 1);
-    Format_2D->PreviewHSI(hsi_samples, hsi_lines);
-    Format_2D->FormPaint();
-  }
+  show_image_options(d);
   return true;
 }
 

@@ -25,8 +25,10 @@ class TOptions_2D : public dialogs::option_dialog {
   explicit TOptions_2D(QWidget* parent = nullptr);
 
   // Set by set_temp_parameters: an image is shown and neither its layout nor the bands of its
-  // planes changed, so the opener shows the new preview at once.
+  // planes changed (or the three-band mode did), so the opener shows the new preview at once,
   bool fl_redraw_2D = false;
+  // after reading the planes again when the mask band or the three-band mode changed.
+  bool fl_import_2D = false;
 
   QComboBox *ComboBox_DataType, *ComboBox_interleave, *ComboPrv;
   QLineEdit *Edit_G, *Edit_R, *Edit_LUT;
@@ -50,8 +52,12 @@ class TOptions_2D : public dialogs::option_dialog {
   bool rgb_mode_;
 };
 
-// The Options menu's "2D": shows the dialog modally; on OK writes the settings and, when the shown
-// image can be redrawn, rebuilds its mask, planes and preview with the busy cursor. True on OK.
+// After OK and set_temp_parameters: when the shown image can be redrawn (fl_redraw_2D), rebuilds
+// its mask, planes and preview with the busy cursor, reading the planes again for a new mask band
+// or mode (fl_import_2D).
+void show_image_options(const TOptions_2D& d);
+// The Options menu's "2D": shows the dialog modally; on OK writes the settings and shows them on
+// the open image (show_image_options). True on OK.
 bool run_image_options(QWidget* parent);
 
 }  // namespace kemu

@@ -119,6 +119,7 @@ TFormat_2D::TFormat_2D(QWidget* parent) : QScrollArea(parent) {
   Image_in->resize(0, 0);
   Label_xy = label("Label_xy", QString());
   Label_RGB = label("Label_RGB", QString());
+  Label_values = label("Label_values", QString());
   Label_min = label("Label_min", QString());
   Label_min->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Label_max = label("Label_max", QString());
@@ -137,7 +138,7 @@ TFormat_2D::TFormat_2D(QWidget* parent) : QScrollArea(parent) {
   Label_Scroll_wG = label("Label_Scroll_wG", QStringLiteral("nm"));
   Label_Scroll_wR = label("Label_Scroll_wR", QStringLiteral("nm"));
   for (QWidget* c : std::initializer_list<QWidget*>{
-           Label_xy, Label_RGB, Label_min, Label_max, Label_Band, ScrollBar_Bands,
+           Label_xy, Label_RGB, Label_values, Label_min, Label_max, Label_Band, ScrollBar_Bands,
            Button_ScrollBands, Label_Scroll_BB, Label_Scroll_BG, Label_Scroll_BR, Label_Scroll_wB,
            Label_Scroll_wG, Label_Scroll_wR})
     c->hide();
@@ -195,7 +196,7 @@ void TFormat_2D::FormCreate(int w, int h) {
   Rahmen = QRect();
   brush_colour = 0x0000FF;
   for (QWidget* c : std::initializer_list<QWidget*>{
-           Label_xy, Label_RGB, Label_min, Label_max, Label_Band, ScrollBar_Bands,
+           Label_xy, Label_RGB, Label_values, Label_min, Label_max, Label_Band, ScrollBar_Bands,
            Button_ScrollBands, Label_Scroll_BB, Label_Scroll_BG, Label_Scroll_BR, Label_Scroll_wB,
            Label_Scroll_wG, Label_Scroll_wR})
     c->hide();
@@ -249,12 +250,24 @@ void TFormat_2D::refresh() {
   canvas_->repaint();
 }
 
-void TFormat_2D::create_RGB(int xmin, int xmax) {
-  kemu::create_RGB(xmin, xmax);
+void TFormat_2D::redraw_image() {
+  // One stretch for every caller: all columns and lines, or the selection.
+  create_RGB(0, hsi_samples - 1);
+  PreviewHSI(hsi_samples, hsi_lines);
 }
 
 void TFormat_2D::PreviewHSI(int wPrv, int hPrv) {
   build_preview(wPrv, hPrv);
+  // A colour scale switched on after the window opened (one band, colour table) needs the place
+  // above the preview that it would have had from the start.
+  if (scale_shown() && image_top < scale_space) {
+    range_height_ += scale_space - image_top;
+    image_top = scale_space;
+    Label_xy->move(0, range_height_ - 2 * scale_height);
+    Label_RGB->move(0, range_height_ - scale_height);
+    Label_values->move(0, range_height_);
+    fit_height(range_height_ + (Label_values->isHidden() ? 0 : scale_height));
+  }
   const int window_width = place_preview(wPrv, width());
   if (window_width != width()) resize(window_width, height());
   range_width_ = std::max(range_width_, image_left + wPrv);
@@ -275,7 +288,7 @@ void TFormat_2D::show_scale() {
   Label_max->setText(to_qt(format_number(stretch_max_B, 2)));
   Label_max->adjustSize();
   Label_max->move(scale_left + scale_width + 5, scale_top + 4);
-  std::string name = band_name;
+  std::string name = shown_band_name();
   if (name.empty() && hsi_bands > 1) name = "Band " + std::to_string(hsi_band_B);
   Label_Band->setText(to_qt(name));
   Label_Band->setGeometry(scale_left, scale_top + 22, scale_width, Label_Band->sizeHint().height());
@@ -366,6 +379,16 @@ void TFormat_2D::show_spectrum() {
   flag_batch = false;
   flag_readfile = true;
   if (window_view* w = main_window_view()) w->image_window_changed();
+  // A result pixel holds fitted values, a residual and an iteration count: no spectrum.
+  if (result_image_shown()) {
+    Label_values->setText(to_qt(result_pixel_text(hsi_file->y)));
+    Label_values->adjustSize();
+    Label_values->move(0, range_height_);
+    Label_values->show();
+    fit_height(range_height_ + scale_height);
+    fit_text_width(Label_values->width());
+    return;
+  }
   *spec[1] = *hsi_file;
   show_curves(1);
 }
@@ -421,13 +444,21 @@ void TFormat_2D::show_coordinates(QPoint p) {
   Label_RGB->setText(picture_ ? QString() : to_qt(t.values));
   Label_RGB->adjustSize();
   Label_RGB->setVisible(!picture_);
+  fit_text_width(std::max(Label_xy->width(), picture_ ? 0 : Label_RGB->width()));
+}
+
+void TFormat_2D::fit_height(int height_needed) {
+  canvas_->setMinimumHeight(std::max(canvas_->minimumHeight(), height_needed));
+  const int wanted = std::min(height_needed, the_platform().screen_height() - 100);
+  if (height() < wanted) resize(width(), wanted);
+}
+
+void TFormat_2D::fit_text_width(int text_width) {
   // A narrow image leaves the window narrower than its texts: it grows to show them whole.
-  const int text_width = std::max(Label_xy->width(), picture_ ? 0 : Label_RGB->width());
-  if (text_width > range_width_) {
-    range_width_ = text_width;
-    canvas_->setMinimumSize(range_width_, canvas_->minimumHeight());
-    if (width() < text_width) resize(std::min(text_width, screen_width()), height());
-  }
+  if (text_width <= range_width_) return;
+  range_width_ = text_width;
+  canvas_->setMinimumSize(range_width_, canvas_->minimumHeight());
+  if (width() < text_width) resize(std::min(text_width, screen_width()), height());
 }
 
 void TFormat_2D::FormMouseUp(QPoint p) {
@@ -508,7 +539,7 @@ void TFormat_2D::Explore_bands() {
            ScrollBar_Bands, Button_ScrollBands, Label_Scroll_BB, Label_Scroll_BG, Label_Scroll_BR,
            Label_Scroll_wB, Label_Scroll_wG, Label_Scroll_wR})
     c->show();
-  for (QLabel* l : {Label_xy, Label_RGB, Label_min, Label_max}) l->hide();
+  for (QLabel* l : {Label_xy, Label_RGB, Label_values, Label_min, Label_max}) l->hide();
   const int bar_width = hsi_bands > 40 ? hsi_bands : 73;
   const int left = std::max((width() - bar_width) / 2, 35);
   ScrollBar_Bands->setGeometry(left, H - 2 * S, bar_width, ScrollBar_Bands->sizeHint().height());
@@ -535,8 +566,7 @@ void TFormat_2D::ScrollBar_BandsScroll(int position) {
   explore_band(position);
   show_explorer_labels();
   import_RGB();
-  create_RGB(0, hsi_samples - 1);
-  PreviewHSI(hsi_samples, hsi_lines);
+  redraw_image();
   canvas_->repaint();
   const QSignalBlocker quiet(ScrollBar_Bands);
   ScrollBar_Bands->setValue(position);

@@ -44,8 +44,9 @@ class TFormat_2D : public QScrollArea, public image_view {
   void FormPaint();
   // Builds the preview of wPrv x hPrv pixels from the byte planes and places it.
   void PreviewHSI(int wPrv, int hPrv);
-  // The byte planes from cube_RGB and mask_2D (image/preview.h).
-  void create_RGB(int xmin, int xmax);
+  // The byte planes from cube_RGB and mask_2D, stretched over every column (image/preview.h), and
+  // their preview built, placed and repainted: what every new plane or display setting runs.
+  void redraw_image();
   void show_scale();
   void hide_scale();
   // A picture file instead of an image of samples: shown as it is, without pixel spectra.
@@ -53,7 +54,8 @@ class TFormat_2D : public QScrollArea, public image_view {
   bool picture_shown() const { return picture_; }
 
   // ---- interaction; points in client coordinates (client()) ----
-  // The spectrum of the pixel under mouseA into the plot ("invert spectrum").
+  // The spectrum of the pixel under mouseA into the plot ("invert spectrum"); in a result image
+  // the pixel's values by band name into Label_values instead.
   void show_spectrum();
   void FormMouseDown(QPoint p);
   // Mouse move: position and values below the preview; while the button is down, the frame.
@@ -88,6 +90,7 @@ class TFormat_2D : public QScrollArea, public image_view {
   QLabel* Image_in = nullptr;  // picture files
   QLabel* Label_xy = nullptr;
   QLabel* Label_RGB = nullptr;
+  QLabel* Label_values = nullptr;  // the clicked pixel of a result image, below Label_RGB
   QLabel* Label_min = nullptr;
   QLabel* Label_max = nullptr;
   QLabel* Label_Band = nullptr;
@@ -125,6 +128,10 @@ class TFormat_2D : public QScrollArea, public image_view {
   void emit_captions(bool image_mode);
   void show_curves(int curves);
   void show_explorer_labels();
+  // Widens the scroll range and the window (within the screen) for a text line this wide.
+  void fit_text_width(int text_width);
+  // Makes the scroll range and the window (within the screen) this high at least.
+  void fit_height(int height_needed);
   int range_width_ = 0;        // horizontal scroll range
   int range_height_ = 0;       // vertical scroll range
   bool open_ = false;          // between FormCreate and FormClose

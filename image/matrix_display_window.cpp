@@ -46,9 +46,8 @@ void display_EEM(const EEMatrix& E, window_view& window, QWidget* owner) {
   if (Format_2D == nullptr) new TFormat_2D(owner);
   new geometry_keeper(Format_2D);
   Format_2D->setWindowTitle(to_qt(file_name_of(E.Fname)));
-  Format_2D->create_RGB(0, hsi_lines - 1);
   Format_2D->FormCreate(hsi_samples, hsi_lines);
-  Format_2D->PreviewHSI(hsi_samples, hsi_lines);
+  Format_2D->redraw_image();
   Format_2D->show();
   flag_image = true;
   window.update_GUI();

@@ -10,6 +10,7 @@
 #include "image/envi_header.h"
 #include "image/image_file.h"
 #include "image/image_view.h"
+#include "image/result_display.h"
 
 namespace kemu {
 
@@ -27,10 +28,10 @@ std::string number(double v) {
   return format_number(v, 2);
 }
 
-// "R=r, G=g, B=b" with the band numbers of the three-band preview.
+// "R=r, G=g, B=b" with the bands of the three-band preview (their numbers, or names in a result).
 std::string three_bands(double r, double g, double b) {
-  return std::to_string(hsi_band_R) + "=" + number(r) + ", " + std::to_string(hsi_band_G) + "=" +
-         number(g) + ", " + std::to_string(hsi_band_B) + "=" + number(b);
+  return band_label(hsi_band_R) + "=" + number(r) + ", " + band_label(hsi_band_G) + "=" +
+         number(g) + ", " + band_label(hsi_band_B) + "=" + number(b);
 }
 
 double band_value(const spektrum& s, int band) {
@@ -126,8 +127,8 @@ position_texts describe_pixel(int column, int line, const spektrum& stddev) {
   const auto plane = [&](int p) { return has_planes ? cube_RGB(column, line, p) : 0.0f; };
   if (hsi_RGB_mode)
     t.values = three_bands(plane(0), plane(1), plane(2));
-  else if (!band_name.empty())
-    t.values = band_name + "=" + number(plane(2));
+  else if (const std::string name = shown_band_name(); !name.empty())
+    t.values = name + "=" + number(plane(2));
   else
     t.values = "Band " + std::to_string(hsi_band_B) + "=" + number(plane(2));
   return t;

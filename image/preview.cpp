@@ -29,6 +29,22 @@ void size_plane(frame_byte& plane) {
                line_byte(static_cast<std::size_t>(std::max(hsi_lines, 0)), 0));
 }
 
+// Raises each plane's maximum by the used pixels of columns x1..x2 and lines z1..z2 whose absolute
+// value exceeds it (the value keeps its sign). False when none of them is used.
+bool plane_maxima(int x1, int x2, int z1, int z2, float (&maximum)[3]) {
+  bool any = false;
+  for (int z = z1; z <= z2; ++z)
+    for (int x = x1; x <= x2; ++x) {
+      if (!pixel_used(x, z)) continue;
+      any = true;
+      for (int p = 0; p < 3; ++p) {
+        const float v = cube_RGB(x, z, p);
+        if (std::fabs(v) > maximum[p]) maximum[p] = v;
+      }
+    }
+  return any;
+}
+
 }  // namespace
 
 void preview_raster::resize(int w, int h) {
@@ -57,18 +73,12 @@ void determine_range_RGB(int xmin, int xmax) {
   xmax = std::clamp(xmax, 0, hsi_samples - 1);
   float maximum[3];
   for (int p = 0; p < 3; ++p) maximum[p] = cube_RGB(xmin, 0, p);
-  const bool whole = sel_x1 == 0 && sel_x2 == 0 && sel_y1 == 0 && sel_y2 == 0;
-  for (int z = 0; z < hsi_lines; ++z) {
-    if (!whole && (z < sel_y1 || z > sel_y2)) continue;
-    for (int x = xmin; x <= xmax; ++x) {
-      if (!whole && (x < sel_x1 || x > sel_x2)) continue;
-      if (!pixel_used(x, z)) continue;
-      for (int p = 0; p < 3; ++p) {
-        const float v = cube_RGB(x, z, p);
-        if (std::fabs(v) > maximum[p]) maximum[p] = v;
-      }
-    }
-  }
+  // The selection ends one beyond its last column and line, as a drag marks it. A click sets only
+  // its first corner: a selection that holds no used pixel limits nothing.
+  const bool limited = sel_x2 > sel_x1 && sel_y2 > sel_y1 &&
+                       plane_maxima(std::max(xmin, sel_x1), std::min(xmax, sel_x2 - 1),
+                                    std::max(sel_y1, 0), std::min(sel_y2, hsi_lines) - 1, maximum);
+  if (!limited) plane_maxima(xmin, xmax, 0, hsi_lines - 1, maximum);
   float* const stretch[3] = {&stretch_max_R, &stretch_max_G, &stretch_max_B};
   for (int p = 0; p < 3; ++p) {
     if (std::fabs(maximum[p]) > 1e-12) *stretch[p] = maximum[p];

@@ -36,9 +36,9 @@ extern preview_raster preview_image;
 std::uint8_t to_byte(double x);
 
 // Stretch maxima from the used pixels of columns xmin..xmax (limited to the image) and all lines,
-// within the selection unless all four selection values are 0.
+// within the selection sel_x1..sel_x2 - 1, sel_y1..sel_y2 - 1 when it holds a used pixel.
 void determine_range_RGB(int xmin, int xmax);
-// The byte planes from cube_RGB and mask_2D (equal arguments mean 0 and hsi_lines - 1). In one-band
+// The byte planes from cube_RGB and mask_2D (equal arguments mean every column). In one-band
 // mode red and green take the blue band's number; with fl_LUT the colour table is read, otherwise
 // it becomes the identity.
 void create_RGB(int xmin, int xmax);

@@ -1,9 +1,13 @@
 #include "image/result_display.h"
 
 #include <algorithm>
+#include <cctype>
 
-#include "core/state.h"
+#include "core/numbers.h"
+#include "core/text_file.h"
+#include "image/envi_header.h"
 #include "image/image_file.h"
+#include "image/result_image.h"
 
 namespace kemu {
 
@@ -16,8 +20,33 @@ struct display_bands {
   float scale_factor = 1;
 };
 display_bands kept_bands;
+bool result_shown = false;
+std::vector<std::string> result_names;
 
-const bool hooked = add_reset_hook([] { kept_bands = display_bands(); });
+const bool hooked = add_reset_hook([] {
+  kept_bands = display_bands();
+  result_shown = false;
+  result_names.clear();
+});
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool is_band_names_key(std::string_view key) {
+  constexpr std::string_view wanted = "band names";
+  key = trimmed(key);
+  return key.size() == wanted.size() &&
+         std::equal(key.begin(), key.end(), wanted.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+std::string result_band_name(int b) {
+  return b >= 1 && b <= static_cast<int>(result_names.size()) ? result_names[b - 1] : std::string();
+}
 
 }  // namespace
 
@@ -26,7 +55,7 @@ void keep_display_bands() {
                 hsi_band_mask, hsi_RGB_mode, hsi_scale_factor};
 }
 
-void choose_result_bands() {
+void choose_result_bands(const std::string& image) {
   // Fitted parameters first, then the residual and the iteration count.
   const int fitted = std::max(hsi_bands - 2, 1);
   hsi_band_B = 1;
@@ -34,6 +63,11 @@ void choose_result_bands() {
   hsi_band_R = std::min(3, fitted);
   if (fitted == 1) hsi_RGB_mode = false;
   hsi_band_mask = std::max(hsi_bands, 1);
+  std::string header;
+  result_names = read_file_bytes(replace_extension(image, ".hdr"), header)
+                     ? parse_band_names(header)
+                     : std::vector<std::string>();
+  result_shown = true;
 }
 
 void mask_fitted_pixels() {
@@ -49,6 +83,8 @@ void mask_fitted_pixels() {
 }
 
 void restore_display_bands() {
+  result_shown = false;
+  result_names.clear();
   if (!kept_bands.kept) return;
   hsi_band_R = kept_bands.red;
   hsi_band_G = kept_bands.green;
@@ -57,6 +93,59 @@ void restore_display_bands() {
   hsi_RGB_mode = kept_bands.rgb;
   hsi_scale_factor = kept_bands.scale_factor;
   kept_bands.kept = false;
+}
+
+bool result_image_shown() {
+  return result_shown;
+}
+
+std::vector<std::string> parse_band_names(std::string_view text) {
+  std::vector<std::string> names;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    const std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos && is_band_names_key(line.substr(0, eq))) {
+      // The list may run over several lines up to its closing brace.
+      std::size_t open = pos + eq + 1;
+      while (open < end && (text[open] == ' ' || text[open] == '\t')) ++open;
+      if (open >= end || text[open] != '{') return names;
+      const std::size_t close = std::min(text.find('}', open), text.size());
+      std::string_view list = text.substr(open + 1, close - open - 1);
+      while (true) {
+        const std::size_t comma = list.find(',');
+        names.emplace_back(trimmed(list.substr(0, comma)));
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
+      return names;
+    }
+    pos = end + 1;
+  }
+  return names;
+}
+
+std::string band_label(int b) {
+  const std::string name = result_band_name(b);
+  return name.empty() ? std::to_string(b) : name;
+}
+
+std::string shown_band_name() {
+  return result_shown ? result_band_name(hsi_band_B) : band_name;
+}
+
+std::string result_pixel_text(const spektrum& values) {
+  const int last = std::min(hsi_bands, max_channels);
+  std::string text;
+  for (int b = 1; b <= last; ++b) {
+    if (b > 1) text += ", ";
+    const std::string name = result_band_name(b);
+    text += (name.empty() ? "Band " + std::to_string(b) : name) + "=";
+    // The last band counts iterations.
+    text += b == last ? std::to_string(round_to_integer(values[b])) : format_number(values[b], 4);
+  }
+  return text;
 }
 
 }  // namespace kemu

@@ -1,22 +1,45 @@
 // The preview of a fit-result image: its few bands hold the fitted parameters, the residual and
 // the iteration count, so the display bands and mask that suit the hyperspectral images would
 // show nothing. While it is shown, blue, green and red are the first three fitted parameters and
-// the used pixels those that were fitted; the settings of the other images come back when the
-// window closes. Reads and writes hsi_band_R/G/B, hsi_band_mask, hsi_RGB_mode, hsi_scale_factor,
-// mask_2D and n_masked.
+// the used pixels those that were fitted; its bands are named as its header names them, and a
+// pixel's values are shown by those names instead of as a spectrum over the grid. The settings of
+// the other images come back when the window closes. Reads and writes hsi_band_R/G/B,
+// hsi_band_mask, hsi_RGB_mode, hsi_scale_factor, mask_2D and n_masked; reads band_name.
 #pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/state.h"
 
 namespace kemu {
 
 // Keeps the display bands, the mask band, the three-band switch and the divisor of raw samples
 // (before the header is read, which fits the bands to the image's).
 void keep_display_bands();
-// After the header: blue, green, red := fitted parameters 1, 2, 3 (as far as there are), the mask
-// band := the iteration count (the last band).
-void choose_result_bands();
+// After the header of the result image `image`: blue, green, red := fitted parameters 1, 2, 3 (as
+// far as there are), the mask band := the iteration count (the last band); the band names are
+// taken from its header.
+void choose_result_bands(const std::string& image);
 // After import_RGB: the pixels with an iteration count of at least 1 are used.
 void mask_fitted_pixels();
-// Gives back what keep_display_bands kept (nothing when nothing is kept).
+// Gives back what keep_display_bands kept (nothing when nothing is kept) and forgets the names.
 void restore_display_bands();
+// Between choose_result_bands and restore_display_bands.
+bool result_image_shown();
+
+// The names of the "band names = { ... }" list of a header text, in band order, without the
+// blanks around them; empty when the header has no such list.
+std::vector<std::string> parse_band_names(std::string_view header_text);
+
+// How the texts below the preview name band b: by its name in a result image whose header names
+// it, else by its number.
+std::string band_label(int b);
+// The name of the shown band (hsi_band_B): in a result image from its header, else band_name.
+std::string shown_band_name();
+// "name=value, ..." of bands 1..hsi_bands of a result pixel, "Band b" for a band without a name
+// (values with 4 significant digits, the iteration count of the last band as a whole number).
+std::string result_pixel_text(const spektrum& values);
 
 }  // namespace kemu

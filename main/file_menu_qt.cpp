@@ -55,9 +55,7 @@ void show_loaded_image(image_kind kind, const QImage& picture, const int (&store
     if (kind == image_kind::result) hsi_scale_factor = 1;
     import_RGB();
     if (kind == image_kind::result) mask_fitted_pixels();
-    // Every column sets the stretch.
-    Format_2D->create_RGB(0, hsi_samples - 1);
-    Format_2D->PreviewHSI(hsi_samples, hsi_lines);
+    Format_2D->redraw_image();
     if (fl_load_avg && stored[2] > stored[0] && stored[3] > stored[1]) {
       rect_x1 = stored[0];
       rect_y1 = stored[1];
@@ -161,7 +159,7 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
   } else if (fl_ENVI) {
     Read_Envi_Header(path);
   }
-  if (kind == image_kind::result) choose_result_bands();
+  if (kind == image_kind::result) choose_result_bands(path);
   // The stored rectangle of the last image, averaged again with fl_load_avg when it fits.
   if (sel_y2 > hsi_lines || sel_x2 > hsi_samples) sel_x1 = sel_y1 = sel_x2 = sel_y2 = 0;
   const int stored[4] = {sel_x1, sel_y1, sel_x2, sel_y2};

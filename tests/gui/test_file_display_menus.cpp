@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -88,6 +89,26 @@ class menus : public testing::state_test {
         d->ButtonOK->click();
     });
     item->trigger();
+  }
+  // A result image of 3 x 2 pixels as an inversion writes it: `fitted` parameters (band b of
+  // column x holds b + x), the residual and the iteration count 12; pixel (2, 1) not fitted (0).
+  // `names` is the header's band-names entry, or "".
+  std::string write_result_image(int fitted, const std::string& names) {
+    const int bands = fitted + 2;
+    testing::write_file(tmp.file("scene.hdr"),
+                        "ENVI\nsamples = 3\nlines = 2\nbands = " + std::to_string(bands) +
+                            "\nheader offset = 0\nfile type = ENVI Standard\ndata type = 4\n"
+                            "interleave = bil\nbyte order = 0\n" +
+                            names);
+    std::string bytes;
+    for (int z = 0; z < 2; ++z)
+      for (int b = 1; b <= bands; ++b)
+        for (int x = 0; x < 3; ++x) {
+          const bool used = !(x == 2 && z == 1);
+          bytes += testing::sample_bytes(used ? (b == bands ? 12.0 : b + x) : 0.0, 4);
+        }
+    testing::write_file(tmp.file("scene.fit"), bytes);
+    return tmp.file("scene.fit");
   }
 
   testing::temp_folder tmp;
@@ -325,24 +346,12 @@ TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_param
   EXPECT_EQ(hsi_lines, 10);
   EXPECT_FALSE(flag_invert || flag_batch || flag_readfile);  // nothing to fit
 
-  // A result image: 3 x 2 pixels, C[0], C_X, C_Y, residual, iterations; pixel (2, 1) not fitted.
+  // A result image: C[0], C_X, C_Y, residual, iterations.
   hsi_band_R = 27;
   hsi_band_G = 16;
   hsi_band_B = 9;
   hsi_band_mask = 40;
-  testing::write_file(tmp.file("scene.hdr"),
-                      "ENVI\nsamples = 3\nlines = 2\nbands = 5\nheader offset = 0\n"
-                      "file type = ENVI Standard\ndata type = 4\ninterleave = bil\n"
-                      "byte order = 0\n");
-  std::string bytes;
-  for (int z = 0; z < 2; ++z)
-    for (int b = 1; b <= 5; ++b)
-      for (int x = 0; x < 3; ++x) {
-        const bool fitted = !(x == 2 && z == 1);
-        bytes += testing::sample_bytes(fitted ? (b == 5 ? 12.0 : b + x) : 0.0, 4);
-      }
-  testing::write_file(tmp.file("scene.fit"), bytes);
-  screen.p.open_results.push_back({tmp.file("scene.fit")});
+  screen.p.open_results.push_back({write_result_image(3, "")});
   form->FileMenu.Load_img->trigger();
   EXPECT_FALSE(Format_2D->picture_shown());
   EXPECT_EQ(hsi_band_B, 1);
@@ -357,6 +366,42 @@ TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_param
   EXPECT_EQ(hsi_band_R, 27);
   EXPECT_EQ(hsi_band_B, 9);
   EXPECT_EQ(hsi_band_mask, 40);
+}
+
+// A result pixel holds fitted values, a residual and an iteration count, not a spectrum over the
+// grid: the texts name its bands as the header does.
+TEST_F(menus, a_result_pixel_shows_its_values_by_the_band_names_of_its_header) {
+  const struct {
+    const char* what;
+    int fitted;
+    std::string names;
+    const char* hovered;  // the shown bands of pixel (1, 0)
+    const char* clicked;  // every band of pixel (1, 0)
+  } cases[] = {
+      {"three fitted parameters", 3, "band names = {\n  C[0], C_X, C_Y, Resid, NIter }\n",
+       "C_Y=4.0, C_X=3.0, C[0]=2.0", "C[0]=2.000, C_X=3.000, C_Y=4.000, Resid=5.000, NIter=12"},
+      {"one fitted parameter", 1, "band names = {\n  C_X, Resid, NIter }\n", "C_X=2.0",
+       "C_X=2.000, Resid=3.000, NIter=12"},
+      {"a header without names", 1, "", "Band 1=2.0", "Band 1=2.000, Band 2=3.000, Band 3=12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    hsi_RGB_mode = true;
+    screen.p.open_results.push_back({write_result_image(c.fitted, c.names)});
+    form->FileMenu.Load_img->trigger();
+    ASSERT_NE(Format_2D, nullptr);
+    EXPECT_TRUE(Format_2D->Label_values->isHidden());  // also after the image before
+    const QPoint pixel(image_left + 1, image_top);
+    QTest::mouseMove(Format_2D->client(), pixel - QPoint(1, 0));
+    QTest::mouseMove(Format_2D->client(), pixel);
+    EXPECT_EQ(Format_2D->Label_RGB->text().toStdString(), c.hovered);
+    nspectra = 0;
+    QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, pixel);
+    EXPECT_EQ(nspectra, 0);  // nothing plotted
+    EXPECT_TRUE(Format_2D->Label_values->isVisible());
+    EXPECT_EQ(Format_2D->Label_values->text().toStdString(), c.clicked);
+    Format_2D->close();
+  }
 }
 
 TEST_F(menus, display_items_show_their_record_and_the_menu_offers_what_is_defined) {

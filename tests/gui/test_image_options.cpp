@@ -1,7 +1,8 @@
 // "2D options" on the bundled settings: an untouched OK changes nothing; sizes, band counts and
 // band numbers that do not fit the image are refused and change nothing; the layout of a shown
 // image cannot be changed; the mask colour, the colour table and the preview parameter are
-// written on OK only; the redraw follows what the loaded planes still show.
+// written on OK only; the shown image is redrawn, its planes read again for a new mask band or
+// mode.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -130,27 +131,32 @@ TEST_F(image_options, one_band_mode_shows_the_blue_band_for_green_and_red) {
   EXPECT_TRUE(d.CheckBox_LUT->isEnabled());
 }
 
-TEST_F(image_options, the_shown_image_is_redrawn_only_while_its_planes_still_fit) {
+TEST_F(image_options, the_shown_image_is_redrawn_unless_its_layout_or_display_bands_changed) {
   const struct {
     const char* what;
     bool image;
-    const char* field;
+    const char* field;  // an edit to type into, or a box to click
     const char* text;
-    bool redraw;
+    bool redraw, read_planes;
   } cases[] = {
-      {"contrast of a shown image", true, "Edit_Contrast", "2", true},
-      {"lower mask limit of a shown image", true, "Edit_Thresh_below", "0.5", true},
-      {"blue band of a shown image", true, "Edit_B", "3", false},
-      {"mask band of a shown image", true, "Edit_Land_channel", "3", false},
-      {"contrast without an image", false, "Edit_Contrast", "2", false},
+      {"contrast of a shown image", true, "Edit_Contrast", "2", true, false},
+      {"lower mask limit of a shown image", true, "Edit_Thresh_below", "0.5", true, false},
+      {"blue band of a shown image", true, "Edit_B", "3", false, false},
+      {"mask band of a shown image", true, "Edit_Land_channel", "3", true, true},
+      {"three-band mode of a shown image", true, "CheckBox_3bands", "", true, true},
+      {"contrast without an image", false, "Edit_Contrast", "2", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     flag_image = c.image;
     TOptions_2D d;
-    type(d, c.field, c.text);
+    if (auto* box = d.findChild<QCheckBox*>(c.field))
+      box->click();
+    else
+      type(d, c.field, c.text);
     ASSERT_TRUE(ok(d)) << d.problem_text().toStdString();
     EXPECT_EQ(d.fl_redraw_2D, c.redraw);
+    EXPECT_EQ(d.fl_import_2D, c.read_planes);
   }
 }
 

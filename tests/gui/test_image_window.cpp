@@ -1,14 +1,19 @@
 // The image window: a small float image opened as "Load image" opens it, its preview colours in
-// three-band and one-band mode (stretch, mask colour, colour table and scale, marked pixels), and
-// closing it handing back the state the program had before.
+// three-band and one-band mode (stretch, mask colour, colour table and scale, marked pixels), the
+// preview after "2D options" and after a click or a drag, and closing it handing back the state the
+// program had before.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <sstream>
 
 #include "core/colour_table.h"
@@ -16,6 +21,7 @@
 #include "core/state.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
+#include "image/image_options_window.h"
 #include "image/image_view.h"
 #include "image/image_window.h"
 #include "image/pixel_selection.h"
@@ -23,6 +29,7 @@
 #include "main/event_guard_qt.h"
 #include "tests/image/image_fixture.h"
 #include "tests/support/application_qt.h"
+#include "tests/support/dialog_input_qt.h"
 
 namespace kemu {
 namespace {
@@ -66,6 +73,15 @@ const char* const header_text =
     "red,\n"
     "grey}\n";
 
+// 4 columns x 3 lines, one band: 1 + column + line, so the first pixel is not the largest and the
+// largest lies beyond the line count.
+float ramp(int x, int z, int) {
+  return 1.0f + x + z;
+}
+const char* const ramp_header =
+    "ENVI\nsamples = 4\nlines = 3\nbands = 1\nheader offset = 0\ndata type = 4\n"
+    "interleave = bil\n";
+
 QColor rgb(int r, int g, int b) {
   return QColor(r, g, b);
 }
@@ -83,20 +99,43 @@ class image_window : public testing::image_test {
     image_test::TearDown();
   }
 
-  // What "Load image" does with a BIL image and its ENVI header.
-  void open_image() {
-    write_header("scene.hdr", header_text);
-    image = write_image("scene.bil", 3, 4, 4, 4, false, sample);
+  // What "Load image" does with a BIL image of float samples and its ENVI header.
+  void open_image(const char* header = header_text, int samples = 3, int lines = 4, int bands = 4,
+                  float (*value)(int, int, int) = sample) {
+    write_header("scene.hdr", header);
+    image = write_image("scene.bil", samples, lines, bands, 4, false, value);
     hsi_file->FName = image;
     keep_grid_settings();
     Read_Envi_Header(image);
     w.FormCreate(hsi_samples, hsi_lines);
     import_RGB();
-    w.create_RGB(0, hsi_lines - 1);
-    w.PreviewHSI(hsi_samples, hsi_lines);
+    w.redraw_image();
     w.show();
+    flag_image = true;
     QApplication::processEvents();
   }
+  // "2D options" with `edit` and OK, shown on the open image as the Options menu shows them.
+  template <class E>
+  void confirm_options(E edit) {
+    TOptions_2D d;
+    edit(d);
+    d.ButtonOK->click();
+    ASSERT_EQ(d.result(), dialogs::option_dialog::result_ok);
+    ASSERT_TRUE(d.set_temp_parameters()) << d.problem_text().toStdString();
+    show_image_options(d);
+    QApplication::processEvents();
+  }
+  // Colour table: red rises, green falls, no blue.
+  void use_ramp_table() {
+    std::string lut(768, '\0');
+    for (int i = 0; i < 256; ++i) {
+      lut[i] = static_cast<char>(i);
+      lut[256 + i] = static_cast<char>(255 - i);
+    }
+    testing::write_file(dir.file("ramp.lut"), lut);
+    LUT_file = dir.file("ramp.lut");
+  }
+  QPoint at(int x, int z) const { return QPoint(image_left + x, image_top + z); }
   QImage shot() { return w.client()->grab().toImage(); }
   QColor pixel(const QImage& s, int x, int z) {
     return s.pixelColor(image_left + x, image_top + z);
@@ -141,14 +180,7 @@ TEST_F(image_window, three_band_preview_stretches_each_plane_and_shows_the_mask_
 }
 
 TEST_F(image_window, one_band_preview_goes_through_the_colour_table_under_its_scale) {
-  // Colour table: red rises, green falls, no blue.
-  std::string lut(768, '\0');
-  for (int i = 0; i < 256; ++i) {
-    lut[i] = static_cast<char>(i);
-    lut[256 + i] = static_cast<char>(255 - i);
-  }
-  testing::write_file(dir.file("ramp.lut"), lut);
-  LUT_file = dir.file("ramp.lut");
+  use_ramp_table();
   hsi_RGB_mode = false;
   fl_LUT = true;
   open_image();
@@ -174,8 +206,7 @@ TEST_F(image_window, one_band_preview_goes_through_the_colour_table_under_its_sc
 
   // Switched to three bands (the options dialog), the former scale area is blanked.
   hsi_RGB_mode = true;
-  w.create_RGB(0, hsi_lines - 1);
-  w.PreviewHSI(hsi_samples, hsi_lines);
+  w.redraw_image();
   QApplication::processEvents();
   EXPECT_EQ(shot().pixelColor(scale_left + 10, scale_top + 10),
             w.client()->palette().color(QPalette::Window));
@@ -262,7 +293,6 @@ TEST_F(image_window, closing_hands_back_the_state_from_before_the_image) {
 TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag_the_mean) {
   if (!testing::on_path("gdallocationinfo")) GTEST_SKIP() << "gdallocationinfo is not on PATH";
   open_image();
-  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
 
   // A click on pixel (1, 2): its four bands as GDAL reads them, "invert spectrum".
   QTest::mouseClick(w.client(), Qt::LeftButton, {}, at(1, 2));
@@ -328,6 +358,82 @@ TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag
   EXPECT_EQ(w.mouseA, at(3, 1));
   EXPECT_EQ(sel_x1, 2);
   EXPECT_FALSE(w.Label_xy->isVisible());
+}
+
+TEST_F(image_window, the_stretch_takes_every_column_or_the_used_pixels_a_drag_selects) {
+  fl_LUT = false;
+  open_image(ramp_header, 4, 3, 1, ramp);
+  ASSERT_FALSE(hsi_RGB_mode);
+  ASSERT_EQ(stretch_max_B, 6);
+  const struct {
+    const char* what;
+    std::function<void()> select;
+    float maximum;
+  } steps[] = {
+      {"nothing selected: every column", [] {}, 6},
+      {"a click, which sets one corner",
+       [&] { QTest::mouseClick(w.client(), Qt::LeftButton, {}, at(1, 1)); }, 6},
+      {"a drag over columns 0..1 and lines 0..1",
+       [&] {
+         QTest::mousePress(w.client(), Qt::LeftButton, {}, at(0, 0));
+         QTest::mouseMove(w.client(), at(1, 1));
+         QTest::mouseRelease(w.client(), Qt::LeftButton, {}, at(1, 1));
+       },
+       3},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.select();
+    stretch_max_B = 0;
+    confirm_options([](TOptions_2D&) {});
+    EXPECT_EQ(stretch_max_B, s.maximum);
+    // The band explorer redraws with the same stretch.
+    w.Explore_bands();
+    stretch_max_B = 0;
+    w.ScrollBar_BandsScroll(1);
+    EXPECT_EQ(stretch_max_B, s.maximum);
+  }
+}
+
+TEST_F(image_window, options_show_a_new_mask_band_or_mode_at_once_with_the_scale_above_the_image) {
+  use_ramp_table();
+  const struct {
+    const char* what;
+    bool three_bands, table;
+    const char* control;  // an edit typed into, or a box clicked
+    const char* text;
+    int x, z;
+    QColor shown;
+  } cases[] = {
+      {"mask band 1 uses (2, 3)", true, false, "Edit_Land_channel", "1", 2, 3, rgb(255, 6, 255)},
+      {"one band", true, false, "CheckBox_3bands", "", 0, 0, rgb(255, 255, 255)},
+      {"one band through the colour table", true, true, "CheckBox_3bands", "", 0, 0,
+       rgb(255, 0, 0)},
+      {"the colour table switched on", false, false, "CheckBox_LUT", "", 0, 0, rgb(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    hsi_RGB_mode = c.three_bands;
+    fl_LUT = c.table;
+    hsi_band_mask = 2;
+    open_image();
+    confirm_options([&](TOptions_2D& d) {
+      if (auto* box = d.findChild<QCheckBox*>(c.control))
+        box->click();
+      else
+        testing::type_into(d.findChild<QLineEdit*>(c.control), c.text);
+    });
+    EXPECT_EQ(pixel(shot(), c.x, c.z), c.shown);
+    // The colour scale and its labels stand above the preview, whatever its height; the text
+    // lines below it.
+    if (w.scale_visible()) {
+      EXPECT_LE(scale_top + scale_height, image_top);
+      for (QLabel* l : {w.Label_min, w.Label_max, w.Label_Band})
+        EXPECT_LE(l->geometry().bottom(), image_top - 1) << l->objectName().toStdString();
+      EXPECT_EQ(w.Label_xy->y(), image_top + hsi_lines);
+    }
+    w.FormClose();
+  }
 }
 
 TEST_F(image_window, the_band_explorer_steps_through_the_bands_on_a_timer) {

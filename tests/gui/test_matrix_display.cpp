@@ -1,5 +1,6 @@
 // The matrix display: an excitation-emission matrix opened in the image window with its
-// wavelengths as positions, and the image geometry of the settings back once the window closes.
+// wavelengths as positions and stretched over all of it, and the image geometry of the settings
+// back once the window closes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include "image/envi_header.h"
 #include "image/image_window.h"
 #include "image/matrix_display_window.h"
+#include "image/preview.h"
 #include "main/view.h"
 #include "tests/image/image_fixture.h"
 #include "tests/support/application_qt.h"
@@ -69,6 +71,9 @@ TEST_F(matrix_display, shows_the_matrix_and_gives_the_geometry_back_on_close) {
   EXPECT_EQ(hsi_lines, 8);
   EXPECT_EQ(w.TheGraphic().width(), 12);
   EXPECT_EQ(w.TheGraphic().height(), 8);
+  // Every column stretches the preview, not only as many as there are lines: 8 x 12 at the top
+  // right.
+  EXPECT_EQ(stretch_max_B, 96);
 
   // A second matrix replaces the first; the geometry kept is still the settings'.
   display_EEM(sample_matrix(), main, nullptr);

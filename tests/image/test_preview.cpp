@@ -71,16 +71,27 @@ TEST_F(Preview, ValuesBelowTheMaskMinimumShowByTheirDistance) {
 }
 
 TEST_F(Preview, StretchFollowsTheSelection) {
-  planes([](int x, int z) { return x + 4 * z; });
-  sel_x1 = 0;
-  sel_x2 = 1;
-  sel_y1 = 0;
-  sel_y2 = 1;
-  determine_range_RGB(0, 3);
-  EXPECT_EQ(stretch_max_R, 5);
-  sel_x1 = sel_x2 = sel_y1 = sel_y2 = 0;
-  determine_range_RGB(0, 3);
-  EXPECT_EQ(stretch_max_R, 11);
+  planes([](int x, int z) { return x + 4 * z; });  // maximum 11 at (3, 2); (0, 0) holds 0
+  mask_2D[3][0] = false;
+  const struct {
+    const char* what;
+    int x1, y1, x2, y2;
+    float maximum;
+  } cases[] = {
+      {"a dragged rectangle ends one before its ends", 0, 0, 2, 2, 5},
+      {"no selection", 0, 0, 0, 0, 11},
+      {"the corner a click sets", 2, 1, 0, 0, 11},
+      {"a selection of unused pixels", 3, 0, 4, 1, 11},
+  };
+  for (const auto& c : cases) {
+    sel_x1 = c.x1;
+    sel_y1 = c.y1;
+    sel_x2 = c.x2;
+    sel_y2 = c.y2;
+    stretch_max_R = 99;
+    determine_range_RGB(0, 3);
+    EXPECT_EQ(stretch_max_R, c.maximum) << c.what;
+  }
 }
 
 TEST_F(Preview, PlaneOfZerosKeepsItsMaximum) {

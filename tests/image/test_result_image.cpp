@@ -1,6 +1,6 @@
 // Result images: the raw file and its header read back by GDAL (band count, band names, values),
-// the header's lines, the result file's name and the refusal to overwrite the input image or its
-// header, and the BSQ to BIL conversion.
+// the header's lines and its band names read back for the image window, the result file's name and
+// the refusal to overwrite the input image or its header, and the BSQ to BIL conversion.
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
+#include "image/result_display.h"
 #include "image/result_image.h"
 #include "model/fit_engine.h"
 #include "tests/image/image_fixture.h"
@@ -121,6 +122,21 @@ TEST_F(result_image, the_header_lists_the_fitted_parameters_and_the_run) {
   const std::string text = read_file(dir.file("run.hdr"));
   EXPECT_EQ(lines_of(text), expected);
   EXPECT_NE(text.find("}\r\nsamples"), std::string::npos) << "lines end in CR LF";
+}
+
+TEST_F(result_image, the_band_names_written_are_those_the_window_reads_back) {
+  using names = std::vector<std::string>;
+  Write_Envi_Header(dir.file("run.fit"), 1);
+  EXPECT_EQ(parse_band_names(read_file(dir.file("run.hdr"))),
+            (names{"C[0]", "C_X", "C_Y", "Resid", "NIter"}));
+  // As GDAL writes them (one a line), on the key's line, and no list.
+  const std::pair<const char*, names> others[] = {
+      {"ENVI\nBand Names = {\nC_X,\nResid,\nNIter}\ndefault bands = {1}\n",
+       {"C_X", "Resid", "NIter"}},
+      {"ENVI\r\nband names = { C_Y , NIter }\r\n", {"C_Y", "NIter"}},
+      {"ENVI\nbands = 2\n", {}},
+  };
+  for (const auto& [text, expected] : others) EXPECT_EQ(parse_band_names(text), expected) << text;
 }
 
 TEST_F(result_image, result_names) {
