@@ -322,11 +322,12 @@ void Invert_2D(main_view& view) {
   const bool data_written = attempt([&result] { result.write(hsi_lines - 1); });
   calc_time = seconds_since_start();
   if (data_written) attempt([] { Write_Envi_Header(fitresult_filename, calc_time); });
+  // The kept state now, before the progress file says the run is over; the settings copy holds
+  // the settings the run started with, so that it reproduces the run.
+  restore_kept();
   attempt([] {
     write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy_name(fitresult_filename));
   });
-  // The kept state now, before the progress file says the run is over.
-  restore_kept();
   progress[1] = "fit finished";
   attempt([&] { write_progress_file(progress); });
   if (failure) std::rethrow_exception(failure);

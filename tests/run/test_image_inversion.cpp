@@ -73,9 +73,12 @@ class image_inversion : public testing::state_test {
     settings_ = testing::demo_settings_file(dir_, rows);
     ASSERT_TRUE(testing::load_settings_state(dir_, settings_, unattended));
     image_ = testing::write_model_image(dir_, "scene", w, h, water);
-    // Then a fresh start on the settings, which opens the image, as the program does.
+    open_image(settings_, unattended);
+  }
+  // A fresh start on `settings`, which opens the image, as the program does.
+  void open_image(const std::string& settings, bool unattended) {
     reset_state();
-    ASSERT_TRUE(testing::load_settings_state(dir_, settings_, unattended));
+    ASSERT_TRUE(testing::load_settings_state(dir_, settings, unattended));
     hsi_file->FName = image_;
     Read_Envi_Header(image_);
     import_RGB();
@@ -148,6 +151,26 @@ TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_param
   EXPECT_DOUBLE_EQ(C[0].actual, 1);
   EXPECT_EQ(batch_par1, 1);
   EXPECT_EQ(batch_par2, 7);
+}
+
+// The settings beside the result are those the run started with, not the last pixel's fit as
+// start values: a run on them gives the same result.
+TEST_F(image_inversion, a_run_on_its_settings_copy_gives_the_same_result) {
+  start(true);
+  Invert_2D(view_);
+  const std::string first = testing::read_file(fitresult_filename);
+  ASSERT_FALSE(first.empty());
+  const std::string again = dir_.file("again.ini");
+  fs::copy_file(dir_.file("results_images/scene_3p.KEMU4.par"), again);
+  // The copy names the input spectra of the program's settings as they stand there, in the
+  // program's folder.
+  for (const auto& e : fs::directory_iterator(testing::bin_dir() + "/data"))
+    if (e.path().extension() == ".txt")
+      fs::copy_file(e.path(), dir_.file("data/" + e.path().filename().string()));
+
+  ASSERT_NO_FATAL_FAILURE(open_image(again, true));
+  Invert_2D(view_);
+  EXPECT_EQ(testing::read_file(fitresult_filename), first);
 }
 
 TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_is_written) {
