@@ -116,6 +116,8 @@ struct envi_header_text {
   std::size_t next_line = 0;  // the line read_line returns next
   std::size_t column = 0;     // position in lines[next_line] where reading goes on
   int list_values = 0;        // values the list read last held before its closing brace
+  // Line (0-based) of each value of the list read last, from value 1 on.
+  std::vector<std::size_t> list_lines;
   bool at_end() const { return next_line >= lines.size(); }
   // Rest of the current line; moves to the next line.
   std::string read_line() {
@@ -143,7 +145,7 @@ double take_list_value(std::string& Zeile, bool& ok) {
 
 // The next number of a list in the following header lines: skips to the next digit or point (also
 // over line ends), takes the run of digits and points and consumes the character that ended it.
-// -1 when the run does not convert or the header ends.
+// -1 when the run does not convert or the header ends. The value's line goes into list_lines.
 double read_list_value(envi_header_text& text) {
   // Line ends between values are passed over like the commas.
   while (true) {
@@ -154,6 +156,7 @@ double read_list_value(envi_header_text& text) {
     ++text.next_line;
     text.column = 0;
   }
+  text.list_lines.push_back(text.next_line);
   const std::string& l = text.lines[text.next_line];
   const std::size_t start = text.column;
   while (text.column < l.size() && is_list_char(l[text.column])) ++text.column;
@@ -183,6 +186,7 @@ bool list_closed(const envi_header_text& text) {
 void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, envi_header& h,
                spektrum& target) {
   int j = 1;
+  text.list_lines.clear();
   Zeile = lower_case(V);
   // A list left open on a key line of several values goes on in the following lines.
   const bool open_on_key_line = Zeile.find('}') == std::string::npos;
@@ -191,7 +195,10 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
     while (Zeile.size() >= 2 && ok && j <= h.bands) {
       const double v = take_list_value(Zeile, ok);
       target[j] = ok ? to_single(v) : -1.0;
-      if (ok) ++j;
+      if (ok) {
+        ++j;
+        text.list_lines.push_back(text.next_line - 1);  // the key line, already read
+      }
     }
   }
   if ((j < 3 && Zeile != "}") || open_on_key_line) {
@@ -342,7 +349,17 @@ void check_supported(const std::string& line, const std::string& raw_line,
   if (key == "interleave" && !h.info[6])
     refuse(text.path, raw_line, "the interleaves read are bil and bsq");
   if (key == "wavelength") wavelength_values = text.list_values;
-  if (key == "fwhm") bandwidth_values = text.list_values;
+  if (key == "fwhm") {
+    bandwidth_values = text.list_values;
+    // The bandwidths turn the Gaussian resampling on, which has no band response of width 0.
+    for (int j = 1; j <= text.list_values && j <= static_cast<int>(text.list_lines.size()); ++j)
+      if (h.bandwidths[j] == 0)
+        throw io_error("The ENVI header " + text.path + " cannot be used: line " +
+                       std::to_string(text.list_lines[static_cast<std::size_t>(j - 1)] + 1) +
+                       " gives the bandwidth 0 for band " + std::to_string(j) +
+                       " in its \"fwhm\" list; the resampling of the input spectra needs "
+                       "bandwidths above 0.");
+  }
 }
 
 void refuse_short_list(const std::string& header, const char* key, int values, int bands) {
