@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
@@ -13,6 +15,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
+#include "image/band_grid.h"
 #include "model/fit_engine.h"
 
 namespace kemu {
@@ -674,12 +677,20 @@ void Read_Envi_Header(const std::string& FileName) {
     band_name.clear();
     map_info_line.clear();
     ENVI_info.fill(false);
+    note_band_wavelengths(FileName, {});
     return;
   }
   // A refused header leaves the image settings as they were.
   apply_envi_header(parse_envi_header(text, header, envi_header_in_use()));
   flag_lambda = false;
   if (extension != ".FIT") adjust_x_scales(FileName);
+  // Without a wavelength list the values at hand are those of the last spectrum file read, which
+  // must not become the image's grid.
+  if (!ENVI_info[8]) flag_lambda = false;
+  std::vector<double> wavelengths;
+  if (ENVI_info[8])
+    for (int k = 1; k <= hsi_bands; ++k) wavelengths.push_back(lambda_read->y[k]);
+  note_band_wavelengths(FileName, std::move(wavelengths));
   if (!flag_lambda) return;
 
   save_wavelengths(FileName);

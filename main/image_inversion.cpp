@@ -17,6 +17,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
+#include "image/band_grid.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
 #include "image/image_view.h"
@@ -205,6 +206,8 @@ void Invert_2D(main_view& view) {
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
+  // Bands fitted at other wavelengths than their own give no meaningful result.
+  refuse_bands_off_grid();
   result_image_file result;
   size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
 

@@ -165,5 +165,38 @@ TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_
   }
 }
 
+// Bands whose wavelengths the run does not know, on a grid of more channels than bands, would be
+// fitted at the grid's first wavelengths: the run ends before its first fit, naming the image,
+// its bands and the grid, with status non-zero.
+TEST_F(unattended_image_run, bands_off_the_wavelength_grid_end_the_run_before_its_first_fit) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const std::string header = testing::read_file(tmp.file("scene.hdr"));
+  const struct off_grid_case {
+    const char* name;
+    std::string settings;
+    std::string header;
+  } cases[] = {
+      {"layout not from the ENVI header",
+       testing::demo_settings_file(tmp, {{203, image}, {411, "0"}, {412, "4"}, {413, "4"}},
+                                   "no_header.ini"),
+       header},
+      {"a header without a wavelength list", settings,
+       header.substr(0, header.find("wavelength = {")) + header.substr(header.find("fwhm = {"))},
+  };
+  for (const off_grid_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_file(tmp.file("scene.hdr"), c.header);
+    const program_outcome o = run_program(program, {c.settings}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("The image " + image +
+                         " has 40 bands of unknown wavelength (no wavelength list was read from "
+                         "an ENVI header), which are fitted as channels 1 to 40 of the wavelength "
+                         "grid from 300 nm to 950 nm in steps of 1 nm"),
+              std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
+  }
+}
+
 }  // namespace
 }  // namespace kemu
