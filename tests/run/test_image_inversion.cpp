@@ -22,6 +22,7 @@
 #include "main/image_inversion.h"
 #include "main/inversion.h"
 #include "main/run_helpers.h"
+#include "main/start_dispatch.h"
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "tests/run/image_run_fixture.h"
@@ -171,6 +172,40 @@ TEST_F(image_inversion, a_run_on_its_settings_copy_gives_the_same_result) {
   ASSERT_NO_FATAL_FAILURE(open_image(again, true));
   Invert_2D(view_);
   EXPECT_EQ(testing::read_file(fitresult_filename), first);
+}
+
+// Start on the image or on a pixel of it, after the grid was computed anew, would fit the bands
+// at other wavelengths: it is refused before the first fit, and nothing is written.
+TEST_F(image_inversion, start_refuses_bands_off_the_grid_for_the_image_and_a_pixel) {
+  const struct mode_case {
+    const char* name;
+    bool invert, readfile;
+  } cases[] = {{"invert image", true, false}, {"invert spectrum", false, true}};
+  for (const mode_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(true);
+    fl_x_file = false;
+    load_input_spectra();
+    ASSERT_EQ(Nchannels, 651);
+    flag_invert = c.invert;
+    flag_batch = false;
+    flag_readfile = c.readfile;
+    hide_main_form = false;  // no end of the program after Start
+    platform_.p.save_results.push_back(dir_.file("chosen"));
+    try {
+      StartButtonClick(view_);
+      ADD_FAILURE() << "the run started";
+    } catch (const run_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("The image " + image_ +
+                                                " has 40 bands from 405 nm to "
+                                                "795 nm, which are fitted as channels 1 to 40 of ",
+                                            0),
+                0u)
+          << e.what();
+    }
+    EXPECT_EQ(iteration_count, 0);
+    EXPECT_FALSE(fs::exists(dir_.file("chosen.fit")));
+  }
 }
 
 TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_is_written) {
