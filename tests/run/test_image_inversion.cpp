@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -206,6 +209,36 @@ TEST_F(image_inversion, start_refuses_bands_off_the_grid_for_the_image_and_a_pix
     EXPECT_EQ(iteration_count, 0);
     EXPECT_FALSE(fs::exists(dir_.file("chosen.fit")));
   }
+}
+
+// Samples that are not numbers, or infinite, within the fit range leave their pixel unfitted as
+// a masked one; the end of the run says how many there were.
+TEST_F(image_inversion, pixels_with_samples_that_are_not_numbers_are_left_out_and_counted) {
+  start(false);
+  const int bands = hsi_bands;
+  const auto put = [&](int x, int y, int band, float value) {
+    std::string bytes = testing::read_file(image_);
+    std::memcpy(bytes.data() + ((static_cast<std::size_t>(y) * bands + band - 1) * samples + x) * 4,
+                &value, 4);
+    testing::write_file(image_, bytes);
+  };
+  ASSERT_NE(hsi_band_mask, 5);
+  ASSERT_NE(hsi_band_mask, 30);
+  put(3, 2, 5, std::numeric_limits<float>::quiet_NaN());
+  put(0, 3, 30, std::numeric_limits<float>::infinity());
+  platform_.p.save_results.push_back(dir_.file("chosen"));
+  Invert_2D(view_);
+
+  for (const auto& [x, y] : {std::pair{3, 2}, std::pair{0, 3}})
+    for (float v : result(x, y)) EXPECT_EQ(v, 0) << x << ", " << y;
+  EXPECT_GT(result(2, 2)[4], 0);
+  EXPECT_EQ(window_.marks.size(), static_cast<std::size_t>(samples * lines - 3));
+  const std::string said =
+      "2 pixels were not fitted: their spectra hold values that are not numbers or infinite "
+      "between 405.0 and 795.0 nm (bands 1 to 40).";
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_EQ(platform_.p.messages[0].text, said);
+  EXPECT_EQ(progress_lines(), (std::vector<std::string>{image_, "fit finished", "75", said}));
 }
 
 TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_is_written) {
