@@ -268,6 +268,15 @@ TEST_F(menus, data_format_refuses_a_grid_change_while_an_image_is_shown) {
   ASSERT_TRUE(flag_image);
   ASSERT_EQ(Nchannels, 40);
   const std::string grid_file = x_axis->FName;
+  // An untouched OK changes no grid and is taken.
+  QTimer::singleShot(0, [] {
+    auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->ButtonOK->click();
+    if (d->isVisible()) d->ButtonCancel->click();
+  });
+  form->OptionsMenu.Dataformatnew1->trigger();
+  EXPECT_TRUE(screen.p.messages.empty()) << last_message();
   bool refused_and_open = false;
   QTimer::singleShot(0, [&] {
     auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
