@@ -36,6 +36,21 @@ std::string extension_of(const std::string& path) {
   return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
+// The control of the grid that `g` changes, and its new value.
+std::string grid_change_text(const wavelength_grid& g) {
+  const wavelength_grid now = current_grid();
+  const auto number = [](double x) { return format_number(x, 7); };
+  if (g.from_file != now.from_file)
+    return std::string("\"x-values from file\" ") + (g.from_file ? "ticked" : "unticked");
+  if (g.resample != now.resample)
+    return std::string("\"Resample input spectra using Gaussian function\" ") +
+           (g.resample ? "ticked" : "unticked");
+  if (g.fwhm != now.fwhm) return "FWHM = " + number(g.fwhm) + " nm";
+  if (g.from_file) return "wavelength file " + g.file.FName;
+  return "xmin = " + number(g.min) + " nm, xmax = " + number(g.max) +
+         " nm, dx = " + number(g.step) + " nm";
+}
+
 std::string folder_with_separator(const std::string& path) {
   std::string folder = folder_of(path);
   if (!folder.empty()) folder += path_separator;
@@ -397,6 +412,16 @@ void TFormDataFormat::accept() {
   }
   if (const std::string problem = grid_problem(g); !problem.empty()) {
     the_platform().show_message(message_kind::error, "Error", problem);
+    return;
+  }
+  // The bands of a shown image are fitted as the channels of the grid in use, as the image's
+  // layout is kept while it is shown.
+  if (flag_image && builds_another_grid(g)) {
+    the_platform().show_message(message_kind::error, "Error",
+                                "An image is shown (" + hsi_file->FName +
+                                    "): its bands are fitted on the wavelength grid " +
+                                    "in use, so the grid cannot change (" + grid_change_text(g) +
+                                    "). Close the image to change the wavelength grid.");
     return;
   }
   option_dialog::accept();

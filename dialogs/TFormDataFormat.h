@@ -17,7 +17,8 @@ class TFormDataFormat : public option_dialog {
 
   // The grid the dialog asks for (its fields, written on OK through change_grid).
   wavelength_grid grid() const;
-  // OK refuses a grid that cannot be built, with a message that says why.
+  // OK refuses a grid that cannot be built, and any change of the grid while an image is shown,
+  // with a message that says why.
   void accept() override;
   // "set details": "Manipulate measurements", applied at once on its OK; this dialog stays open.
   void ButtonManipulateClick();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
@@ -13,6 +15,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
+#include "image/band_grid.h"
 #include "model/fit_engine.h"
 
 namespace kemu {
@@ -116,6 +119,8 @@ struct envi_header_text {
   std::size_t next_line = 0;  // the line read_line returns next
   std::size_t column = 0;     // position in lines[next_line] where reading goes on
   int list_values = 0;        // values the list read last held before its closing brace
+  // Line (0-based) of each value of the list read last, from value 1 on.
+  std::vector<std::size_t> list_lines;
   bool at_end() const { return next_line >= lines.size(); }
   // Rest of the current line; moves to the next line.
   std::string read_line() {
@@ -143,7 +148,7 @@ double take_list_value(std::string& Zeile, bool& ok) {
 
 // The next number of a list in the following header lines: skips to the next digit or point (also
 // over line ends), takes the run of digits and points and consumes the character that ended it.
-// -1 when the run does not convert or the header ends.
+// -1 when the run does not convert or the header ends. The value's line goes into list_lines.
 double read_list_value(envi_header_text& text) {
   // Line ends between values are passed over like the commas.
   while (true) {
@@ -154,6 +159,7 @@ double read_list_value(envi_header_text& text) {
     ++text.next_line;
     text.column = 0;
   }
+  text.list_lines.push_back(text.next_line);
   const std::string& l = text.lines[text.next_line];
   const std::size_t start = text.column;
   while (text.column < l.size() && is_list_char(l[text.column])) ++text.column;
@@ -183,6 +189,7 @@ bool list_closed(const envi_header_text& text) {
 void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, envi_header& h,
                spektrum& target) {
   int j = 1;
+  text.list_lines.clear();
   Zeile = lower_case(V);
   // A list left open on a key line of several values goes on in the following lines.
   const bool open_on_key_line = Zeile.find('}') == std::string::npos;
@@ -191,7 +198,10 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
     while (Zeile.size() >= 2 && ok && j <= h.bands) {
       const double v = take_list_value(Zeile, ok);
       target[j] = ok ? to_single(v) : -1.0;
-      if (ok) ++j;
+      if (ok) {
+        ++j;
+        text.list_lines.push_back(text.next_line - 1);  // the key line, already read
+      }
     }
   }
   if ((j < 3 && Zeile != "}") || open_on_key_line) {
@@ -342,7 +352,17 @@ void check_supported(const std::string& line, const std::string& raw_line,
   if (key == "interleave" && !h.info[6])
     refuse(text.path, raw_line, "the interleaves read are bil and bsq");
   if (key == "wavelength") wavelength_values = text.list_values;
-  if (key == "fwhm") bandwidth_values = text.list_values;
+  if (key == "fwhm") {
+    bandwidth_values = text.list_values;
+    // The bandwidths turn the Gaussian resampling on, which has no band response of width 0.
+    for (int j = 1; j <= text.list_values && j <= static_cast<int>(text.list_lines.size()); ++j)
+      if (h.bandwidths[j] == 0)
+        throw io_error("The ENVI header " + text.path + " cannot be used: line " +
+                       std::to_string(text.list_lines[static_cast<std::size_t>(j - 1)] + 1) +
+                       " gives the bandwidth 0 for band " + std::to_string(j) +
+                       " in its \"fwhm\" list; the resampling of the input spectra needs "
+                       "bandwidths above 0.");
+  }
 }
 
 void refuse_short_list(const std::string& header, const char* key, int values, int bands) {
@@ -657,12 +677,20 @@ void Read_Envi_Header(const std::string& FileName) {
     band_name.clear();
     map_info_line.clear();
     ENVI_info.fill(false);
+    note_band_wavelengths(FileName, {});
     return;
   }
   // A refused header leaves the image settings as they were.
   apply_envi_header(parse_envi_header(text, header, envi_header_in_use()));
   flag_lambda = false;
   if (extension != ".FIT") adjust_x_scales(FileName);
+  // Without a wavelength list the values at hand are those of the last spectrum file read, which
+  // must not become the image's grid.
+  if (!ENVI_info[8]) flag_lambda = false;
+  std::vector<double> wavelengths;
+  if (ENVI_info[8])
+    for (int k = 1; k <= hsi_bands; ++k) wavelengths.push_back(lambda_read->y[k]);
+  note_band_wavelengths(FileName, std::move(wavelengths));
   if (!flag_lambda) return;
 
   save_wavelengths(FileName);

@@ -209,6 +209,17 @@ void Save_ImgClick() {
 
 void LoadINIfile1Click(window_view& window) {
   if (!confirmed("Load parameters from INI file ?")) return;
+  // The settings give the wavelength grid and the image layout anew, which a shown image would
+  // no longer match: its bands would be fitted at other wavelengths.
+  if (Format_2D != nullptr && flag_image) {
+    const std::string image = hsi_file->FName;
+    Format_2D->FormClose();
+    Format_2D->hide();
+    the_platform().show_message(message_kind::information, "",
+                                "The image " + image +
+                                    " was closed: the settings give the wavelength grid and the "
+                                    "image layout anew. Open it again with File > Load image.");
+  }
   reload_settings(settings_file_path());
   window.update_GUI();
 }

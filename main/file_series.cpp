@@ -167,7 +167,7 @@ void Invert_Files(main_view& view) {
   }
   if (separate_Ed && fitted > 0) separate_direct_diffuse(Ed_log);
   scope.restore_batch_rows();
-  if (fitted > 0) write_settings_copy(results);
+  if (fitted > 0) write_start_settings_copy(results);
 
   std::string text;
   if (!unreadable.empty()) {

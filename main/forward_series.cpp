@@ -251,7 +251,7 @@ void Forward_Mode(main_view& view) {
       write_FITPARS_summary();
     else
       close_FITPARS();
-    write_settings_copy(fwd_folder);
+    write_start_settings_copy(fwd_folder);
   } else {
     restore_fw();
   }

@@ -17,6 +17,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
+#include "image/band_grid.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
 #include "image/image_view.h"
@@ -115,6 +116,29 @@ void size_result_cube(int samples, int lines, int bands) {
   cube_fitresult = std::move(sized);
 }
 
+// The channels the fit steps reach: from the lowest to the highest channel of the fit ranges
+// whose step runs (iteration limit above 1), within the image's bands.
+struct channel_span {
+  int lo = 1, hi = 0;
+};
+channel_span fitted_channels() {
+  channel_span c{max_channels, 0};
+  for (int k = 1; k <= 4; ++k) {
+    if (MaxIter[k] <= 1) continue;
+    c.lo = std::min(c.lo, fit_ch_min[k]);
+    c.hi = std::max(c.hi, fit_ch_max[k]);
+  }
+  c.lo = std::max(c.lo, 1);
+  c.hi = std::min({c.hi, hsi_bands, Nchannels});
+  return c;
+}
+
+bool finite_within(const Attr_spec& spectrum, channel_span c) {
+  for (int ch = c.lo; ch <= c.hi; ++ch)
+    if (!std::isfinite(spectrum.y[ch])) return false;
+  return true;
+}
+
 // The start values of the records and par as saved at the start of the run.
 void reset_start_values() {
   restore_actual();
@@ -205,6 +229,8 @@ void Invert_2D(main_view& view) {
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
+  // Bands fitted at other wavelengths than their own give no meaningful result.
+  refuse_bands_off_grid();
   result_image_file result;
   size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
 
@@ -226,6 +252,10 @@ void Invert_2D(main_view& view) {
   const int progress_max = std::max(area.lines(), 0) * std::max(area.columns(), 0);
   if (window != nullptr) window->show_progress(0, progress_max);
 
+  // A pixel with a sample that is not a number within the fit range is left out as a masked
+  // one: its fit would end on its start values with a residual that is not a number.
+  const channel_span checked = fitted_channels();
+  int not_numbers = 0;
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
   const int interval = std::max(update_interval, 1);
   // A hidden window shows the fits to nobody: an unattended run draws the plot and fills the
@@ -247,9 +277,13 @@ void Invert_2D(main_view& view) {
       for (int x = area.x1; x <= area.x2 && !aborted; ++x) {
         int xa = 0, xb = 0;
         set_ranges_avg_2D(y, x, xa, xb);
-        const bool used = pixel_used(x, y);
+        bool used = pixel_used(x, y);
         if (used) {
           image.spectrum(measured, x);
+          used = finite_within(measured, checked);
+          if (!used) ++not_numbers;
+        }
+        if (used) {
           bool estimate_depth = false;
           if (y == area.y1) {
             if (x <= avg_window_2D) {
@@ -322,13 +356,25 @@ void Invert_2D(main_view& view) {
   const bool data_written = attempt([&result] { result.write(hsi_lines - 1); });
   calc_time = seconds_since_start();
   if (data_written) attempt([] { Write_Envi_Header(fitresult_filename, calc_time); });
+  // The kept state now, before the progress file says the run is over; the settings copy holds
+  // the settings the run started with, so that it reproduces the run.
+  restore_kept();
   attempt([] {
     write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy_name(fitresult_filename));
   });
-  // The kept state now, before the progress file says the run is over.
-  restore_kept();
   progress[1] = "fit finished";
+  std::string left_out;
+  if (not_numbers > 0) {
+    left_out = std::to_string(not_numbers) +
+               " pixels were not fitted: their spectra hold values that are not numbers or "
+               "infinite between " +
+               format_number(x_axis->y[checked.lo], 4) + " and " +
+               format_number(x_axis->y[checked.hi], 4) + " nm (bands " +
+               std::to_string(checked.lo) + " to " + std::to_string(checked.hi) + ").";
+    progress.push_back(left_out);
+  }
   attempt([&] { write_progress_file(progress); });
+  if (!left_out.empty()) ui.show_message(message_kind::warning, "Warning", left_out);
   if (failure) std::rethrow_exception(failure);
 }
 

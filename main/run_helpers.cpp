@@ -4,10 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_writer.h"
 #include "core/state.h"
+#include "model/guards.h"
 
 namespace kemu {
 
@@ -41,6 +44,15 @@ void write_settings_copy(const std::string& folder) {
   const bool same = std::filesystem::equivalent(template_name, copy, ec);
   if (!ec && same) return;
   write_INI(template_name, copy);
+}
+
+void write_start_settings_copy(const std::string& folder) {
+  const auto swap_start_values = [] {
+    for (int k = 1; k <= n_parameters; ++k) std::swap(parameter(k).actual, parameter(k).merk);
+  };
+  swap_start_values();
+  const at_exit swap_back(swap_start_values);
+  write_settings_copy(folder);
 }
 
 std::string without_extension(const std::string& name) {

@@ -21,6 +21,10 @@ std::string results_folder(const std::string& setting);
 // program's KEMU4.INI. When that is the program's own settings file, which is saved only at exit
 // or on request, it is left as it is. A failed write is a kemu::io_error.
 void write_settings_copy(const std::string& folder);
+// The same with the start values the fits began from (merk of every parameter, kept by
+// remember_actual) in place of those the fits left in actual, so that running the copy again
+// reproduces the run; actual is as before afterwards.
+void write_start_settings_copy(const std::string& folder);
 
 // `name` without the text from its last point on.
 std::string without_extension(const std::string& name);

@@ -7,6 +7,7 @@
 #include "core/component_spectra.h"
 #include "core/platform.h"
 #include "core/state.h"
+#include "image/band_grid.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
 #include "main/image_inversion.h"
@@ -46,6 +47,8 @@ void StartButtonClick(main_view& view) {
   } else if (flag_invert || flag_batch) {
     Run_Batch(view);
   } else if (flag_readfile) {
+    // A pixel's bands are fitted as the channels of the grid, as an image's are.
+    refuse_bands_off_grid();
     Run_Invers(view);
   }
 

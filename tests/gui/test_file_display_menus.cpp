@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -331,6 +332,61 @@ TEST_F(menus, closing_the_image_window_gives_the_window_its_forward_mode_back) {
   EXPECT_TRUE(form->Frame_r1->row_of("T_W")->edit->isEnabled());
   EXPECT_EQ(form->Frame_r1->row_of("C[0]")->edit->text().toStdString(),
             show_edit_value(C[0].fw, 4));
+}
+
+// The bands of a shown image are fitted as the channels of its grid. Load INI-file, whose settings
+// give another grid and layout, closes the image and says so; Start then fits no image.
+TEST_F(menus, load_ini_file_closes_a_shown_image) {
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_image);
+  screen.p.answers.push_back(answer::yes);
+  form->FileMenu.LoadINIfile1->trigger();
+  EXPECT_FALSE(flag_image);
+  EXPECT_FALSE(flag_2D);
+  EXPECT_FALSE(Format_2D->isVisible());
+  EXPECT_EQ(last_message(), "The image " + tmp.file("data/demo_image.bil") +
+                                " was closed: the settings give the wavelength grid and the "
+                                "image layout anew. Open it again with File > Load image.");
+  EXPECT_EQ(Nchannels, 651);
+}
+
+// Options > Data format refuses to change the grid of a shown image, as Options > 2D refuses to
+// change its layout; Cancel then leaves everything as it was.
+TEST_F(menus, data_format_refuses_a_grid_change_while_an_image_is_shown) {
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_image);
+  ASSERT_EQ(Nchannels, 40);
+  const std::string grid_file = x_axis->FName;
+  // An untouched OK changes no grid and is taken.
+  QTimer::singleShot(0, [] {
+    auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->ButtonOK->click();
+    if (d->isVisible()) d->ButtonCancel->click();
+  });
+  form->OptionsMenu.Dataformatnew1->trigger();
+  EXPECT_TRUE(screen.p.messages.empty()) << last_message();
+  bool refused_and_open = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->findChild<QCheckBox*>("CheckBoxFile")->click();
+    d->ButtonOK->click();
+    refused_and_open = d->isVisible();
+    d->ButtonCancel->click();
+  });
+  form->OptionsMenu.Dataformatnew1->trigger();
+  EXPECT_TRUE(refused_and_open);
+  EXPECT_NE(last_message().find("An image is shown (" + tmp.file("data/demo_image.bil") +
+                                "): its bands are fitted on the wavelength grid in use, so the "
+                                "grid cannot change (\"x-values from file\" unticked)"),
+            std::string::npos)
+      << last_message();
+  EXPECT_TRUE(fl_x_file);
+  EXPECT_EQ(x_axis->FName, grid_file);
+  EXPECT_EQ(Nchannels, 40);
 }
 
 TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_parameters) {

@@ -6,10 +6,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/state.h"
@@ -161,6 +164,65 @@ TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_
     const program_outcome o = run_program(program, {settings}, tmp);
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
+  }
+}
+
+// Pixels with samples that are not numbers are left out; the run ends with status 0 and says on
+// standard error and in PROGRESS.TXT how many there were.
+TEST_F(unattended_image_run, pixels_with_samples_that_are_not_numbers_are_counted_on_stderr) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  std::string bytes = testing::read_file(image);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 2}})
+    std::memcpy(bytes.data() + ((static_cast<std::size_t>(y) * 40 + 19) * samples + x) * 4, &nan,
+                4);
+  testing::write_file(image, bytes);
+
+  const program_outcome o = run_program(program, {settings}, tmp);
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string said =
+      "2 pixels were not fitted: their spectra hold values that are not numbers or infinite "
+      "between 405.0 and 795.0 nm (bands 1 to 40).";
+  EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "75", said}));
+  const std::string result = testing::read_file(tmp.file("results_images/scene_3p.fit"));
+  ASSERT_EQ(result.size(), static_cast<std::size_t>(samples * lines * bands * 4));
+  EXPECT_EQ(testing::result_value(result, samples, bands, 3, 2, 4), 0);
+  EXPECT_GT(testing::result_value(result, samples, bands, 3, 3, 4), 0);
+}
+
+// Bands whose wavelengths the run does not know, on a grid of more channels than bands, would be
+// fitted at the grid's first wavelengths: the run ends before its first fit, naming the image,
+// its bands and the grid, with status non-zero.
+TEST_F(unattended_image_run, bands_off_the_wavelength_grid_end_the_run_before_its_first_fit) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const std::string header = testing::read_file(tmp.file("scene.hdr"));
+  const struct off_grid_case {
+    const char* name;
+    std::string settings;
+    std::string header;
+  } cases[] = {
+      {"layout not from the ENVI header",
+       testing::demo_settings_file(tmp, {{203, image}, {411, "0"}, {412, "4"}, {413, "4"}},
+                                   "no_header.ini"),
+       header},
+      {"a header without a wavelength list", settings,
+       header.substr(0, header.find("wavelength = {")) + header.substr(header.find("fwhm = {"))},
+  };
+  for (const off_grid_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_file(tmp.file("scene.hdr"), c.header);
+    const program_outcome o = run_program(program, {c.settings}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("The image " + image +
+                         " has 40 bands of unknown wavelength (no wavelength list was read from "
+                         "an ENVI header), which are fitted as channels 1 to 40 of the wavelength "
+                         "grid from 300 nm to 950 nm in steps of 1 nm"),
+              std::string::npos)
+        << o.err;
     EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
   }
 }

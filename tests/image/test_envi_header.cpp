@@ -168,6 +168,10 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
        "its \"fwhm\" list holds 1 values for 3 bands"},
       {"the band count after the list", "wavelength = {450.0, 550.0}\nbands = 3\n",
        "its \"wavelength\" list holds 2 values for 3 bands"},
+      {"a bandwidth of 0 below the key line", "bands = 3\nfwhm = {\n10.0,\n0.0, 10.0}\n",
+       "line 4 gives the bandwidth 0 for band 2 in its \"fwhm\" list"},
+      {"a bandwidth of 0 on the key line", "bands = 3\nfwhm = {10.0, 10.0, 0}\n",
+       "line 2 gives the bandwidth 0 for band 3 in its \"fwhm\" list"},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 // The wavelength grid that an image header brings: the wavelength table it writes and the grid
 // loaded from it.
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/spectrum_files.h"
+#include "image/band_grid.h"
 #include "image/envi_header.h"
 #include "tests/image/image_fixture.h"
 
@@ -85,6 +88,66 @@ TEST_F(ImageGrid, WavelengthTableGoesToTheUsersFolderWhenTheProgramsCannotBeWrit
                                          dir.file("scene.bil")),
               std::string::npos)
         << e.what();
+  }
+}
+
+// A pixel's band k is fitted as channel k: the image's own grid, or bands of unknown wavelength
+// on a grid of no more channels than bands, let a run start; else it is refused, naming the
+// image, its bands and the grid.
+TEST_F(ImageGrid, BandsOffTheGridAreRefused) {
+  const std::string image = dir.file("scene.bil");
+  const Attr_spec wavelength_file = *x_axis;
+  const auto computed_grid = [&wavelength_file] {
+    fl_x_file = false;
+    x_axis->FName = testing::test_data("spectra/flat_300_950.txt");
+    x_axis->Header = wavelength_file.Header;
+    x_axis->XColumn = wavelength_file.XColumn;
+    x_axis->YColumn = wavelength_file.YColumn;
+    lambda_min = 400;
+    lambda_max = 500;
+    lambda_step = 10;
+    load_input_spectra();
+    ASSERT_EQ(Nchannels, 11);
+  };
+  const struct grid_case {
+    const char* name;
+    std::function<void()> open;
+    std::string problem;  // "" when the run may start
+  } cases[] = {
+      {"the header's wavelengths as the grid", [&] { read_header_with(3, 450, 10); }, ""},
+      {"the grid computed anew after the header",
+       [&] {
+         read_header_with(3, 450, 10);
+         computed_grid();
+       },
+       "band 1 lies at 450 nm, channel 1 at 400 nm"},
+      {"a header without wavelengths",
+       [&] {
+         write_header("scene.hdr", "ENVI\nsamples = 4\nlines = 3\nbands = 3\n");
+         Read_Envi_Header(image);
+       },
+       "has 3 bands of unknown wavelength"},
+      {"no header, one band per channel", [] { hsi_bands = 11; }, ""},
+      {"no header, fewer bands than channels", [] { hsi_bands = 3; },
+       "has 3 bands of unknown wavelength (no wavelength list was read from an ENVI header), "
+       "which are fitted as channels 1 to 3 of the wavelength grid from 400 nm to 500 nm in steps "
+       "of 10 nm (11 channels in use from 400 nm to 500 nm)"},
+  };
+  for (const grid_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(computed_grid());
+    hsi_file->FName = image;
+    std::filesystem::remove(dir.file("scene.hdr"));
+    c.open();
+    const std::string problem = bands_off_grid_problem();
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "");
+      EXPECT_NO_THROW(refuse_bands_off_grid());
+    } else {
+      EXPECT_EQ(problem.rfind("The image " + image + " has 3 bands", 0), 0u) << problem;
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+      EXPECT_THROW(refuse_bands_off_grid(), run_error);
+    }
   }
 }
 

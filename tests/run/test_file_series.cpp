@@ -15,6 +15,7 @@
 #include "core/fit_table.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/settings_reader.h"
 #include "main/file_series.h"
 #include "main/reflection_factors.h"
 #include "main/start_dispatch.h"
@@ -173,6 +174,16 @@ TEST_F(file_series, EveryColumnOfEveryFile) {
   EXPECT_NEAR(spec[1]->y[ch], simulated(C0_single, 1.5, 0.4)[ch], 1e-3 * spec[1]->y[ch]);
   EXPECT_EQ(meas_name, folder("c_single.txt"));
   EXPECT_EQ(batch_par1, 7);
+  EXPECT_EQ(C[0].actual, start_C0);
+}
+
+// Without a reset between the fits, each starts from the one before; the settings copy keeps the
+// start values of the run, so that running it again reproduces the run.
+TEST_F(file_series, TheSettingsCopyHoldsTheStartValuesOfTheRun) {
+  fl_b_Reset = false;
+  const double start_C0 = C[0].actual;
+  Invert_Files(window_);
+  ASSERT_TRUE(read_INI_file(folder("KEMU4.INI"), true));
   EXPECT_EQ(C[0].actual, start_C0);
 }
 

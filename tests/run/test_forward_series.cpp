@@ -14,6 +14,7 @@
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "core/settings_reader.h"
 #include "core/state.h"
 #include "main/forward_series.h"
 #include "main/run_helpers.h"
@@ -354,6 +355,23 @@ TEST_F(forward_series, a_batch_run_leaves_forward_values_and_fit_flags_as_they_w
     EXPECT_EQ(C_Y.fit, 1);
     EXPECT_EQ(C_X.fit, 1);
   }
+}
+
+// An inverting series fits each spectrum from the fit before; its settings copy keeps the start
+// values of the run.
+TEST_F(forward_series, the_settings_copy_of_an_inverting_series_holds_its_start_values) {
+  dir_svInv = tmp.file("fits");
+  fs::create_directories(dir_svInv);
+  flag_invert = true;
+  row(1, 1, 1, 3, 3);
+  C[0].fit = 1;
+  fl_b_Reset = false;
+  C[0].actual = 0.7;
+  const double start_C0 = C[0].actual;
+  Forward_Mode(view);
+  ASSERT_NE(C[0].actual, start_C0);
+  ASSERT_TRUE(read_INI_file(results("KEMU4.INI"), true));
+  EXPECT_EQ(C[0].actual, start_C0);
 }
 
 TEST_F(forward_series, the_settings_copy_is_not_written_over_the_program_settings) {

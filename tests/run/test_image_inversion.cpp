@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -22,6 +25,7 @@
 #include "main/image_inversion.h"
 #include "main/inversion.h"
 #include "main/run_helpers.h"
+#include "main/start_dispatch.h"
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "tests/run/image_run_fixture.h"
@@ -73,9 +77,12 @@ class image_inversion : public testing::state_test {
     settings_ = testing::demo_settings_file(dir_, rows);
     ASSERT_TRUE(testing::load_settings_state(dir_, settings_, unattended));
     image_ = testing::write_model_image(dir_, "scene", w, h, water);
-    // Then a fresh start on the settings, which opens the image, as the program does.
+    open_image(settings_, unattended);
+  }
+  // A fresh start on `settings`, which opens the image, as the program does.
+  void open_image(const std::string& settings, bool unattended) {
     reset_state();
-    ASSERT_TRUE(testing::load_settings_state(dir_, settings_, unattended));
+    ASSERT_TRUE(testing::load_settings_state(dir_, settings, unattended));
     hsi_file->FName = image_;
     Read_Envi_Header(image_);
     import_RGB();
@@ -148,6 +155,90 @@ TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_param
   EXPECT_DOUBLE_EQ(C[0].actual, 1);
   EXPECT_EQ(batch_par1, 1);
   EXPECT_EQ(batch_par2, 7);
+}
+
+// The settings beside the result are those the run started with, not the last pixel's fit as
+// start values: a run on them gives the same result.
+TEST_F(image_inversion, a_run_on_its_settings_copy_gives_the_same_result) {
+  start(true);
+  Invert_2D(view_);
+  const std::string first = testing::read_file(fitresult_filename);
+  ASSERT_FALSE(first.empty());
+  const std::string again = dir_.file("again.ini");
+  fs::copy_file(dir_.file("results_images/scene_3p.KEMU4.par"), again);
+  // The copy names the input spectra of the program's settings as they stand there, in the
+  // program's folder.
+  for (const auto& e : fs::directory_iterator(testing::bin_dir() + "/data"))
+    if (e.path().extension() == ".txt")
+      fs::copy_file(e.path(), dir_.file("data/" + e.path().filename().string()));
+
+  ASSERT_NO_FATAL_FAILURE(open_image(again, true));
+  Invert_2D(view_);
+  EXPECT_EQ(testing::read_file(fitresult_filename), first);
+}
+
+// Start on the image or on a pixel of it, after the grid was computed anew, would fit the bands
+// at other wavelengths: it is refused before the first fit, and nothing is written.
+TEST_F(image_inversion, start_refuses_bands_off_the_grid_for_the_image_and_a_pixel) {
+  const struct mode_case {
+    const char* name;
+    bool invert, readfile;
+  } cases[] = {{"invert image", true, false}, {"invert spectrum", false, true}};
+  for (const mode_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(true);
+    fl_x_file = false;
+    load_input_spectra();
+    ASSERT_EQ(Nchannels, 651);
+    flag_invert = c.invert;
+    flag_batch = false;
+    flag_readfile = c.readfile;
+    hide_main_form = false;  // no end of the program after Start
+    platform_.p.save_results.push_back(dir_.file("chosen"));
+    try {
+      StartButtonClick(view_);
+      ADD_FAILURE() << "the run started";
+    } catch (const run_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("The image " + image_ +
+                                                " has 40 bands from 405 nm to "
+                                                "795 nm, which are fitted as channels 1 to 40 of ",
+                                            0),
+                0u)
+          << e.what();
+    }
+    EXPECT_EQ(iteration_count, 0);
+    EXPECT_FALSE(fs::exists(dir_.file("chosen.fit")));
+  }
+}
+
+// Samples that are not numbers, or infinite, within the fit range leave their pixel unfitted as
+// a masked one; the end of the run says how many there were.
+TEST_F(image_inversion, pixels_with_samples_that_are_not_numbers_are_left_out_and_counted) {
+  start(false);
+  const int bands = hsi_bands;
+  const auto put = [&](int x, int y, int band, float value) {
+    std::string bytes = testing::read_file(image_);
+    std::memcpy(bytes.data() + ((static_cast<std::size_t>(y) * bands + band - 1) * samples + x) * 4,
+                &value, 4);
+    testing::write_file(image_, bytes);
+  };
+  ASSERT_NE(hsi_band_mask, 5);
+  ASSERT_NE(hsi_band_mask, 30);
+  put(3, 2, 5, std::numeric_limits<float>::quiet_NaN());
+  put(0, 3, 30, std::numeric_limits<float>::infinity());
+  platform_.p.save_results.push_back(dir_.file("chosen"));
+  Invert_2D(view_);
+
+  for (const auto& [x, y] : {std::pair{3, 2}, std::pair{0, 3}})
+    for (float v : result(x, y)) EXPECT_EQ(v, 0) << x << ", " << y;
+  EXPECT_GT(result(2, 2)[4], 0);
+  EXPECT_EQ(window_.marks.size(), static_cast<std::size_t>(samples * lines - 3));
+  const std::string said =
+      "2 pixels were not fitted: their spectra hold values that are not numbers or infinite "
+      "between 405.0 and 795.0 nm (bands 1 to 40).";
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_EQ(platform_.p.messages[0].text, said);
+  EXPECT_EQ(progress_lines(), (std::vector<std::string>{image_, "fit finished", "75", said}));
 }
 
 TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_is_written) {
