@@ -267,4 +267,11 @@ std::vector<settings_row> settings_layout() {
   return build_layout();
 }
 
+std::optional<allowed_range> allowed_range_of(const void* target) {
+  for (const settings_row& r : build_layout())
+    if (r.target == target && r.allowed_min <= r.allowed_max)
+      return allowed_range{r.allowed_min, r.allowed_max};
+  return std::nullopt;
+}
+
 }  // namespace kemu

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -65,5 +66,12 @@ struct settings_row {
 
 // The extended_settings_rows rows, index 0 = row 1, pointing into the records allocated now.
 std::vector<settings_row> settings_layout();
+
+// The inclusive range that the row holding the variable at `target` allows (see allowed_min);
+// none when that row sets no range.
+struct allowed_range {
+  long long min, max;
+};
+std::optional<allowed_range> allowed_range_of(const void* target);
 
 }  // namespace kemu

@@ -166,11 +166,13 @@ TFormData::TFormData(QWidget* parent) : option_dialog("Forward calculation setti
     bindings.add({.control = e.x_column,
                   .name = "x column of the " + file_name,
                   .setting = &r->XColumn,
-                  .kind = field_kind::integer});
+                  .kind = field_kind::integer,
+                  .range = settings_range(&r->XColumn)});
     bindings.add({.control = e.y_column,
                   .name = "y column of the " + file_name,
                   .setting = &r->YColumn,
-                  .kind = field_kind::integer});
+                  .kind = field_kind::integer,
+                  .range = settings_range(&r->YColumn)});
     connect(e.set, &QPushButton::clicked, this, [this, g] { choose_file(g); });
   }
 

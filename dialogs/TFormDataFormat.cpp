@@ -223,16 +223,17 @@ void TFormDataFormat::bind_fields() {
                 .name = "wavelength file",
                 .setting = &t_x.FName,
                 .kind = field_kind::text});
-  const std::tuple<const char*, const char*, setting_ref, double> grid_file_rows[] = {
-      {"EditHeader", "header lines", &t_x.Header, 65535},
-      {"EditXColumn", "column with x-values", &t_x.XColumn, 255},
-      {"EditFWHMcolumn", "column with FWHM values", &t_x.YColumn, 255}};
-  for (const auto& [control, name, setting, highest] : grid_file_rows)
+  const std::tuple<const char*, const char*, setting_ref, field_range> grid_file_rows[] = {
+      {"EditHeader", "header lines", &t_x.Header, {.lo = 0, .hi = 65535}},
+      {"EditXColumn", "column with x-values", &t_x.XColumn, settings_range(&x_axis->XColumn)},
+      {"EditFWHMcolumn", "column with FWHM values", &t_x.YColumn,
+       settings_range(&x_axis->YColumn)}};
+  for (const auto& [control, name, setting, range] : grid_file_rows)
     bindings.add({.control = edit(control),
                   .name = name,
                   .setting = setting,
                   .kind = field_kind::integer,
-                  .range = {.lo = 0, .hi = highest}});
+                  .range = range});
   bindings.add({.control = edit("Edit_dxs"),
                 .name = "Interval for saving data",
                 .setting = &dxs,
@@ -247,11 +248,13 @@ void TFormDataFormat::bind_fields() {
   bindings.add({.control = edit("EditXRd"),
                 .name = "measurements: column with x-values",
                 .setting = &measurement->XColumn,
-                .kind = field_kind::integer});
+                .kind = field_kind::integer,
+                .range = settings_range(&measurement->XColumn)});
   bindings.add({.control = edit("EditYRd"),
                 .name = "measurements: column with y-values",
                 .setting = &measurement->YColumn,
-                .kind = field_kind::integer});
+                .kind = field_kind::integer,
+                .range = settings_range(&measurement->YColumn)});
   bindings.add({.control = findChild<QButtonGroup*>("SeparatorGroup"),
                 .name = "columns separated by",
                 .setting = &fl_tab,

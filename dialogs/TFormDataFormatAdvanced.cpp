@@ -82,13 +82,16 @@ TFormDataFormatAdvanced::TFormDataFormatAdvanced(QWidget* parent)
                   .name = QString(m.what) + " file",
                   .setting = &source.FName,
                   .kind = field_kind::text});
+    const Attr_spec& record = is_offset ? *offset : *scale;
     const setting_ref settings[] = {&source.Header, &source.XColumn, &source.YColumn};
+    const field_range ranges[] = {
+        {.lo = 0, .hi = 65535}, settings_range(&record.XColumn), settings_range(&record.YColumn)};
     for (int k = 0; k < 3; ++k)
       bindings.add({.control = findChild<QLineEdit*>(m.edits[k]),
                     .name = QString(m.what) + ": " + captions[k],
                     .setting = settings[k],
                     .kind = field_kind::integer,
-                    .range = {.lo = 0, .hi = k == 0 ? 65535.0 : 255.0}});
+                    .range = ranges[k]});
     connect(set, &QPushButton::clicked, this, [this, is_offset] { pick_file(is_offset); });
   }
   define_temp_parameters();

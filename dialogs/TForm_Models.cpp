@@ -277,11 +277,13 @@ QWidget* TForm_Models::file_block(int block) {
                 .name = what + " " + n.x_caption,
                 .setting = &r->XColumn,
                 .kind = field_kind::integer,
+                .range = settings_range(&r->XColumn),
                 .follow_up = mirrored(n.x_column, t ? t->x_column : nullptr)});
   bindings.add({.control = y,
                 .name = what + " " + n.y_caption,
                 .setting = &r->YColumn,
                 .kind = field_kind::integer,
+                .range = settings_range(&r->YColumn),
                 .follow_up = mirrored(n.y_column, t ? t->y_column : nullptr)});
   return w;
 }
@@ -297,9 +299,12 @@ void TForm_Models::build_atmosphere(QWidget* tab) {
   v->addLayout(line({"Integrals from", edit("Edit_Integral_min", 50), "to",
                      edit("Edit_Integral_max", 50), "nm"}));
   add_rows({
-      {"Edit_P", "Air pressure", &pressure, field_kind::double_number, 6, false},
-      {"Edit_AM", "Air mass type", &airmass_type, field_kind::integer},
-      {"Edit_RH", "Relative humidity", &rel_humidity, field_kind::integer},
+      {"Edit_P", "Air pressure", &pressure, field_kind::double_number, 6, false,
+       settings_range(&pressure)},
+      {"Edit_AM", "Air mass type", &airmass_type, field_kind::integer, 3, false,
+       settings_range(&airmass_type)},
+      {"Edit_RH", "Relative humidity", &rel_humidity, field_kind::integer, 3, false,
+       settings_range(&rel_humidity)},
   });
   const auto integrals = [this] { update_E_texts(); };
   bindings.add({.control = control("Edit_Integral_min"),
@@ -756,7 +761,8 @@ void TForm_Models::build_irradiance(QWidget* tab) {
   add_rows({
       {"Edit_day", "Day of year", &day_of_year, field_kind::integer, 3, false, {1, 365}},
       {"Edit_dsmpl", "Average spectrum by", &dsmpl, field_kind::integer},
-      {"Edit_pEd", "Percentage of remaining irradiance", &pEd, field_kind::integer},
+      {"Edit_pEd", "Percentage of remaining irradiance", &pEd, field_kind::integer, 3, false,
+       settings_range(&pEd)},
   });
 }
 

@@ -457,16 +457,19 @@ void TPopup_FitTuning::bind_fields() {
 
   struct file_row {
     spectrum_file* source;
+    const Attr_spec* record;  // the record the source was copied from
     const char* name;
     std::vector<std::pair<const char*, QString>> headers, xs, ys;
   };
   const file_row files[] = {
       {&t_gew,
+       gew,
        "EditWeight",
        {{"EditHeaderGew", "Weights: Header lines"}},
        {{"EditXColGew", "Weights: Column with x-values"}},
        {{"EditYColGew", "Weights: Column with y-values"}}},
       {&t_Ed,
+       Ed,
        "EditEdFile",
        {{"EditHeaderEd", "Ed measurement: Header lines"},
         {"EditHeaderEd2", "Ed measurement: Header lines"}},
@@ -484,13 +487,15 @@ void TPopup_FitTuning::bind_fields() {
                     .setting = &f.source->Header,
                     .kind = field_kind::integer,
                     .range = {.lo = 0, .hi = 65535}});
-    for (const auto* columns : {&f.xs, &f.ys})
+    for (const auto* columns : {&f.xs, &f.ys}) {
+      const bool x = columns == &f.xs;
       for (const auto& [control, name] : *columns)
         bindings.add({.control = edit(control),
                       .name = name,
-                      .setting = columns == &f.xs ? &f.source->XColumn : &f.source->YColumn,
+                      .setting = x ? &f.source->XColumn : &f.source->YColumn,
                       .kind = field_kind::integer,
-                      .range = {.lo = 0, .hi = 255}});
+                      .range = settings_range(x ? &f.record->XColumn : &f.record->YColumn)});
+    }
   }
   // The second Ed file edit shows the same name.
   edit("EditEdFile2")->setText(to_qt(t_Ed.FName));

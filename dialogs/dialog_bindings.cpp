@@ -16,6 +16,7 @@
 
 #include "core/codepage.h"
 #include "core/numbers.h"
+#include "core/settings_layout.h"
 #include "main/plot_widget.h"
 
 namespace kemu::dialogs {
@@ -103,6 +104,15 @@ bool shown_in_dialog(const QWidget* w) {
 }
 
 }  // namespace
+
+field_range settings_range(const void* setting) {
+  field_range r;
+  if (const auto allowed = allowed_range_of(setting)) {
+    r.lo = static_cast<double>(allowed->min);
+    r.hi = static_cast<double>(allowed->max);
+  }
+  return r;
+}
 
 int binding_table::add(binding b) {
   const int i = size();

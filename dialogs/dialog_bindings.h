@@ -91,6 +91,10 @@ struct field_range {
   out_of_range row_policy = out_of_range::refuse;  // for lo_row and hi_row
 };
 
+// The range that the settings file allows for the global at `setting` (refused outside it), so
+// that an OK never stores what the next start would refuse.
+field_range settings_range(const void* setting);
+
 constexpr int exact_digits = -1;
 
 struct binding {

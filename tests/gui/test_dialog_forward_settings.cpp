@@ -219,7 +219,7 @@ TEST_F(forward_settings_test, an_invalid_field_refuses_ok_and_writes_nothing) {
     const char* problem;
   };
   const bad_case cases[] = {
-      {"Edit_Y_offsetfile", "300", "y column of the offset file must lie between 0 and 255"},
+      {"Edit_Y_offsetfile", "300", "y column of the offset file must lie between 1 and 255"},
       {"Edit_Header_scalefile", "70000", "header lines of the scale file must lie between"},
       {"EditNoise", "", "noise standard deviation: a number is missing"},
       {"EditRadiom", "1,5", "radiometric resolution step: \"1,5\" is not a number"},

@@ -353,8 +353,8 @@ TEST_F(model_options_test, an_invalid_field_refuses_ok_and_writes_nothing) {
   const bad_case cases[] = {
       {"EditbX", "", "Specific scattering coefficient of type I: a number is missing"},
       {"Edit_rho_Ed", "0,03", "rho_Ed: \"0,03\" is not a number"},
-      {"EditYColEd", "300", "downwelling irradiance file Y-Column must lie between 0 and 255"},
-      {"Edit_AM", "300", "Air mass type must lie between 0 and 255"},
+      {"EditYColEd", "300", "downwelling irradiance file Y-Column must lie between 1 and 255"},
+      {"Edit_AM", "300", "Air mass type must lie between 1 and 10"},
       {"Edit_day", "366", "Day of year must lie between 1 and 365"},
       {"EditHeaderD", "70000", "detritus file header lines must lie between 0 and 65535"},
   };

@@ -1,8 +1,9 @@
 // The Options, Tools and Help menus through the main window on the bundled settings: each Options
 // item opens its dialog and, on OK, runs what follows it (the parameter panel, the window, the
 // grid, the input spectra); Cancel changes nothing; the Tools menu stays hidden while its commands
-// run when triggered; Help > Manual hands the shipped manual to the system's viewer and About
-// shows the About box.
+// run when triggered; an entry that the settings file does not allow is never stored; Help > Manual
+// hands the shipped manual to the system's viewer and About shows the About box.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "core/errors.h"
 #include "core/parameters.h"
 #include "core/resample.h"
 #include "dialogs/TFormGeneral.h"
@@ -246,6 +249,95 @@ TEST_F(options_tools_help_menus, fit_tuning_is_confirmed_on_a_grid_that_ends_bel
   EXPECT_EQ(MaxIter[4], 250);
   EXPECT_EQ(LambdaLf[2], 900);
   EXPECT_EQ(LambdaLfsh, 850);
+}
+
+TEST_F(options_tools_help_menus, an_entry_the_settings_file_refuses_is_not_stored) {
+  struct refused_entry {
+    QAction* options_menu::*item;
+    const char* details;          // the button that opens the field's dialog, or none
+    std::vector<const char*> on;  // buttons that enable the field
+    const char* field;
+    const char* text;
+  };
+  const auto data_format = &options_menu::Dataformatnew1, models = &options_menu::Models1,
+             fit_tuning = &options_menu::Fittuning1, forward = &options_menu::Data1,
+             fit_parameters = &options_menu::Definefitparameters1;
+  const char* const manipulate = "ButtonManipulate";
+  const std::vector<const char*> noise_file = {"Check_Noise", "Radio_noise_from_file"},
+                                 offset_file = {"Check_offset", "Radio_offset_from_file"},
+                                 scale_file = {"Check_scale", "Radio_scale_from_file"};
+  const refused_entry entries[] = {
+      {data_format, nullptr, {"CheckBoxFile"}, "EditXColumn", "0"},
+      {data_format, nullptr, {"CheckBoxFile"}, "EditFWHMcolumn", "0"},
+      {data_format, nullptr, {}, "EditXRd", "0"},
+      {data_format, nullptr, {}, "EditYRd", "0"},
+      {data_format, manipulate, {"CheckBoxAdd"}, "EditOffsetX", "0"},
+      {data_format, manipulate, {"CheckBoxAdd"}, "EditOffsetY", "0"},
+      {data_format, manipulate, {"CheckBoxMultiply"}, "EditScaleX", "0"},
+      {data_format, manipulate, {"CheckBoxMultiply"}, "EditScaleY", "0"},
+      {models, nullptr, {"CheckYFile"}, "EditXColY", "0"},
+      {models, nullptr, {"CheckYFile"}, "EditYColY", "0"},
+      {models, nullptr, {}, "EditXColD", "0"},
+      {models, nullptr, {}, "EditYColD", "0"},
+      {models, nullptr, {"CheckEdUseEd"}, "EditXColEd", "0"},
+      {models, nullptr, {"CheckUseEd"}, "EditYColE_d", "0"},
+      {models, nullptr, {"CheckUseLs"}, "EditXColLs", "0"},
+      {models, nullptr, {"CheckUseLs"}, "EditYColLs", "0"},
+      {models, nullptr, {"CheckUseR"}, "EditXColR", "0"},
+      {models, nullptr, {"CheckUseR"}, "EditYColR", "0"},
+      {models, nullptr, {}, "Edit_P", "1100.5"},
+      {models, nullptr, {}, "Edit_P", "-1"},
+      {models, nullptr, {}, "Edit_AM", "0"},
+      {models, nullptr, {}, "Edit_AM", "11"},
+      {models, nullptr, {}, "Edit_RH", "100.6"},
+      {models, nullptr, {}, "Edit_pEd", "-1"},
+      {models, nullptr, {}, "Edit_pEd", "101"},
+      {fit_tuning, nullptr, {}, "EditXColGew", "0"},
+      {fit_tuning, nullptr, {}, "EditYColGew", "0"},
+      {fit_tuning, nullptr, {"CheckRrsUseEd"}, "EditXColEd", "0"},
+      {fit_tuning, nullptr, {"CheckRrsUseEd"}, "EditYColEd2", "0"},
+      {forward, nullptr, noise_file, "Edit_X_noisefile", "0"},
+      {forward, nullptr, noise_file, "Edit_Y_noisefile", "0"},
+      {forward, nullptr, offset_file, "Edit_X_offsetfile", "0"},
+      {forward, nullptr, offset_file, "Edit_Y_offsetfile", "0"},
+      {forward, nullptr, scale_file, "Edit_X_scalefile", "0"},
+      {forward, nullptr, scale_file, "Edit_Y_scalefile", "0"},
+      {fit_parameters, nullptr, {}, "CP_min", "1e9"},
+  };
+  // Enables the field, types the entry and presses OK; a dialog that refuses it is cancelled.
+  const auto enter = [](const refused_entry& e) {
+    auto* d = dynamic_cast<option_dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    for (const char* name : e.on)
+      if (auto* b = control<QAbstractButton>(*d, name); b && !b->isChecked()) b->click();
+    if (QLineEdit* field = control(*d, e.field)) {
+      EXPECT_TRUE(field->isEnabled());
+      type(*d, e.field, e.text);
+    }
+    d->ButtonOK->click();
+    if (d->isVisible()) d->ButtonCancel->click();
+  };
+  for (const refused_entry& e : entries) {
+    SCOPED_TRACE(std::string(e.field) + " = " + e.text);
+    QTimer::singleShot(0, [&] {
+      if (!e.details) return enter(e);
+      auto* d = dynamic_cast<option_dialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      QTimer::singleShot(0, [&] { enter(e); });
+      control<QPushButton>(*d, e.details)->click();
+      if (d->isVisible()) d->ButtonOK->click();
+    });
+    (form->OptionsMenu.*e.item)->trigger();
+    // The settings written back from the state are those of a next start.
+    const std::string written = work_.file("written.ini");
+    write_INI(source_settings(), written);
+    try {
+      read_INI_file(written, false);
+    } catch (const run_error& x) {
+      ADD_FAILURE() << x.what();
+    }
+    ASSERT_TRUE(read_INI_file(source_settings(), false));  // the next entry starts afresh
+  }
 }
 
 TEST_F(options_tools_help_menus, hidden_tools_reach_their_commands) {
