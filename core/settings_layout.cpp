@@ -27,8 +27,7 @@ class layout_builder {
     set(r + 1, row_kind::integer, &rec->Header, v, width);
     set(r + 2, row_kind::byte, &rec->XColumn, v, width);
     set(r + 3, row_kind::byte, &rec->YColumn, v, width);
-    // Columns count from 1.
-    allow(r + 2, 1, UINT8_MAX);
+    // Values count from column 1; an x column of 0 reads column 1, as older files rely on.
     allow(r + 3, 1, UINT8_MAX);
   }
   void integer(int r, int* v) { set(r, row_kind::integer, v, write_form::value_int, 8); }

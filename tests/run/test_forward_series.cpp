@@ -370,8 +370,11 @@ TEST_F(forward_series, the_settings_copy_of_an_inverting_series_holds_its_start_
   const double start_C0 = C[0].actual;
   Forward_Mode(view);
   ASSERT_NE(C[0].actual, start_C0);
-  ASSERT_TRUE(read_INI_file(results("KEMU4.INI"), true));
-  EXPECT_EQ(C[0].actual, start_C0);
+  // Row 437 holds C[0]: forward, default, start value, ...
+  std::istringstream c0_row(lines_of(results("KEMU4.INI")).at(436));
+  double fw = 0, default_value = 0, start = 0;
+  c0_row >> fw >> default_value >> start;
+  EXPECT_FLOAT_EQ(start, start_C0);
 }
 
 TEST_F(forward_series, the_settings_copy_is_not_written_over_the_program_settings) {
