@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
@@ -324,6 +325,46 @@ TEST_F(forward_series, the_pause_key_ends_the_series_after_the_current_spectrum)
     EXPECT_TRUE(fs::exists(results("KEMU4.INI")));
     EXPECT_EQ(v.counter.back(), "N = " + std::to_string(n));
     EXPECT_EQ(C[0].fw, 0.5);
+  }
+}
+
+// A row that takes the sun to the horizon or below is refused before the first spectrum, named
+// with the value it reaches, and nothing is written; a row that ends below 90 degrees runs.
+TEST_F(forward_series, a_row_reaching_a_sun_at_the_horizon_is_refused_before_the_first_spectrum) {
+  const struct {
+    const char* what;
+    bool inverting;
+    double end;
+    const char* refusal;
+  } cases[] = {
+      {"forward", false, 100,
+       "Batch row 2: the sun zenith angle sun runs from 60.0 to 100 degrees and reaches 90.0,"},
+      {"inverting", true, 100, "reaches 90.0,"},
+      {"below the horizon", false, 89.5, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_state();
+    configure();
+    fs::remove_all(tmp.file("results"));
+    spec_type = 0;  // the downwelling irradiance needs the sun above the horizon
+    flag_invert = c.inverting;
+    row(2, parameter_number("sun"), 60, c.end, 5);
+    fl_b_SaveFwd = true;
+    recording_view v;
+    if (c.refusal == nullptr) {
+      EXPECT_NO_THROW(Forward_Mode(v));
+      EXPECT_EQ(spectra_files().size(), 5u);
+      continue;
+    }
+    try {
+      Forward_Mode(v);
+      ADD_FAILURE() << "the series ran";
+    } catch (const run_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(spectra_files().empty());
+    EXPECT_FALSE(fs::exists(results("CHANGES.TXT")));
   }
 }
 
