@@ -362,9 +362,7 @@ void TFormat_2D::show_spectrum() {
   int column = 0, line = 0;
   if (!open_ || picture_ || !pixel_at(mouseA.x(), mouseA.y(), column, line)) return;
   select_pixel(column, line);
-  flag_invert = false;
-  flag_batch = false;
-  flag_readfile = true;
+  choose_pixel_mode();
   if (window_view* w = main_window_view()) w->image_window_changed();
   *spec[1] = *hsi_file;
   show_curves(1);
@@ -384,9 +382,7 @@ void TFormat_2D::average_spectrum() {
   show_curves(2);
   flag_batch = kept_batch;
   flag_image_avg = true;
-  flag_invert = false;
-  flag_batch = true;
-  flag_readfile = false;
+  choose_area_mode();
   if (window_view* w = main_window_view()) w->image_window_changed();
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPoint>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/image_file.h"
+#include "image/image_view.h"
 #include "image/image_window.h"
 #include "image/preview.h"
 #include "main/batch_panel_widget.h"
@@ -237,6 +240,66 @@ TEST_F(menus, closing_the_image_window_gives_the_window_its_forward_mode_back) {
   EXPECT_TRUE(form->Frame_r1->row_of("T_W")->edit->isEnabled());
   EXPECT_EQ(form->Frame_r1->row_of("C[0]")->edit->text().toStdString(),
             show_edit_value(C[0].fw, 4));
+}
+
+// The image window offers "invert spectrum" once a pixel was clicked and "invert area" once a
+// rectangle was dragged; Start for a spectrum that was never chosen says so and fits nothing.
+TEST_F(menus, the_image_window_offers_a_spectrum_after_a_click_and_an_area_after_a_drag) {
+  dir_svFwd = tmp.path();
+  form->show();
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_2D);
+  const TFrameBatch& b = *form->Frame_Batch1;
+  EXPECT_TRUE(b.CheckInvert->isEnabled() && b.CheckInvert->isChecked());
+  EXPECT_FALSE(b.CheckBatch->isEnabled());
+  EXPECT_FALSE(b.CheckReadFile->isEnabled());
+
+  // "invert spectrum" set without a click, as settings read while the image is open may leave it.
+  flag_invert = false;
+  flag_readfile = true;
+  iteration_count = 0;
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_NE(last_message().find("No pixel chosen"), std::string::npos) << last_message();
+  EXPECT_EQ(iteration_count, 0);
+
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(3, 4));
+  EXPECT_TRUE(b.CheckReadFile->isEnabled() && b.CheckReadFile->isChecked());
+  EXPECT_FALSE(b.CheckBatch->isEnabled());
+  QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(2, 2));
+  QTest::mouseMove(Format_2D->client(), at(5, 6));
+  QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(5, 6));
+  EXPECT_TRUE(b.CheckBatch->isEnabled() && b.CheckBatch->isChecked());
+  EXPECT_TRUE(b.CheckReadFile->isEnabled());
+
+  Format_2D->close();
+  EXPECT_TRUE(b.CheckBatch->isEnabled());
+  EXPECT_TRUE(b.CheckReadFile->isEnabled());
+}
+
+// A Display item puts its record into slot 1; Start still fits the loaded measurement, and in
+// the image window the chosen pixel.
+TEST_F(menus, start_fits_the_loaded_or_chosen_spectrum_not_what_a_display_item_showed) {
+  dir_svFwd = tmp.path();
+  form->show();
+  screen.p.open_results.push_back({tmp.file("data/example_Rrs.txt")});
+  form->FileMenu.LoadSpec->trigger();
+  display_item("noise1")->trigger();
+  ASSERT_NE(spec[1]->y, measurement->y);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(spec[1]->y, measurement->y);
+  EXPECT_GT(iteration_count, 0);
+
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, QPoint(image_left + 3, image_top + 4));
+  const spektrum pixel = hsi_file->y;
+  display_item("noise1")->trigger();
+  ASSERT_NE(spec[1]->y, pixel);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(spec[1]->y, pixel);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
 TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_parameters) {
