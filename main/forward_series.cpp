@@ -142,6 +142,7 @@ void Forward_Mode(main_view& view) {
     if (r.step != 0) count = std::min<long long>(count * r.steps, INT_MAX);
   }
   check_sun_rows(rows);
+  if (inverting) check_fit_ranges();
 
   const bool kept_fw_values = flag_fw_values;
   const bool kept_sv_table = fl_sv_table;

@@ -165,6 +165,7 @@ void Invert_2D(main_view& view) {
   image_view* window = current_image_view();
   // A result interleave that cannot be written is refused before anything is asked.
   result_interleave_name();
+  check_fit_ranges();
 
   // Set-up. The kept state comes back however the run ends.
   const int kept_batch[3] = {batch_par1, batch_par2, batch_par3};

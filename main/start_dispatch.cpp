@@ -64,13 +64,16 @@ void StartButtonClick(main_view& view) {
   if (nspectra > 1) nspectra = 1;
 
   if (!flag_2D) {
-    if (flag_batch)
+    if (flag_batch) {
       Run_Batch(view);
-    else
+    } else {
+      check_fit_ranges();
       Run_Invers(view);
+    }
   } else if (flag_invert || flag_batch) {
     Run_Batch(view);
   } else if (flag_readfile) {
+    check_fit_ranges();
     Run_Invers(view);
   }
 
