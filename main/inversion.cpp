@@ -214,11 +214,11 @@ void check_fit_ranges() {
   for (int k = 1; k <= 4; ++k) {
     if ((modes & (1u << k)) == 0) continue;
     const std::string range = "Fit range " + std::to_string(k) + " (" +
-                              format_number(fit_min[k], 4) + " to " + format_number(fit_max[k], 4) +
-                              " nm)";
+                              format_fixed(fit_min[k], 0, 1) + " to " +
+                              format_fixed(fit_max[k], 0, 1) + " nm)";
     if (fit_max[k] < first || fit_min[k] > last)
       throw run_error(range + " lies outside the wavelengths of the measurement, " +
-                      format_number(first, 4) + " to " + format_number(last, 4) +
+                      format_fixed(first, 0, 1) + " to " + format_fixed(last, 0, 1) +
                       " nm: none of its channels has a weight of the weights file " + gew->FName +
                       ". Choose a fit range within the measurement.");
     if (own_weights) continue;
