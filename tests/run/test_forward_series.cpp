@@ -92,6 +92,7 @@ class forward_series : public testing::state_test {
     x_axis->y[1] = 440;
     aP[0]->y[1] = 1;
     aY->y[1] = 10;
+    gew->y[1] = 1;  // the fits of an inverting series weigh their one channel
     flag_Y_exp = false;
     spec_type = 5;
     for (int k = 1; k <= 3; ++k) row(k, 0, 0, 0, 1);
