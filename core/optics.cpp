@@ -39,6 +39,9 @@ double fresnel_reflectance(double t) {
     const double r = (n_W - 1) / (n_W + 1);
     return r * r;
   }
+  // Light from the horizon or below grazes the surface: the formulas beyond 90 degrees would give
+  // reflectances above 1.
+  if (std::fabs(t) >= 90) return 1;
   const double ti = t * pi / 180;
   const double tr = std::asin(std::sin(ti) / n_W);
   const double s = std::sin(ti - tr) / std::sin(ti + tr);

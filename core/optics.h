@@ -27,7 +27,8 @@ double sun_distance_factor_of(int day);
 // Cosine of the in-water angle arcsin(sin t / n_W) of the zenith angle t (degrees).
 double cos_w(double t);
 
-// Reflectance of the water surface for the zenith angle t (degrees), from n_W.
+// Reflectance of the water surface for the zenith angle t (degrees), from n_W; 1 at and beyond
+// the horizon (|t| >= 90).
 double fresnel_reflectance(double t);
 // Reflection factor of diffuse downwelling irradiance for the sun zenith angle t in radians.
 double angular_polynomial(double t);

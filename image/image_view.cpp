@@ -15,6 +15,7 @@ int scale_top = 5;
 int scale_width = 100;
 int scale_height = 20;
 
+bool image_area_chosen = false, image_pixel_chosen = false;
 bool saved_flag_invert = false, saved_flag_batch = false, saved_flag_readfile = false;
 bool saved_fl_x_file = false, saved_fl_fwhm = false;
 std::string saved_x_FName;
@@ -32,6 +33,7 @@ const bool hooked = add_reset_hook([] {
   scale_top = 5;
   scale_width = 100;
   scale_height = 20;
+  image_area_chosen = image_pixel_chosen = false;
   saved_flag_invert = saved_flag_batch = saved_flag_readfile = false;
   saved_fl_x_file = saved_fl_fwhm = false;
   saved_x_FName.clear();
@@ -57,6 +59,20 @@ const batch_captions& current_batch_captions() {
   return flag_2D ? image_mode_captions : spectra_mode_captions;
 }
 
+void choose_pixel_mode() {
+  image_pixel_chosen = true;
+  flag_invert = false;
+  flag_batch = false;
+  flag_readfile = true;
+}
+
+void choose_area_mode() {
+  image_area_chosen = true;
+  flag_invert = false;
+  flag_batch = true;
+  flag_readfile = false;
+}
+
 void keep_grid_settings() {
   saved_fl_x_file = fl_x_file;
   saved_fl_fwhm = fl_fwhm;
@@ -78,6 +94,7 @@ void enter_image_mode() {
   flag_invert = true;
   flag_batch = false;
   flag_readfile = false;
+  image_area_chosen = image_pixel_chosen = false;
 }
 
 void leave_image_mode(const std::string& image_file) {

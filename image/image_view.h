@@ -51,6 +51,13 @@ constexpr batch_captions image_mode_captions = {"invert image", "invert area", "
 const batch_captions& current_batch_captions();
 
 // ---- image mode ----
+// While the image window is open, "invert area" and "invert spectrum" are offered only once a
+// rectangle was dragged and a pixel clicked (or a rectangle's mean shown) since it opened.
+extern bool image_area_chosen, image_pixel_chosen;
+// A click on a pixel: "invert spectrum" offered and chosen alone.
+void choose_pixel_mode();
+// A dragged rectangle: "invert area" offered and chosen alone.
+void choose_area_mode();
 // The batch flags while the image window is open.
 extern bool saved_flag_invert, saved_flag_batch, saved_flag_readfile;
 // The wavelength-file settings that an image replaces (kept by "Load image").
@@ -62,8 +69,8 @@ extern std::uint8_t saved_x_XColumn, saved_x_YColumn;
 void keep_grid_settings();
 
 // Opening the window for an image: clears the selection, flag_image_avg and flag_from_image;
-// sets flag_2D; keeps the batch flags and leaves only flag_invert ("invert image") set; image_top
-// for the colour scale.
+// sets flag_2D; keeps the batch flags and leaves only flag_invert ("invert image") set, with area
+// and pixel not chosen; image_top for the colour scale.
 void enter_image_mode();
 // Closing it: clears flag_image and flag_EEM, last_image_file := image_file, releases the image
 // data of the window (release_image_data), clears flag_2D, restores the kept wavelength-file

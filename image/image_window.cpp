@@ -375,9 +375,7 @@ void TFormat_2D::show_spectrum() {
   int column = 0, line = 0;
   if (!open_ || picture_ || !pixel_at(mouseA.x(), mouseA.y(), column, line)) return;
   select_pixel(column, line);
-  flag_invert = false;
-  flag_batch = false;
-  flag_readfile = true;
+  choose_pixel_mode();
   if (window_view* w = main_window_view()) w->image_window_changed();
   // A result pixel holds fitted values, a residual and an iteration count: no spectrum.
   if (result_image_shown()) {
@@ -407,9 +405,7 @@ void TFormat_2D::average_spectrum() {
   show_curves(2);
   flag_batch = kept_batch;
   flag_image_avg = true;
-  flag_invert = false;
-  flag_batch = true;
-  flag_readfile = false;
+  choose_area_mode();
   if (window_view* w = main_window_view()) w->image_window_changed();
 }
 

@@ -202,6 +202,9 @@ void TFrameBatch::update_parameterlist() {
   }
   CheckInvert->setChecked(flag_invert);
   CheckBatch->setChecked(flag_batch);
+  // An area or a spectrum of the image can be inverted once the image window has one.
+  CheckBatch->setEnabled(!flag_2D || image_area_chosen);
+  CheckReadFile->setEnabled(!flag_2D || image_pixel_chosen);
   if (flag_2D) {
     CheckReadFile->setChecked(flag_readfile);
     CheckBatch->show();

@@ -3,7 +3,8 @@
 // that decide what Start does ("invert spectra", "batch mode", "read from file"; with an image
 // window open "invert image", "invert area", "invert spectrum"). Reads and writes batch_par1..3,
 // batch_start1..3, batch_end1..3, batch_steps1..3, batch_log1..3, flag_invert, flag_batch,
-// flag_readfile and flag_fw_values; reads flag_2D and meas_loaded.
+// flag_readfile and flag_fw_values; reads flag_2D, meas_loaded and, for the boxes it offers in
+// image mode, image_area_chosen and image_pixel_chosen.
 #pragma once
 
 #include <QFrame>

@@ -103,6 +103,7 @@ void refuse_tables_over_inputs(const std::string& folder, const std::string& res
 }  // namespace
 
 void Invert_Files(main_view& view) {
+  check_fit_ranges();
   series_scope scope;
   const std::string folder = series_folder(mask_ldBatch);
   const std::string results = results_folder(dir_svInv);

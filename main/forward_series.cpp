@@ -8,6 +8,7 @@
 #include "core/abort_query.h"
 #include "core/colour_table.h"
 #include "core/component_spectra.h"
+#include "core/errors.h"
 #include "core/fit_table.h"
 #include "core/numbers.h"
 #include "core/parameters.h"
@@ -58,9 +59,37 @@ struct batch_row {
   double step = 0;
   int done = 0;  // values run in the current pass of the row
 
-  void advance() { value = logarithmic ? value * std::exp(step) : value + step; }
+  // The value after v; whether v, the row's value number `count` (from 0), still belongs to it:
+  // within its range, but never more values than it counts (a logarithmic row from 0 stays at 0).
+  double after(double v) const { return logarithmic ? v * std::exp(step) : v + step; }
+  bool takes(double v, int count) const {
+    return start <= v && v <= end + step / 10 && step != 0 && count < steps;
+  }
+  void advance() { value = after(value); }
   void step_back() { value = logarithmic ? value / std::exp(step) : value - step; }
 };
+
+// A row that moves the sun to the horizon or below, where there is no downwelling irradiance, is
+// refused before the first spectrum rather than where the series comes to it.
+void check_sun_rows(const batch_row (&rows)[3]) {
+  for (int k = 0; k < 3; ++k) {
+    const batch_row& r = rows[k];
+    if (r.par != parameter_number("sun")) continue;
+    double v = r.start;
+    int count = 0;
+    do {
+      const double sun_value = to_single(v);
+      if (sun_value >= 90)
+        throw run_error("Batch row " + std::to_string(k + 1) +
+                        ": the sun zenith angle sun runs from " + format_number(r.start, 3) +
+                        " to " + format_number(r.end, 3) + " degrees and reaches " +
+                        format_number(sun_value, 3) +
+                        ", at or below the horizon. End the row below 90 degrees.");
+      ++count;
+      v = r.after(v);
+    } while (r.takes(v, count));
+  }
+}
 
 // A batch row's parameter name as the legend shows it; the last list item stores 40 for f_nw.
 std::string row_parameter_name(int no) {
@@ -107,6 +136,13 @@ void Forward_Mode(main_view& view) {
       {batch_par3, batch_start3, batch_end3, batch_steps3, batch_log3, batch_value3}};
   for (batch_row& r : rows)
     if (r.start > r.end) std::swap(r.start, r.end);
+  long long count = 1;
+  for (batch_row& r : rows) {
+    r.step = batch_step(r.par, r.start, r.end, r.steps, r.logarithmic);
+    if (r.step != 0) count = std::min<long long>(count * r.steps, INT_MAX);
+  }
+  check_sun_rows(rows);
+  if (inverting) check_fit_ranges();
 
   const bool kept_fw_values = flag_fw_values;
   const bool kept_sv_table = fl_sv_table;
@@ -133,11 +169,6 @@ void Forward_Mode(main_view& view) {
     remember_actual();
   }
 
-  long long count = 1;
-  for (batch_row& r : rows) {
-    r.step = batch_step(r.par, r.start, r.end, r.steps, r.logarithmic);
-    if (r.step != 0) count = std::min<long long>(count * r.steps, INT_MAX);
-  }
   const int N = static_cast<int>(count);
   if (N > n_curve_slots) fl_sv_table = false;
   spec_index = 1;
@@ -155,11 +186,8 @@ void Forward_Mode(main_view& view) {
   bool aborted = false;
 
   batch_row& r3 = rows[2];
-  // A row runs while its value lies within its range, but never more values than it counts: a
-  // logarithmic row from 0 stays at 0, and its range would never end it.
   const auto goes_on = [&](const batch_row& r) {
-    return r.start <= r.value && r.value <= r.end + r.step / 10 && r.step != 0 &&
-           r.done < r.steps && j <= N && !aborted;
+    return r.takes(r.value, r.done) && j <= N && !aborted;
   };
   const auto run_row = [&](batch_row& r, auto&& body) {
     r.value = r.start;

@@ -15,7 +15,8 @@ namespace kemu {
 extern double batch_value1, batch_value2, batch_value3;
 
 // The forward series (in inverse mode each spectrum is fitted at once). The Pause key with
-// "Abort processing?" ends it after the current spectrum.
+// "Abort processing?" ends it after the current spectrum. A batch row that takes the sun to 90
+// degrees or more is refused (run_error naming the row and value) before the first spectrum.
 void Forward_Mode(main_view& view);
 
 // ---- pieces of the series that callers and tests use ----

@@ -189,6 +189,10 @@ void Invert_2D(main_view& view) {
   image_view* window = current_image_view();
   // A result interleave that cannot be written is refused before anything is asked.
   result_interleave_name();
+  // Bands fitted at other wavelengths than their own give no meaningful result; they also decide
+  // which channels the fit ranges hold, so they are checked first.
+  refuse_bands_off_grid();
+  check_fit_ranges();
 
   // Set-up. The kept state comes back however the run ends.
   const int kept_batch[3] = {batch_par1, batch_par2, batch_par3};
@@ -229,8 +233,6 @@ void Invert_2D(main_view& view) {
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
-  // Bands fitted at other wavelengths than their own give no meaningful result.
-  refuse_bands_off_grid();
   result_image_file result;
   size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
 

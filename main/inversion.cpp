@@ -1,9 +1,11 @@
 #include "main/inversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 
 #include "core/component_spectra.h"
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
@@ -169,7 +171,65 @@ fit_panels& panels(main_view& view) {
   return p ? *p : none;
 }
 
+// The fit modes (bit k for mode k) in which the sequence of spec_type fits: its steps 2 to 4 with
+// an iteration limit above 1 (the Ed pre-fit takes the same), mode 1 for the nested-interval
+// pre-fit of shallow water and for the private mixture model.
+unsigned fit_modes_in_use() {
+  unsigned steps = 0;
+  for (int k = 2; k <= 4; ++k)
+    if (MaxIter[k] > 1) steps |= 1u << k;
+  switch (spec_type) {
+    case 0:
+      return (1u << 2) | (1u << 4);
+    case 1:
+      return steps;
+    case 2:
+      return steps | (flag_shallow && !flag_2D && MaxIter[3] > 1 ? 1u << 1 : 0u);
+    case 3:
+      return steps | (flag_shallow ? 1u << 1 : 0u);
+    case 8:
+      return 1u << 1;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+      return 1u << 4;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
+
+void check_fit_ranges() {
+  const unsigned modes = fit_modes_in_use();
+  // A deep-water R pre-fit gives the steps weights of their own.
+  const bool own_weights = spec_type == 3 && !flag_shallow && MaxIter[2] > 1;
+  double first = x_axis->y[1], last = first;
+  for (int ch = 2; ch <= Nchannels; ++ch) {
+    first = std::min(first, x_axis->y[ch]);
+    last = std::max(last, x_axis->y[ch]);
+  }
+  for (int k = 1; k <= 4; ++k) {
+    if ((modes & (1u << k)) == 0) continue;
+    const std::string range = "Fit range " + std::to_string(k) + " (" +
+                              format_fixed(fit_min[k], 0, 1) + " to " +
+                              format_fixed(fit_max[k], 0, 1) + " nm)";
+    if (fit_max[k] < first || fit_min[k] > last)
+      throw run_error(range + " lies outside the wavelengths of the measurement, " +
+                      format_fixed(first, 0, 1) + " to " + format_fixed(last, 0, 1) +
+                      " nm: none of its channels has a weight of the weights file " + gew->FName +
+                      ". Choose a fit range within the measurement.");
+    if (own_weights) continue;
+    const bool nested = k == 1 && spec_type != 8;
+    const int step = nested ? channel_step_of(fitsh_min[1], fitsh_dL[1])
+                            : channel_step_of(fit_min[k], fit_dL[k]);
+    if (weighted_channels(k, step) == 0)
+      throw run_error(range + " has no channel whose weight is not 0 in the weights file " +
+                      gew->FName + ". Give its channels weights above 0, or choose another range.");
+  }
+}
 
 fit_panels* panels_of(main_view& view) {
   return dynamic_cast<fit_panels*>(&view);

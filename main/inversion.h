@@ -58,6 +58,10 @@ void Finalize_Invers(main_view& view);
 
 // The fit sequence of spec_type alone (estimates and fit steps), as Run_Invers runs it.
 void run_fit_sequence();
+// Refuses (run_error naming the range and the weights file gew) a fit of spec_type whose sequence
+// fits in a range with no weighted channel: a range outside the wavelengths of the grid, or one
+// whose channels all have the weight 0. Every driver calls it before its first fit.
+void check_fit_ranges();
 // The name of the fit table of a fit of column `column` of `file`: the result folder (dir_svInv)
 // + the file name without folder and extension + "_col" + the column + "." + inv_ext.
 std::string fit_table_name(const std::string& file, int column);

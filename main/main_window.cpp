@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/errors.h"
 #include "core/parameters.h"
 #include "core/platform.h"
 #include "core/state.h"
@@ -175,11 +174,8 @@ void TForm1::FormCreate() {
   update_GUI();
 }
 
-// The unattended run ends after it. Fitting the loaded measurement needs one: without it the fit
-// would run on an empty curve and report its result as if it were one.
+// The unattended run ends after it.
 void TForm1::StartButtonClick() {
-  if (!flag_2D && flag_invert && !flag_batch && !meas_loaded)
-    throw run_error("No measurement loaded: load a spectrum with File > Load before inverting it.");
   const struct run_end {
     TForm1* w;
     ~run_end() {

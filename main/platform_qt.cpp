@@ -133,6 +133,10 @@ answer qt_platform::ask(const std::string& caption, const std::string& text, boo
   }
   box.setEscapeButton(with_cancel ? QMessageBox::Cancel : QMessageBox::No);
   box.exec();
+  // While the question is open the other windows are blocked: a release of the Pause key sent to
+  // them never arrives, and the key would count as held for every later poll. The answer ends the
+  // press that led to the question.
+  pause_down_ = pause_pressed_ = false;
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
       return answer::yes;

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "core/component_spectra.h"
+#include "core/errors.h"
 #include "core/platform.h"
 #include "core/state.h"
 #include "image/band_grid.h"
+#include "image/image_view.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
 #include "main/image_inversion.h"
@@ -19,7 +21,30 @@
 
 namespace kemu {
 
+namespace {
+
+// A fit of one spectrum fits what was loaded, or chosen in the image window, whatever another
+// command (a Display item) has shown in slot 1 since; without either it is refused.
+void take_measurement() {
+  if (!flag_2D) {
+    if (flag_batch) return;
+    if (meas_loaded)
+      *spec[1] = *measurement;
+    else if (flag_invert)
+      throw run_error(
+          "No measurement loaded: load a spectrum with File > Load before inverting it.");
+  } else if (!flag_invert && !flag_batch && flag_readfile) {
+    if (!image_pixel_chosen)
+      throw run_error(
+          "No pixel chosen: click a pixel in the image window before inverting its spectrum.");
+    *spec[1] = *hsi_file;
+  }
+}
+
+}  // namespace
+
 void StartButtonClick(main_view& view) {
+  take_measurement();
   start_time = now_seconds();
   // Whatever the panels showed last, forward runs and fits take the same reflection factors.
   take_reflection_factors_from_angles();
@@ -40,15 +65,18 @@ void StartButtonClick(main_view& view) {
   if (nspectra > 1) nspectra = 1;
 
   if (!flag_2D) {
-    if (flag_batch)
+    if (flag_batch) {
       Run_Batch(view);
-    else
+    } else {
+      check_fit_ranges();
       Run_Invers(view);
+    }
   } else if (flag_invert || flag_batch) {
     Run_Batch(view);
   } else if (flag_readfile) {
     // A pixel's bands are fitted as the channels of the grid, as an image's are.
     refuse_bands_off_grid();
+    check_fit_ranges();
     Run_Invers(view);
   }
 

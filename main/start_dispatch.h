@@ -10,7 +10,9 @@ namespace kemu {
 
 // The Start button: runs what the mode flags select with the depths zB (1000 m when shallow water
 // is off) and z kept, then saves the plot bitmap (warning "Could not save screenshot" when that
-// fails) and, in an unattended run, asks the program to end.
+// fails) and, in an unattended run, asks the program to end. A fit of one spectrum takes the
+// loaded measurement, or the image window's pixel spectrum (hsi_file), into slot 1 first; with
+// none it is refused (run_error) before anything runs.
 void StartButtonClick(main_view& view);
 // The batch dispatcher: image inversion, file series or forward series; the forward values and
 // fit flags of all parameters are as before afterwards.

@@ -241,9 +241,7 @@ double nested_intervals_a(double a0, double step, double target, int ch) {
 
 void prefit_nested_sh() {
   fit_mode = 1;
-  const int step =
-      std::abs(nearest_channel(fitsh_min[1] + fitsh_dL[1]) - nearest_channel(fitsh_min[1]));
-  fit_channel_step = step == 0 ? 1 : step;
+  fit_channel_step = channel_step_of(fitsh_min[1], fitsh_dL[1]);
   fitpars_to_par();
 
   spektrum A{};

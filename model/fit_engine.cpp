@@ -1,6 +1,7 @@
 #include "model/fit_engine.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "core/errors.h"
@@ -150,6 +151,12 @@ void weighted_sum(const double* g, const fit_pair* fd, int lo, int last, int ste
   }
 }
 
+// The last channel of a range lo..hi taken with step; the first channel is taken even when the
+// range is empty.
+int last_fit_channel(int lo, int hi, int step) {
+  return hi >= lo ? lo + (hi - lo) / step * step : lo;
+}
+
 }  // namespace
 
 void set_fit_ranges() {
@@ -241,6 +248,20 @@ void fluorescence_of_par() {
   calc_Rrsf(par.c[25], par.c[14]);
 }
 
+int channel_step_of(double from_nm, double dL_nm) {
+  const int step = std::abs(nearest_channel(from_nm + dL_nm) - nearest_channel(from_nm));
+  return step == 0 ? 1 : step;
+}
+
+int weighted_channels(int mode, int step) {
+  const int lo = fit_ch_min[mode];
+  const int last = last_fit_channel(lo, fit_ch_max[mode], step);
+  int n = 0;
+  for (int ch = lo; ch <= last; ch += step)
+    if (gew->y[ch] != 0) ++n;
+  return n;
+}
+
 bool fit_residual(simplex_point& x) {
   ++fit_evaluations;
   simplex_to_par(x);
@@ -248,11 +269,9 @@ bool fit_residual(simplex_point& x) {
   if (flag_shallow && n_fit_bottom > 0) limit_fA_sum();
 
   const int lo = fit_ch_min[fit_mode];
-  const int hi = fit_ch_max[fit_mode];
   // A step below 1 would never leave the range.
   const int step = fit_channel_step > 0 ? fit_channel_step : 1;
-  // The first channel is taken even when the range is empty.
-  const int last = hi >= lo ? lo + (hi - lo) / step * step : lo;
+  const int last = last_fit_channel(lo, fit_ch_max[fit_mode], step);
   const fit_model_function mf = model_function;
   if (mf == nullptr) throw run_error("No model function has been selected for the fit.");
 

@@ -53,6 +53,12 @@ extern bool fit_unweighted;
 // fit_ch_min/max of the four ranges from fit_min/fit_max (clipped to 1..Nchannels), and
 // range_ch_min/max from 400 and 800 nm.
 void set_fit_ranges();
+// The channel step of a fit range that starts at from_nm with the interval dL_nm: the channels
+// between from_nm and from_nm + dL_nm, at least 1.
+int channel_step_of(double from_nm, double dL_nm);
+// The channels of fit range `mode` taken with `step`, as fit_residual takes them, whose weight in
+// gew is not 0.
+int weighted_channels(int mode, int step);
 // Value, bounds and fit flag of one record into slot i (1..50) of par.
 void fitpar_to_par(int i, const Fitparameters& rec);
 // All 50 records into par; then n_fit_bottom.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 #include "core/component_spectra.h"
@@ -129,8 +128,7 @@ void refresh_fluorescence() {
 // irradiance also where the settings name a measured one (which still decides what is freed).
 void run_step(std::uint8_t k, selector select, bool refresh_bbS, bool modelled_Ed = false) {
   fit_mode = k;
-  const int step = std::abs(nearest_channel(fit_min[k] + fit_dL[k]) - nearest_channel(fit_min[k]));
-  fit_channel_step = step == 0 ? 1 : step;
+  fit_channel_step = channel_step_of(fit_min[k], fit_dL[k]);
   fitpars_to_par();
   for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured = spec[1]->y[ch];
   if (refresh_bbS) {

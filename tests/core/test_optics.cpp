@@ -20,6 +20,9 @@ TEST_F(Optics, FresnelReflectance) {
   EXPECT_NEAR(fresnel_reflectance(40), 0.02415196238211726, 1e-14);
   EXPECT_NEAR(fresnel_reflectance(-40), 0.02415196238211726, 1e-14);
   EXPECT_NEAR(fresnel_reflectance(89), 0.8960465052144355, 1e-12);
+  // At and beyond the horizon the light grazes the surface: it is all reflected, never more.
+  for (const double t : {90.0, 97.0, 135.0, 180.0, -97.0})
+    EXPECT_EQ(fresnel_reflectance(t), 1) << t;
 }
 
 TEST_F(Optics, AngularPolynomial) {

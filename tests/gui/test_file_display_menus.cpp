@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPoint>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "core/state.h"
 #include "dialogs/dialog_bindings.h"
 #include "image/image_file.h"
+#include "image/image_view.h"
 #include "image/image_window.h"
 #include "image/preview.h"
 #include "main/batch_panel_widget.h"
@@ -387,6 +389,144 @@ TEST_F(menus, data_format_refuses_a_grid_change_while_an_image_is_shown) {
   EXPECT_TRUE(fl_x_file);
   EXPECT_EQ(x_axis->FName, grid_file);
   EXPECT_EQ(Nchannels, 40);
+}
+
+// The image window offers "invert spectrum" once a pixel was clicked and "invert area" once a
+// rectangle was dragged; Start for a spectrum that was never chosen says so and fits nothing.
+TEST_F(menus, the_image_window_offers_a_spectrum_after_a_click_and_an_area_after_a_drag) {
+  dir_svFwd = tmp.path();
+  form->show();
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_2D);
+  const TFrameBatch& b = *form->Frame_Batch1;
+  EXPECT_TRUE(b.CheckInvert->isEnabled() && b.CheckInvert->isChecked());
+  EXPECT_FALSE(b.CheckBatch->isEnabled());
+  EXPECT_FALSE(b.CheckReadFile->isEnabled());
+
+  // "invert spectrum" set without a click, as settings read while the image is open may leave it.
+  flag_invert = false;
+  flag_readfile = true;
+  iteration_count = 0;
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_NE(last_message().find("No pixel chosen"), std::string::npos) << last_message();
+  EXPECT_EQ(iteration_count, 0);
+
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(3, 4));
+  EXPECT_TRUE(b.CheckReadFile->isEnabled() && b.CheckReadFile->isChecked());
+  EXPECT_FALSE(b.CheckBatch->isEnabled());
+  QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(2, 2));
+  QTest::mouseMove(Format_2D->client(), at(5, 6));
+  QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(5, 6));
+  EXPECT_TRUE(b.CheckBatch->isEnabled() && b.CheckBatch->isChecked());
+  EXPECT_TRUE(b.CheckReadFile->isEnabled());
+
+  Format_2D->close();
+  EXPECT_TRUE(b.CheckBatch->isEnabled());
+  EXPECT_TRUE(b.CheckReadFile->isEnabled());
+}
+
+// A Display item puts its record into slot 1; Start still fits the loaded measurement, and in
+// the image window the chosen pixel.
+TEST_F(menus, start_fits_the_loaded_or_chosen_spectrum_not_what_a_display_item_showed) {
+  dir_svFwd = tmp.path();
+  form->show();
+  screen.p.open_results.push_back({tmp.file("data/example_Rrs.txt")});
+  form->FileMenu.LoadSpec->trigger();
+  display_item("noise1")->trigger();
+  ASSERT_NE(spec[1]->y, measurement->y);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(spec[1]->y, measurement->y);
+  EXPECT_GT(iteration_count, 0);
+
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, QPoint(image_left + 3, image_top + 4));
+  const spektrum pixel = hsi_file->y;
+  display_item("noise1")->trigger();
+  ASSERT_NE(spec[1]->y, pixel);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(spec[1]->y, pixel);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+}
+
+// A fit with no weighted channel in its range is refused before the first fit, naming the range
+// and the weights file: for all weights 0 and for ranges outside the measurement, from each
+// driver that Start runs.
+TEST_F(menus, a_fit_without_weighted_channels_is_refused_by_every_driver) {
+  dir_svFwd = tmp.path();
+  form->show();
+  const std::string weights = tmp.file("data/gew.txt");
+  const std::string kept_weights = testing::read_file(weights);
+  std::string zero_weights = "Fit weights: 0\r\n";
+  for (int nm = 300; nm <= 950; ++nm) zero_weights += std::to_string(nm) + "\t0\r\n";
+  const TFrameBatch& b = *form->Frame_Batch1;
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+  const auto load_image = [&] {
+    screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+    form->FileMenu.Load_img->trigger();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> choose;
+  } drivers[] = {
+      {"one spectrum", [] {}},
+      {"file series",
+       [&] {
+         QTest::mouseClick(b.CheckBatch, Qt::LeftButton);
+         QTest::mouseClick(b.CheckReadFile, Qt::LeftButton);
+         EXPECT_TRUE(flag_invert && flag_batch && flag_readfile);
+       }},
+      {"fitted forward series",
+       [&] {
+         QTest::mouseClick(b.CheckBatch, Qt::LeftButton);
+         EXPECT_TRUE(flag_invert && flag_batch && !flag_readfile);
+       }},
+      {"image", load_image},
+      {"area",
+       [&] {
+         load_image();
+         QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(2, 2));
+         QTest::mouseMove(Format_2D->client(), at(5, 6));
+         QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(5, 6));
+         EXPECT_TRUE(flag_batch);
+       }},
+      {"pixel",
+       [&] {
+         load_image();
+         QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(3, 4));
+         EXPECT_TRUE(flag_readfile);
+       }},
+  };
+  const struct {
+    const char* what;
+    bool zero;
+    const char* refusal;
+  } faults[] = {{"weights 0", true, "has no channel whose weight is not 0 in the weights file"},
+                {"outside", false, "lies outside the wavelengths of the measurement"}};
+  for (const auto& f : faults)
+    for (const auto& d : drivers) {
+      SCOPED_TRACE(std::string(f.what) + ", " + d.what);
+      testing::write_file(weights, f.zero ? zero_weights : kept_weights);
+      load_input_spectra();
+      for (int k = 1; k <= 4; ++k) {
+        fit_min[k] = f.zero ? 400 : 1000;
+        fit_max[k] = f.zero ? 800 : 1100;
+      }
+      set_fit_ranges();
+      screen.p.open_results.push_back({tmp.file("data/example_Rrs.txt")});
+      form->FileMenu.LoadSpec->trigger();
+      d.choose();
+      iteration_count = 0;
+      screen.p.messages.clear();
+      QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+      EXPECT_NE(last_message().find(f.refusal), std::string::npos) << last_message();
+      EXPECT_NE(last_message().find("Fit range"), std::string::npos) << last_message();
+      EXPECT_NE(last_message().find("gew.txt"), std::string::npos) << last_message();
+      EXPECT_EQ(iteration_count, 0);
+      if (flag_2D) Format_2D->close();
+    }
 }
 
 TEST_F(menus, a_picture_is_shown_without_spectra_and_a_result_image_by_its_parameters) {

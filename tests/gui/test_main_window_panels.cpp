@@ -23,6 +23,7 @@
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/state.h"
+#include "image/image_view.h"
 #include "main/batch_panel_widget.h"
 #include "main/main_window.h"
 #include "main/parameter_activity.h"
@@ -389,11 +390,11 @@ TEST_F(panels, after_a_load_read_from_file_shows_what_a_batch_run_does) {
   EXPECT_FALSE(b.CheckReadFile->isChecked());
 }
 
-// With an image window open the three boxes choose image, area or spectrum, one at a time; the
-// image window ticks "invert spectrum" or "invert area" after a click or a drag, so they must be
-// usable there.
+// With an image window open the three boxes choose image, area or spectrum, one at a time; once
+// the image window has a pixel and an area (after a drag), all three are usable.
 TEST_F(panels, in_image_mode_the_three_mode_boxes_exclude_each_other) {
   flag_2D = true;
+  image_area_chosen = image_pixel_chosen = true;
   flag_invert = true, flag_batch = false, flag_readfile = false;
   TForm1 form;
   form.show();

@@ -1,18 +1,22 @@
 // The main window's creation (layout for the screen, menus and the spectrum-type list trimmed),
 // the guard around event handlers, the input held off during a calculation, and the Qt platform's
-// Pause key and file filters.
+// Pause key (its press ended by an answer to the abort question) and file filters.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "core/abort_query.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "main/batch_panel_widget.h"
@@ -237,6 +241,40 @@ TEST_F(shell, the_pause_key_is_two_bits_and_a_query_clears_the_press) {
   EXPECT_FALSE(s.down || s.pressed_since);
   QTest::keyClick(&w, Qt::Key_A);
   EXPECT_FALSE(qt.query_pause().pressed_since);
+}
+
+// The Pause key pressed on the main window and released there while the question is open: the
+// window is blocked then and never sees the release. The answer ends the press, so the next
+// polls ask nothing.
+TEST_F(shell, an_answer_to_the_abort_question_ends_the_press_of_the_pause_key) {
+  qt_platform qt;
+  set_platform(&qt);
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (const QMessageBox::StandardButton reply : {QMessageBox::Yes, QMessageBox::No}) {
+    SCOPED_TRACE(reply == QMessageBox::Yes ? "Yes" : "No");
+    int asked = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      ++asked;
+      QTest::keyRelease(form.windowHandle(), Qt::Key_Pause);
+      box->button(reply)->click();
+    });
+    answering.start(5);
+    QTest::keyPress(form.windowHandle(), Qt::Key_Pause);
+    bool stop = false, later = false;
+    run_calculation([&] {
+      stop = ask_abort("Abort processing?");
+      later = ask_abort("Abort processing?") || ask_abort("Abort processing?");
+    });
+    EXPECT_EQ(stop, reply == QMessageBox::Yes);
+    EXPECT_FALSE(later);
+    EXPECT_EQ(asked, 1);
+  }
+  set_platform(&screen.p);
 }
 
 TEST(qt_boundary, file_filters_and_texts_cross_to_qt) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -223,6 +224,37 @@ TEST_F(unattended_image_run, bands_off_the_wavelength_grid_end_the_run_before_it
                          "grid from 300 nm to 950 nm in steps of 1 nm"),
               std::string::npos)
         << o.err;
+    EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
+  }
+}
+
+// A fit range without any weighted channel ends the run before its first pixel, naming the range
+// and the weights file: nothing is written and the status is non-zero.
+TEST_F(unattended_image_run, a_fit_range_without_weighted_channels_ends_the_run_before_a_pixel) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  std::string zero_weights = "Fit weights: 0\r\n";
+  for (int nm = 300; nm <= 950; ++nm) zero_weights += std::to_string(nm) + "\t0\r\n";
+  testing::write_file(tmp.file("gew0.txt"), zero_weights);
+  std::map<int, std::string> outside = {{203, image}};
+  for (int k = 1; k <= 4; ++k)
+    outside[332 + k] = "1000   1100    1   100     fit range " + std::to_string(k);
+  const struct {
+    const char* name;
+    std::map<int, std::string> rows;
+    std::string message;
+  } cases[] = {
+      {"weights 0",
+       {{203, image}, {197, tmp.file("gew0.txt")}},
+       "has no channel whose weight is not 0 in the weights file " + tmp.file("gew0.txt")},
+      {"outside", outside, "lies outside the wavelengths of the measurement, 405.0 to 795.0 nm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string variant = testing::demo_settings_file(tmp, c.rows, "variant.ini");
+    const program_outcome o = run_program(program, {variant}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("Fit range"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
   }
 }

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
+#include "core/spectrum_files.h"
 #include "core/state.h"
 #include "main/forward_series.h"
 #include "main/run_helpers.h"
@@ -90,6 +92,7 @@ class forward_series : public testing::state_test {
     x_axis->y[1] = 440;
     aP[0]->y[1] = 1;
     aY->y[1] = 10;
+    gew->y[1] = 1;  // the fits of an inverting series weigh their one channel
     flag_Y_exp = false;
     spec_type = 5;
     for (int k = 1; k <= 3; ++k) row(k, 0, 0, 0, 1);
@@ -332,6 +335,46 @@ TEST_F(forward_series, the_pause_key_ends_the_series_after_the_current_spectrum)
   }
 }
 
+// A row that takes the sun to the horizon or below is refused before the first spectrum, named
+// with the value it reaches, and nothing is written; a row that ends below 90 degrees runs.
+TEST_F(forward_series, a_row_reaching_a_sun_at_the_horizon_is_refused_before_the_first_spectrum) {
+  const struct {
+    const char* what;
+    bool inverting;
+    double end;
+    const char* refusal;
+  } cases[] = {
+      {"forward", false, 100,
+       "Batch row 2: the sun zenith angle sun runs from 60.0 to 100 degrees and reaches 90.0,"},
+      {"inverting", true, 100, "reaches 90.0,"},
+      {"below the horizon", false, 89.5, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_state();
+    configure();
+    fs::remove_all(tmp.file("results"));
+    spec_type = 0;  // the downwelling irradiance needs the sun above the horizon
+    flag_invert = c.inverting;
+    row(2, parameter_number("sun"), 60, c.end, 5);
+    fl_b_SaveFwd = true;
+    recording_view v;
+    if (c.refusal == nullptr) {
+      EXPECT_NO_THROW(Forward_Mode(v));
+      EXPECT_EQ(spectra_files().size(), 5u);
+      continue;
+    }
+    try {
+      Forward_Mode(v);
+      ADD_FAILURE() << "the series ran";
+    } catch (const run_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(spectra_files().empty());
+    EXPECT_FALSE(fs::exists(results("CHANGES.TXT")));
+  }
+}
+
 TEST_F(forward_series, a_batch_run_leaves_forward_values_and_fit_flags_as_they_were) {
   // Inverting and plain series: each fit of an inverting one saves the forward values itself.
   for (const bool inverting : {true, false}) {
@@ -399,6 +442,11 @@ TEST_F(forward_series, start_runs_what_the_mode_flags_select_with_the_depths_kep
     reset_state();
     configure();
     flag_2D = c.image;
+    if (c.image) {  // a one-band image on the one-channel grid
+      hsi_bands = 1;
+      fl_x_file = true;
+      x_file_max = 440;
+    }
     flag_invert = c.invert;
     flag_batch = c.batch;
     flag_readfile = c.readfile;

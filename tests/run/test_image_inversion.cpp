@@ -193,6 +193,7 @@ TEST_F(image_inversion, start_refuses_bands_off_the_grid_for_the_image_and_a_pix
     flag_invert = c.invert;
     flag_batch = false;
     flag_readfile = c.readfile;
+    if (c.readfile) choose_pixel_mode();
     hide_main_form = false;  // no end of the program after Start
     platform_.p.save_results.push_back(dir_.file("chosen"));
     try {
