@@ -117,14 +117,15 @@ void size_result_cube(int samples, int lines, int bands) {
 }
 
 // The channels the fit steps reach: from the lowest to the highest channel of the fit ranges
-// whose step runs (iteration limit above 1), within the image's bands.
+// that the fit sequence uses, within the image's bands.
 struct channel_span {
   int lo = 1, hi = 0;
 };
 channel_span fitted_channels() {
   channel_span c{max_channels, 0};
+  const unsigned modes = fit_modes_in_use();
   for (int k = 1; k <= 4; ++k) {
-    if (MaxIter[k] <= 1) continue;
+    if ((modes & (1u << k)) == 0) continue;
     c.lo = std::min(c.lo, fit_ch_min[k]);
     c.hi = std::max(c.hi, fit_ch_max[k]);
   }

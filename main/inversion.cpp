@@ -171,6 +171,8 @@ fit_panels& panels(main_view& view) {
   return p ? *p : none;
 }
 
+}  // namespace
+
 // The fit modes (bit k for mode k) in which the sequence of spec_type fits: its steps 2 to 4 with
 // an iteration limit above 1 (the Ed pre-fit takes the same), mode 1 for the nested-interval
 // pre-fit of shallow water and for the private mixture model.
@@ -199,8 +201,6 @@ unsigned fit_modes_in_use() {
       return 0;
   }
 }
-
-}  // namespace
 
 void check_fit_ranges() {
   const unsigned modes = fit_modes_in_use();

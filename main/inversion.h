@@ -58,6 +58,8 @@ void Finalize_Invers(main_view& view);
 
 // The fit sequence of spec_type alone (estimates and fit steps), as Run_Invers runs it.
 void run_fit_sequence();
+// The fit modes (bit k for mode k, 1..4) whose ranges the fit sequence of spec_type uses.
+unsigned fit_modes_in_use();
 // Refuses (run_error naming the range and the weights file gew) a fit of spec_type whose sequence
 // fits in a range with no weighted channel: a range outside the wavelengths of the grid, or one
 // whose channels all have the weight 0. Every driver calls it before its first fit.

@@ -17,8 +17,8 @@ namespace kemu {
 // After OK of fit tuning, which has written its other settings: the weights are read again when
 // `weights` differs from the source of gew; the Ed file is read again while flag_use_Ed or when
 // it differs (prepared as at start: resampled while fl_fwhm, times mult_Ed while fl_Ed); then the
-// fit ranges are set on the grid. A read that
-// fails shows its message and keeps that spectrum with its source. False when a read failed.
+// fit ranges are set on the grid. A read that fails shows its message and keeps that spectrum with
+// its source. False when a read failed.
 bool apply_fit_tuning_files(const spectrum_file& weights, const spectrum_file& Ed_file);
 
 // After OK of "Manipulate measurements": the offset and scale spectra are read again when their
