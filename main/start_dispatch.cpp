@@ -7,6 +7,7 @@
 #include "core/component_spectra.h"
 #include "core/errors.h"
 #include "core/platform.h"
+#include "core/plot_helpers.h"
 #include "core/state.h"
 #include "image/band_grid.h"
 #include "image/image_view.h"
@@ -38,6 +39,7 @@ void take_measurement() {
       throw run_error(
           "No pixel chosen: click a pixel in the image window before inverting its spectrum.");
     *spec[1] = *hsi_file;
+    meas_name = legend_name(hsi_file->FName);  // as the click named it
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "core/plot_helpers.h"
 #include "core/settings_reader.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
@@ -448,6 +449,20 @@ TEST_F(menus, start_fits_the_loaded_or_chosen_spectrum_not_what_a_display_item_s
   ASSERT_NE(spec[1]->y, pixel);
   QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
   EXPECT_EQ(spec[1]->y, pixel);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+}
+
+// A pixel fitted after a Display item is named in the plot by its image, not by what was shown.
+TEST_F(menus, start_names_the_chosen_pixel_by_its_image) {
+  dir_svFwd = tmp.path();
+  form->show();
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, QPoint(image_left + 3, image_top + 4));
+  display_item("noise1")->trigger();
+  ASSERT_EQ(meas_name, legend_name(noise->FName));
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(meas_name, legend_name(hsi_file->FName));
   for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
