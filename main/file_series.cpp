@@ -118,11 +118,14 @@ void Invert_Files(main_view& view) {
   if (separate_Ed) open_Ed_tmp(Ed_log, results);
 
   for (const std::string& name : names) {
-    meas_name = join_path(folder, name);
+    // The fit's preparation may name the plot after a loaded measurement: the series reads and
+    // names its files by their own path.
+    const std::string path = join_path(folder, name);
+    meas_name = path;
     bool readable = true;
     try {
-      if (fl_read_day) read_day_of_year(meas_name);
-      if (fl_read_sun) read_sun_zenith(meas_name);
+      if (fl_read_day) read_day_of_year(path);
+      if (fl_read_sun) read_sun_zenith(path);
     } catch (const io_error&) {
       readable = false;
     }
@@ -131,14 +134,14 @@ void Invert_Files(main_view& view) {
       const int column = measurement->YColumn + j;
       if (column > max_column) break;
       int count = 0;
-      const int status = read_spectrum_file(*read, meas_name, measurement->XColumn, column,
+      const int status = read_spectrum_file(*read, path, measurement->XColumn, column,
                                             measurement->Header, count, fl_tab);
       if (status != spectrum_read) {
         // Past the first column this is the end of a file with several spectra.
         if (j == 0) readable = false;
         break;
       }
-      read->FName = meas_name;
+      read->FName = path;
       read->Header = measurement->Header;
       read->XColumn = measurement->XColumn;
       read->YColumn = static_cast<std::uint8_t>(column);
@@ -146,17 +149,17 @@ void Invert_Files(main_view& view) {
       resample_to_grid(spec[1]->y, count);
       manipulate_measurement(spec[1]->y);
 
-      fitted_file = meas_name;
+      fitted_file = path;
       fitted_column = column;
       Run_Invers(view);
       if (fitted == 0) write_FITPARS_header(results);
       write_FITPARS_line(base, column, 0, 0, 0, iteration_count, fit_resid);
       if (fl_b_SaveInv) write_fit_spectra(results + base + column_suffix(column) + "." + inv_ext);
-      if (separate_Ed) write_Ed_tmp_line(Ed_log, meas_name, column, par.c[20], par.c[21]);
+      if (separate_Ed) write_Ed_tmp_line(Ed_log, path, column, par.c[20], par.c[21]);
       ++fitted;
       if (fl_b_Reset) restore_actual();
     }
-    if (!readable) unreadable.push_back(meas_name);
+    if (!readable) unreadable.push_back(path);
     if (ask_abort("Abort inversion?")) break;
   }
 

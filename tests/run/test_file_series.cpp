@@ -329,6 +329,14 @@ TEST_F(file_series, SeparationOfDirectAndDiffuseIrradianceLogsEveryFittedColumn)
   EXPECT_FALSE(file_exists(folder("Ed.tmp")));
 }
 
+// A measurement loaded before (File > Load) changes nothing of what the series reads: every
+// column of every file is fitted.
+TEST_F(file_series, ALoadedMeasurementLeavesTheFilesReadAlone) {
+  meas_loaded = true;
+  Invert_Files(window_);
+  EXPECT_EQ(lines_of(read_file(folder("FITPARS.TXT"))).size(), 17u);
+}
+
 TEST_F(file_series, ColumnSuffix) {
   fl_multi = true;
   EXPECT_EQ(column_suffix(7), "_07");
