@@ -35,6 +35,7 @@
 #include "image/preview.h"
 #include "main/batch_panel_widget.h"
 #include "main/display_items.h"
+#include "main/image_inversion.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
 #include "main/result_panel_widget.h"
@@ -426,6 +427,53 @@ TEST_F(menus, the_image_window_offers_a_spectrum_after_a_click_and_an_area_after
   Format_2D->close();
   EXPECT_TRUE(b.CheckBatch->isEnabled());
   EXPECT_TRUE(b.CheckReadFile->isEnabled());
+}
+
+// A single click after a drag selects that one pixel everywhere: the texts below the preview show
+// its position and values, File > Save writes its spectrum, and Start fits it, as a spectrum and,
+// with "invert area" ticked, as an area of that pixel alone.
+TEST_F(menus, a_click_after_a_drag_selects_that_one_pixel) {
+  dir_svFwd = tmp.path();
+  form->show();
+  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_2D);
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+  QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(2, 2));
+  QTest::mouseMove(Format_2D->client(), at(5, 6));
+  QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(5, 6));
+  ASSERT_TRUE(flag_image_avg);
+
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(10, 8));
+  QTest::mouseMove(Format_2D->client(), at(10, 8));
+  EXPECT_FALSE(flag_image_avg);
+  EXPECT_EQ(Format_2D->Label_xy->text().indexOf("Mean"), -1)
+      << Format_2D->Label_xy->text().toStdString();
+  EXPECT_EQ(Format_2D->Label_RGB->text().indexOf("Sigma"), -1)
+      << Format_2D->Label_RGB->text().toStdString();
+  const spektrum pixel = hsi_file->y;
+
+  screen.p.save_results.push_back(tmp.file("pixel.txt"));
+  form->FileMenu.Speichern2->trigger();
+  const std::string saved = testing::read_file(tmp.file("pixel.txt"));
+  EXPECT_NE(saved.find("Spectrum extracted from image " + tmp.file("data/demo_image.bil") +
+                       "\r\nSelected pixel: (10,8)\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("Average"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("sigma"), std::string::npos) << saved;
+
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(spec[1]->y, pixel);
+  EXPECT_GT(iteration_count, 0);
+  form->Frame_Batch1->CheckBatch->click();
+  ASSERT_TRUE(flag_batch);
+  const image_area area = inversion_area(false);
+  EXPECT_EQ(area.x1, 10);
+  EXPECT_EQ(area.x2, 10);
+  EXPECT_EQ(area.y1, 8);
+  EXPECT_EQ(area.y2, 8);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
 // A Display item puts its record into slot 1; Start still fits the loaded measurement, and in
