@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/text_file.h"
 #include "image/envi_header.h"
@@ -97,6 +98,14 @@ void restore_display_bands() {
 
 bool result_image_shown() {
   return result_shown;
+}
+
+void refuse_result_image() {
+  if (!result_shown) return;
+  throw run_error("The image " + hsi_file->FName +
+                  " is a fit result: its bands hold fitted parameters, the residual and the "
+                  "iteration count, not a spectrum, so it cannot be inverted (\"invert image\", "
+                  "\"invert area\" or \"invert spectrum\"). Nothing was fitted.");
 }
 
 std::vector<std::string> parse_band_names(std::string_view text) {

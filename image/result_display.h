@@ -28,6 +28,9 @@ void mask_fitted_pixels();
 void restore_display_bands();
 // Between choose_result_bands and restore_display_bands.
 bool result_image_shown();
+// Refuses to fit the pixels of a shown result image as spectra, in every mode of the image
+// window (a kemu::run_error naming the image); nothing while none is shown.
+void refuse_result_image();
 
 // The names of the "band names = { ... }" list of a header text, in band order, without the
 // blanks around them; empty when the header has no such list.

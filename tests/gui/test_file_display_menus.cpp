@@ -663,6 +663,62 @@ TEST_F(menus, a_result_pixel_shows_its_values_by_the_band_names_of_its_header) {
   }
 }
 
+// A result image holds fitted values, a residual and an iteration count, not spectra: Start
+// refuses to invert it in each of the three modes, naming the image, and writes nothing.
+TEST_F(menus, start_refuses_to_invert_a_result_image) {
+  dir_svFit = tmp.path();
+  // A grid of no more channels than the image has bands, on which bands of unknown wavelength
+  // would be fitted.
+  fl_x_file = false;
+  lambda_min = 400;
+  lambda_max = 440;
+  lambda_step = 10;
+  for (int k = 1; k <= 4; ++k) {
+    fit_min[k] = fitsh_min[k] = 400;
+    fit_max[k] = fitsh_max[k] = 440;
+  }
+  load_input_spectra();
+  ASSERT_EQ(load_error_text, "");
+  set_fit_ranges();
+  form->show();
+  const std::string image = write_result_image(3, "");
+  screen.p.open_results.push_back({image});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_2D);
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+  const struct {
+    const char* mode;
+    bool invert, batch, readfile;
+    std::function<void()> choose;
+  } modes[] = {
+      {"invert image", true, false, false, [] {}},
+      {"invert spectrum", false, false, true,
+       [&] { QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(1, 0)); }},
+      {"invert area", false, true, false,
+       [&] {
+         QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(0, 0));
+         QTest::mouseMove(Format_2D->client(), at(1, 1));
+         QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(1, 1));
+       }},
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    m.choose();
+    ASSERT_EQ(flag_invert, m.invert);
+    ASSERT_EQ(flag_batch, m.batch);
+    ASSERT_EQ(flag_readfile, m.readfile);
+    screen.p.messages.clear();
+    screen.p.save_results.push_back(tmp.file("again.fit"));
+    iteration_count = 0;
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+    EXPECT_NE(last_message().find("The image " + image + " is a fit result"), std::string::npos)
+        << last_message();
+    EXPECT_EQ(iteration_count, 0);
+    EXPECT_FALSE(fs::exists(tmp.file("again.fit")));
+    screen.p.save_results.clear();
+  }
+}
+
 TEST_F(menus, display_items_show_their_record_and_the_menu_offers_what_is_defined) {
   // One item of each group: the record alone, under its caption.
   for (const char* name : {"aw1", "mean1", "aY1", "aD1", "surface01", "aO21", "E01", "gew1"}) {
