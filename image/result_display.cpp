@@ -86,6 +86,11 @@ void mask_fitted_pixels() {
 void restore_display_bands() {
   result_shown = false;
   result_names.clear();
+  put_back_display_bands();
+  kept_bands.kept = false;
+}
+
+void put_back_display_bands() {
   if (!kept_bands.kept) return;
   hsi_band_R = kept_bands.red;
   hsi_band_G = kept_bands.green;
@@ -93,7 +98,6 @@ void restore_display_bands() {
   hsi_band_mask = kept_bands.mask;
   hsi_RGB_mode = kept_bands.rgb;
   hsi_scale_factor = kept_bands.scale_factor;
-  kept_bands.kept = false;
 }
 
 bool result_image_shown() {

@@ -28,6 +28,7 @@
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "core/text_file.h"
 #include "dialogs/dialog_bindings.h"
 #include "image/image_file.h"
 #include "image/image_view.h"
@@ -353,6 +354,71 @@ TEST_F(menus, load_ini_file_closes_a_shown_image) {
                                 " was closed: the settings give the wavelength grid and the "
                                 "image layout anew. Open it again with File > Load image.");
   EXPECT_EQ(Nchannels, 651);
+}
+
+// An open image's grid, modes and display bands are its own: Save INI-file writes the settings
+// they replaced, as a save after closing the image does, and the image's stay in effect.
+TEST_F(menus, save_ini_file_with_an_image_open_writes_the_settings_the_image_replaced) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const auto saved_rows = [&] {
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.SaveINIfile1->trigger();
+    std::vector<std::string> rows;
+    EXPECT_TRUE(read_all_lines(ini, rows));
+    return rows;
+  };
+  const struct {
+    const char* what;
+    std::string image;
+  } images[] = {{"hyperspectral image", tmp.file("data/demo_image.bil")},
+                {"result image", write_result_image(3, "")}};
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before = saved_rows();
+    screen.p.open_results.push_back({c.image});
+    form->FileMenu.Load_img->trigger();
+    ASSERT_TRUE(flag_2D);
+    const bool image_x_file = fl_x_file;
+    const std::string image_grid = x_axis->FName;
+    const int image_blue = hsi_band_B;
+    const std::vector<std::string> open = saved_rows();
+    EXPECT_EQ(fl_x_file, image_x_file);
+    EXPECT_EQ(x_axis->FName, image_grid);
+    EXPECT_EQ(hsi_band_B, image_blue);
+    EXPECT_TRUE(flag_invert);
+    Format_2D->close();
+    const std::vector<std::string> closed = saved_rows();
+    ASSERT_EQ(open.size(), closed.size());
+    for (std::size_t k = 0; k < closed.size(); ++k)
+      EXPECT_EQ(open[k], closed[k]) << "row " << k + 1;
+    // The grid file rows as before the image.
+    for (std::size_t k = 6; k < 10; ++k) EXPECT_EQ(open[k], before[k]) << "row " << k + 1;
+  }
+}
+
+// Closing an image gives back the grid and the input spectra that the settings give, as they were
+// before it: the next fit runs on the channels of the settings, not on the image's bands.
+TEST_F(menus, closing_an_image_prepares_the_grid_and_input_spectra_of_the_settings_again) {
+  const int channels = Nchannels;
+  const spektrum grid = x_axis->y, sun = E0->y, yellow = aY->y;
+  const struct {
+    const char* what;
+    std::string image;
+  } images[] = {{"hyperspectral image", tmp.file("data/demo_image.bil")},
+                {"result image", write_result_image(3, "")}};
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.what);
+    screen.p.open_results.push_back({c.image});
+    form->FileMenu.Load_img->trigger();
+    ASSERT_TRUE(flag_2D);
+    ASSERT_NE(Nchannels, channels);
+    Format_2D->close();
+    EXPECT_EQ(Nchannels, channels);
+    EXPECT_EQ(x_axis->y, grid);
+    EXPECT_EQ(E0->y, sun);
+    EXPECT_EQ(aY->y, yellow);
+  }
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
 // Options > Data format refuses to change the grid of a shown image, as Options > 2D refuses to
