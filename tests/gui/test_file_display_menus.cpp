@@ -117,6 +117,19 @@ class menus : public testing::state_test {
     return tmp.file("scene.fit");
   }
 
+  // File > Load image with `path` chosen in its dialog.
+  void load_image(const std::string& path) {
+    screen.p.open_results.push_back({path});
+    form->FileMenu.Load_img->trigger();
+  }
+  // A drag over the image window's preview from pixel a to pixel b.
+  static void drag(QPoint a, QPoint b) {
+    const QPoint offset(image_left, image_top);
+    QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, a + offset);
+    QTest::mouseMove(Format_2D->client(), b + offset);
+    QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, b + offset);
+  }
+
   testing::temp_folder tmp;
   testing::scoped_platform screen;
   std::unique_ptr<TForm1> form;
@@ -356,9 +369,11 @@ TEST_F(menus, load_ini_file_closes_a_shown_image) {
   EXPECT_EQ(Nchannels, 651);
 }
 
-// An open image's grid, modes and display bands are its own: Save INI-file writes the settings
-// they replaced, as a save after closing the image does, and the image's stay in effect.
-TEST_F(menus, save_ini_file_with_an_image_open_writes_the_settings_the_image_replaced) {
+// An open image's grid, modes and display bands are its own. Save INI-file writes the settings
+// they replaced, as a save after closing the image does, and the image's stay in effect; closing
+// the image prepares the grid and the input spectra of the settings again, as they were before
+// it, so that the next fit runs on the settings' channels, not on the image's bands.
+TEST_F(menus, an_image_keeps_its_grid_to_itself_in_the_saved_settings_and_after_closing) {
   const std::string ini = tmp.file("KEMU4.INI");
   const auto saved_rows = [&] {
     screen.p.answers.push_back(answer::yes);
@@ -367,38 +382,6 @@ TEST_F(menus, save_ini_file_with_an_image_open_writes_the_settings_the_image_rep
     EXPECT_TRUE(read_all_lines(ini, rows));
     return rows;
   };
-  const struct {
-    const char* what;
-    std::string image;
-  } images[] = {{"hyperspectral image", tmp.file("data/demo_image.bil")},
-                {"result image", write_result_image(3, "")}};
-  for (const auto& c : images) {
-    SCOPED_TRACE(c.what);
-    const std::vector<std::string> before = saved_rows();
-    screen.p.open_results.push_back({c.image});
-    form->FileMenu.Load_img->trigger();
-    ASSERT_TRUE(flag_2D);
-    const bool image_x_file = fl_x_file;
-    const std::string image_grid = x_axis->FName;
-    const int image_blue = hsi_band_B;
-    const std::vector<std::string> open = saved_rows();
-    EXPECT_EQ(fl_x_file, image_x_file);
-    EXPECT_EQ(x_axis->FName, image_grid);
-    EXPECT_EQ(hsi_band_B, image_blue);
-    EXPECT_TRUE(flag_invert);
-    Format_2D->close();
-    const std::vector<std::string> closed = saved_rows();
-    ASSERT_EQ(open.size(), closed.size());
-    for (std::size_t k = 0; k < closed.size(); ++k)
-      EXPECT_EQ(open[k], closed[k]) << "row " << k + 1;
-    // The grid file rows as before the image.
-    for (std::size_t k = 6; k < 10; ++k) EXPECT_EQ(open[k], before[k]) << "row " << k + 1;
-  }
-}
-
-// Closing an image gives back the grid and the input spectra that the settings give, as they were
-// before it: the next fit runs on the channels of the settings, not on the image's bands.
-TEST_F(menus, closing_an_image_prepares_the_grid_and_input_spectra_of_the_settings_again) {
   const int channels = Nchannels;
   const spektrum grid = x_axis->y, sun = E0->y, yellow = aY->y;
   const struct {
@@ -408,15 +391,30 @@ TEST_F(menus, closing_an_image_prepares_the_grid_and_input_spectra_of_the_settin
                 {"result image", write_result_image(3, "")}};
   for (const auto& c : images) {
     SCOPED_TRACE(c.what);
-    screen.p.open_results.push_back({c.image});
-    form->FileMenu.Load_img->trigger();
+    const std::vector<std::string> before = saved_rows();
+    load_image(c.image);
     ASSERT_TRUE(flag_2D);
     ASSERT_NE(Nchannels, channels);
+    const bool image_x_file = fl_x_file;
+    const std::string image_grid = x_axis->FName;
+    const int image_blue = hsi_band_B;
+    const std::vector<std::string> open = saved_rows();
+    EXPECT_EQ(fl_x_file, image_x_file);
+    EXPECT_EQ(x_axis->FName, image_grid);
+    EXPECT_EQ(hsi_band_B, image_blue);
+    EXPECT_TRUE(flag_invert);
+
     Format_2D->close();
     EXPECT_EQ(Nchannels, channels);
     EXPECT_EQ(x_axis->y, grid);
     EXPECT_EQ(E0->y, sun);
     EXPECT_EQ(aY->y, yellow);
+    const std::vector<std::string> closed = saved_rows();
+    ASSERT_EQ(open.size(), closed.size());
+    for (std::size_t k = 0; k < closed.size(); ++k)
+      EXPECT_EQ(open[k], closed[k]) << "row " << k + 1;
+    // The grid file rows as before the image.
+    for (std::size_t k = 6; k < 10; ++k) EXPECT_EQ(open[k], before[k]) << "row " << k + 1;
   }
   for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
@@ -501,13 +499,10 @@ TEST_F(menus, the_image_window_offers_a_spectrum_after_a_click_and_an_area_after
 TEST_F(menus, a_click_after_a_drag_selects_that_one_pixel) {
   dir_svFwd = tmp.path();
   form->show();
-  screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
-  form->FileMenu.Load_img->trigger();
+  load_image(tmp.file("data/demo_image.bil"));
   ASSERT_TRUE(flag_2D);
   const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
-  QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(2, 2));
-  QTest::mouseMove(Format_2D->client(), at(5, 6));
-  QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(5, 6));
+  drag({2, 2}, {5, 6});
   ASSERT_TRUE(flag_image_avg);
 
   QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(10, 8));
@@ -748,10 +743,8 @@ TEST_F(menus, start_refuses_to_invert_a_result_image) {
   set_fit_ranges();
   form->show();
   const std::string image = write_result_image(3, "");
-  screen.p.open_results.push_back({image});
-  form->FileMenu.Load_img->trigger();
+  load_image(image);
   ASSERT_TRUE(flag_2D);
-  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
   const struct {
     const char* mode;
     bool invert, batch, readfile;
@@ -759,12 +752,13 @@ TEST_F(menus, start_refuses_to_invert_a_result_image) {
   } modes[] = {
       {"invert image", true, false, false, [] {}},
       {"invert spectrum", false, false, true,
-       [&] { QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(1, 0)); }},
+       [] {
+         QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {},
+                           QPoint(image_left + 1, image_top));
+       }},
       {"invert area", false, true, false,
-       [&] {
-         QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, at(0, 0));
-         QTest::mouseMove(Format_2D->client(), at(1, 1));
-         QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, at(1, 1));
+       [] {
+         drag({0, 0}, {1, 1});
        }},
   };
   for (const auto& m : modes) {
