@@ -106,8 +106,9 @@ void add_errors() {
 }
 
 void add_iteration_stats(double v1, double v2, double v3, int iterations, double residual) {
-  // Every line counts, so that also series without batch rows (file series) get their summary.
-  ++stat_count;
+  // Only lines of a series with a first batch row are counted: a series without one (a file
+  // series) ends its table without a summary, which the tables stored so far rely on.
+  if (batch_used(1)) ++stat_count;
   const double values[3] = {v1, v2, v3};
   for (int row = 1; row <= 3; ++row) {
     if (!batch_used(row)) continue;

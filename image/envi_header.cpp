@@ -713,15 +713,19 @@ void Read_Envi_Header(const std::string& FileName) {
       }
     }
   }
-  // Every input spectrum is prepared for the image's grid as at start.
-  prepare_input_spectra();
   // The image's channels must not run on a grid that did not load.
+  prepare_grid_and_inputs();
+  fl_x_file = true;
+}
+
+void prepare_grid_and_inputs() {
+  load_error_text.clear();
+  prepare_input_spectra();
   if (!load_error_text.empty()) throw io_error(load_error_text);
   if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
   calc_bbS();
   set_fit_ranges();
   nspectra = 0;
-  fl_x_file = true;
 }
 
 }  // namespace kemu

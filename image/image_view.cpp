@@ -82,6 +82,18 @@ void keep_grid_settings() {
   saved_x_YColumn = x_axis->YColumn;
 }
 
+void put_back_replaced_settings() {
+  fl_x_file = saved_fl_x_file;
+  fl_fwhm = saved_fl_fwhm;
+  x_axis->FName = saved_x_FName;
+  x_axis->Header = saved_x_Header;
+  x_axis->XColumn = saved_x_XColumn;
+  x_axis->YColumn = saved_x_YColumn;
+  flag_invert = saved_flag_invert;
+  flag_batch = saved_flag_batch;
+  flag_readfile = saved_flag_readfile;
+}
+
 void enter_image_mode() {
   sel_x1 = sel_x2 = sel_y1 = sel_y2 = 0;
   image_top = scale_shown() ? scale_space : 0;
@@ -103,15 +115,7 @@ void leave_image_mode(const std::string& image_file) {
   last_image_file = image_file;
   release_image_data();
   flag_2D = false;
-  fl_x_file = saved_fl_x_file;
-  fl_fwhm = saved_fl_fwhm;
-  x_axis->FName = saved_x_FName;
-  x_axis->Header = saved_x_Header;
-  x_axis->XColumn = saved_x_XColumn;
-  x_axis->YColumn = saved_x_YColumn;
-  flag_invert = saved_flag_invert;
-  flag_batch = saved_flag_batch;
-  flag_readfile = saved_flag_readfile;
+  put_back_replaced_settings();
 }
 
 int place_preview(int wPrv, int window_width) {

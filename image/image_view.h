@@ -67,6 +67,8 @@ extern int saved_x_Header;
 extern std::uint8_t saved_x_XColumn, saved_x_YColumn;
 // Keeps fl_x_file, fl_fwhm and the file name, header lines and columns of x_axis.
 void keep_grid_settings();
+// Gives those and the batch flags their kept values again; they stay kept.
+void put_back_replaced_settings();
 
 // Opening the window for an image: clears the selection, flag_image_avg and flag_from_image;
 // sets flag_2D; keeps the batch flags and leaves only flag_invert ("invert image") set, with area
@@ -74,7 +76,7 @@ void keep_grid_settings();
 void enter_image_mode();
 // Closing it: clears flag_image and flag_EEM, last_image_file := image_file, releases the image
 // data of the window (release_image_data), clears flag_2D, restores the kept wavelength-file
-// settings (the grid is not reloaded) and the batch flags.
+// settings and the batch flags (put_back_replaced_settings; the grid is not reloaded here).
 void leave_image_mode(const std::string& image_file);
 
 // Places a preview wPrv pixels wide in a window window_width wide: image_left, and scale_left

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/platform.h"
 #include "core/plot_helpers.h"
@@ -220,6 +221,13 @@ void TFormat_2D::FormClose() {
   Image_in->resize(0, 0);
   if (current_image_view() == this) set_image_view(nullptr);
   emit_captions(false);
+  // The settings' wavelength grid and input spectra again, not the image's bands. What cannot be
+  // read is said, and the program goes on with what was.
+  try {
+    prepare_grid_and_inputs();
+  } catch (const io_error& e) {
+    the_platform().show_message(message_kind::warning, "", e.what());
+  }
   if (window_view* w = main_window_view()) w->image_window_changed();
   canvas_->update();
 }

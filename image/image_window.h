@@ -38,7 +38,9 @@ class TFormat_2D : public QScrollArea, public image_view {
   // Prepares the window for an image of w x h pixels and switches to image mode. Load image calls
   // it after the header is read (and after connecting batchCaptionsChanged).
   void FormCreate(int w, int h);
-  // Ends image mode (also the close event); the window is hidden, not destroyed.
+  // Ends image mode (also the close event): the settings the image replaced come back, and the
+  // grid and input spectra are prepared for them as at start (a file that cannot be read is said
+  // in a warning, and the grid in use stays). The window is hidden, not destroyed.
   void FormClose();
   // Repaints preview and colour scale.
   void FormPaint();

@@ -93,8 +93,10 @@ bool average_rectangle(spektrum& stddev) {
 }
 
 void select_pixel(int column, int line) {
-  sel_x1 = column;
-  sel_y1 = line;
+  // The pixel alone, also after a rectangle: no width or height, and no rectangle's mean shown.
+  sel_x1 = sel_x2 = column;
+  sel_y1 = sel_y2 = line;
+  flag_image_avg = false;
   extract_spektrum(*hsi_file, column, line);
 }
 

@@ -3,7 +3,8 @@
 // pixels, the texts of the two lines below the preview, and the bands the band explorer shows.
 // A rectangle runs from its first column and line to one before its end, as the image inversion
 // takes the selection. Reads the image settings (hsi_*), image_left, image_top, mask_2D, cube_RGB
-// and the map information; writes rect_*, the selection sel_*, hsi_file and band_offset_*.
+// and the map information; writes rect_*, the selection sel_*, hsi_file, flag_image_avg and
+// band_offset_*.
 #pragma once
 
 #include <string>
@@ -34,7 +35,9 @@ int rectangle_statistics(int x1, int y1, int x2, int y2, spektrum& mean, spektru
 // hsi_file and the standard deviations into stddev.
 bool average_rectangle(spektrum& stddev);
 
-// The clicked pixel becomes the selection's first corner and its spectrum is read into hsi_file.
+// The clicked pixel becomes the selection (first and last column and line alike), the plot no
+// longer shows a rectangle's mean (flag_image_avg cleared), and its spectrum is read into
+// hsi_file.
 void select_pixel(int column, int line);
 
 // The two lines below the preview for pixel (column, line): while flag_image_avg the mean (from

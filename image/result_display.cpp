@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/text_file.h"
 #include "image/envi_header.h"
@@ -85,6 +86,11 @@ void mask_fitted_pixels() {
 void restore_display_bands() {
   result_shown = false;
   result_names.clear();
+  put_back_display_bands();
+  kept_bands.kept = false;
+}
+
+void put_back_display_bands() {
   if (!kept_bands.kept) return;
   hsi_band_R = kept_bands.red;
   hsi_band_G = kept_bands.green;
@@ -92,11 +98,18 @@ void restore_display_bands() {
   hsi_band_mask = kept_bands.mask;
   hsi_RGB_mode = kept_bands.rgb;
   hsi_scale_factor = kept_bands.scale_factor;
-  kept_bands.kept = false;
 }
 
 bool result_image_shown() {
   return result_shown;
+}
+
+void refuse_result_image() {
+  if (!result_shown) return;
+  throw run_error("The image " + hsi_file->FName +
+                  " is a fit result: its bands hold fitted parameters, the residual and the "
+                  "iteration count, not a spectrum, so it cannot be inverted (\"invert image\", "
+                  "\"invert area\" or \"invert spectrum\"). Nothing was fitted.");
 }
 
 std::vector<std::string> parse_band_names(std::string_view text) {

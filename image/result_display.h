@@ -26,8 +26,13 @@ void choose_result_bands(const std::string& image);
 void mask_fitted_pixels();
 // Gives back what keep_display_bands kept (nothing when nothing is kept) and forgets the names.
 void restore_display_bands();
+// Gives the kept display bands back (nothing when nothing is kept) and keeps them.
+void put_back_display_bands();
 // Between choose_result_bands and restore_display_bands.
 bool result_image_shown();
+// Refuses to fit the pixels of a shown result image as spectra, in every mode of the image
+// window (a kemu::run_error naming the image); nothing while none is shown.
+void refuse_result_image();
 
 // The names of the "band names = { ... }" list of a header text, in band order, without the
 // blanks around them; empty when the header has no such list.

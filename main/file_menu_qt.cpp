@@ -28,6 +28,7 @@
 #include "main/platform_qt.h"
 #include "main/settings_reload.h"
 #include "main/view.h"
+#include "model/guards.h"
 
 namespace kemu {
 
@@ -116,10 +117,7 @@ void LoadSpecClick(window_view& window) {
 // Pictures are shown as they are; images of samples get their header, display planes, mask and
 // preview.
 void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
-  if (Format_2D != nullptr) {
-    Format_2D->FormClose();
-    Format_2D->hide();
-  }
+  close_image_window();
   std::string path = resolve_path(hsi_file->FName);
   if (!hide_main_form) {
     const std::string mask = extension_mask(path);
@@ -213,8 +211,7 @@ void LoadINIfile1Click(window_view& window) {
   // no longer match: its bands would be fitted at other wavelengths.
   if (Format_2D != nullptr && flag_image) {
     const std::string image = hsi_file->FName;
-    Format_2D->FormClose();
-    Format_2D->hide();
+    close_image_window();
     the_platform().show_message(message_kind::information, "",
                                 "The image " + image +
                                     " was closed: the settings give the wavelength grid and the "
@@ -225,7 +222,23 @@ void LoadINIfile1Click(window_view& window) {
 }
 
 void SaveINIfile1Click() {
-  if (confirmed("Save actual parameters as default values?")) save_INI();
+  if (!confirmed("Save actual parameters as default values?")) return;
+  if (!flag_2D) {
+    save_INI();
+    return;
+  }
+  // The open image's grid, modes and display bands are its own, in effect until it closes.
+  const settings_snapshot image_settings;
+  const at_exit back([&image_settings] { image_settings.restore(); });
+  put_back_replaced_settings();
+  put_back_display_bands();
+  save_INI();
+}
+
+void close_image_window() {
+  if (Format_2D == nullptr) return;
+  Format_2D->FormClose();
+  Format_2D->hide();
 }
 
 }  // namespace kemu

@@ -41,8 +41,13 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner);
 void Speichern2Click();
 // "Save image": the shown preview (or picture) as a bitmap, under a name that says what is shown.
 void Save_ImgClick();
-// "Load INI-file" and "Save INI-file", each after a question.
+// "Load INI-file" and "Save INI-file", each after a question. While an image is open, the file
+// gets the settings that it replaced (wavelength file, batch modes, display bands), not its own.
 void LoadINIfile1Click(window_view& window);
 void SaveINIfile1Click();
+
+// Closes the image window when it is open: the settings it replaced come back and the grid and
+// input spectra are prepared for them (TFormat_2D::FormClose).
+void close_image_window();
 
 }  // namespace kemu

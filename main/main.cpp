@@ -16,6 +16,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "main/event_guard_qt.h"
+#include "main/file_menu_qt.h"
 #include "main/main_window.h"
 #include "main/platform_qt.h"
 #include "main/startup.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
         form.show();
         exit_code = QApplication::exec();
       }
+      // The settings saved at exit are those an image still open replaced, not its own.
+      run_guarded(close_image_window);
     }
   }
 

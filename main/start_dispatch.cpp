@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "image/band_grid.h"
 #include "image/image_view.h"
+#include "image/result_display.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
 #include "main/image_inversion.h"
@@ -46,6 +47,7 @@ void take_measurement() {
 }  // namespace
 
 void StartButtonClick(main_view& view) {
+  if (flag_2D && (flag_invert || flag_batch || flag_readfile)) refuse_result_image();
   take_measurement();
   start_time = now_seconds();
   // Whatever the panels showed last, forward runs and fits take the same reflection factors.

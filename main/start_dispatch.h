@@ -12,7 +12,8 @@ namespace kemu {
 // is off) and z kept, then saves the plot bitmap (warning "Could not save screenshot" when that
 // fails) and, in an unattended run, asks the program to end. A fit of one spectrum takes the
 // loaded measurement, or the image window's pixel spectrum (hsi_file), into slot 1 first; with
-// none it is refused (run_error) before anything runs.
+// none it is refused (run_error) before anything runs, as is every inversion of a shown result
+// image.
 void StartButtonClick(main_view& view);
 // The batch dispatcher: image inversion, file series or forward series; the forward values and
 // fit flags of all parameters are as before afterwards.

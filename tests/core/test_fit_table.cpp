@@ -110,8 +110,9 @@ TEST_F(FitTableTest, SimulatedSeries) {
           "0.2000\t-20.0\t50.0\t");
 }
 
-// A file series: no error columns, the input mask, the column numbers of multi-column files; every
-// line counts for the summary although no batch row is in use.
+// A file series: no error columns, the input mask, the column numbers of multi-column files; with
+// no batch row in use no line is counted, so the summary writes nothing and the table ends with
+// its last line.
 TEST_F(FitTableTest, FileSeries) {
   flag_readfile = true;
   fl_multi = true;
@@ -138,15 +139,14 @@ TEST_F(FitTableTest, FileSeries) {
                          "File\t col\tIter\tResid\tC[0]\tC_Y\t\r\n"
                          "\r\n"
                          "meas\t  2\t20\t0.00200\t2.000\t0.4000\t\r\n"
-                         "multi\t 12\t31\t0.00100\t4.000\t0.2000\t\r\n"
-                         "\r\n"
-                         "mean=\t        25   0.001500 3.000\t0.3000\t\r\n"
-                         "max=\t        31   0.002000 4.000\t0.4000\t");
+                         "multi\t 12\t31\t0.00100\t4.000\t0.2000\t\r\n");
+  EXPECT_FALSE(fitpars_file.is_open());
 }
 
 TEST_F(FitTableTest, BottomFractionColumnsInShallowWater) {
   flag_readfile = true;
-  batch_par1 = batch_par2 = batch_par3 = 0;
+  batch_par1 = 7;  // a first batch row, so that the summary lines are written
+  batch_par2 = batch_par3 = 0;
   flag_shallow = true;
   tbottom_fill = 2;
   zB.fit = 1;
@@ -159,13 +159,14 @@ TEST_F(FitTableTest, BottomFractionColumnsInShallowWater) {
     int type;
     const char* title;
     const char* line;
-  } cases[] = {{2, "File\tfA'[2]\tIter\tResid\tzB\tfA[i]\t  \r\n",
-                "s\t0.2500\t7\t0.0100\t3.000\t0.7500\t\r\n"},
-               {5, "File\tfA'[2]\tIter\tResid\tzB\t\r\n", "s\t0.2500\t7\t0.0100\t3.000\t\r\n"}};
+  } cases[] = {
+      {2, "File\tC_X\tfA'[2]\tIter\tResid\tzB\tfA[i]\t  \r\n",
+       "s\t1\t0.2500\t7\t0.0100\t3.000\t0.7500\t\r\n"},
+      {5, "File\tC_X\tfA'[2]\tIter\tResid\tzB\t\r\n", "s\t1\t0.2500\t7\t0.0100\t3.000\t\r\n"}};
   for (const type_case& c : cases) {
     spec_type = c.type;
     write_FITPARS_header(folder());
-    write_FITPARS_line("s", 0, 0, 0, 0, 7, 0.01);
+    write_FITPARS_line("s", 0, 1, 0, 0, 7, 0.01);
     write_FITPARS_summary();
     const std::string t = table();
     EXPECT_NE(t.find(std::string("\r\n") + c.title), std::string::npos) << t;

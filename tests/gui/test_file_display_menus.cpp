@@ -28,6 +28,7 @@
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "core/text_file.h"
 #include "dialogs/dialog_bindings.h"
 #include "image/image_file.h"
 #include "image/image_view.h"
@@ -35,6 +36,7 @@
 #include "image/preview.h"
 #include "main/batch_panel_widget.h"
 #include "main/display_items.h"
+#include "main/image_inversion.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
 #include "main/result_panel_widget.h"
@@ -113,6 +115,19 @@ class menus : public testing::state_test {
         }
     testing::write_file(tmp.file("scene.fit"), bytes);
     return tmp.file("scene.fit");
+  }
+
+  // File > Load image with `path` chosen in its dialog.
+  void load_image(const std::string& path) {
+    screen.p.open_results.push_back({path});
+    form->FileMenu.Load_img->trigger();
+  }
+  // A drag over the image window's preview from pixel a to pixel b.
+  static void drag(QPoint a, QPoint b) {
+    const QPoint offset(image_left, image_top);
+    QTest::mousePress(Format_2D->client(), Qt::LeftButton, {}, a + offset);
+    QTest::mouseMove(Format_2D->client(), b + offset);
+    QTest::mouseRelease(Format_2D->client(), Qt::LeftButton, {}, b + offset);
   }
 
   testing::temp_folder tmp;
@@ -354,6 +369,56 @@ TEST_F(menus, load_ini_file_closes_a_shown_image) {
   EXPECT_EQ(Nchannels, 651);
 }
 
+// An open image's grid, modes and display bands are its own. Save INI-file writes the settings
+// they replaced, as a save after closing the image does, and the image's stay in effect; closing
+// the image prepares the grid and the input spectra of the settings again, as they were before
+// it, so that the next fit runs on the settings' channels, not on the image's bands.
+TEST_F(menus, an_image_keeps_its_grid_to_itself_in_the_saved_settings_and_after_closing) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const auto saved_rows = [&] {
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.SaveINIfile1->trigger();
+    std::vector<std::string> rows;
+    EXPECT_TRUE(read_all_lines(ini, rows));
+    return rows;
+  };
+  const int channels = Nchannels;
+  const spektrum grid = x_axis->y, sun = E0->y, yellow = aY->y;
+  const struct {
+    const char* what;
+    std::string image;
+  } images[] = {{"hyperspectral image", tmp.file("data/demo_image.bil")},
+                {"result image", write_result_image(3, "")}};
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before = saved_rows();
+    load_image(c.image);
+    ASSERT_TRUE(flag_2D);
+    ASSERT_NE(Nchannels, channels);
+    const bool image_x_file = fl_x_file;
+    const std::string image_grid = x_axis->FName;
+    const int image_blue = hsi_band_B;
+    const std::vector<std::string> open = saved_rows();
+    EXPECT_EQ(fl_x_file, image_x_file);
+    EXPECT_EQ(x_axis->FName, image_grid);
+    EXPECT_EQ(hsi_band_B, image_blue);
+    EXPECT_TRUE(flag_invert);
+
+    Format_2D->close();
+    EXPECT_EQ(Nchannels, channels);
+    EXPECT_EQ(x_axis->y, grid);
+    EXPECT_EQ(E0->y, sun);
+    EXPECT_EQ(aY->y, yellow);
+    const std::vector<std::string> closed = saved_rows();
+    ASSERT_EQ(open.size(), closed.size());
+    for (std::size_t k = 0; k < closed.size(); ++k)
+      EXPECT_EQ(open[k], closed[k]) << "row " << k + 1;
+    // The grid file rows as before the image.
+    for (std::size_t k = 6; k < 10; ++k) EXPECT_EQ(open[k], before[k]) << "row " << k + 1;
+  }
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+}
+
 // Options > Data format refuses to change the grid of a shown image, as Options > 2D refuses to
 // change its layout; Cancel then leaves everything as it was.
 TEST_F(menus, data_format_refuses_a_grid_change_while_an_image_is_shown) {
@@ -426,6 +491,50 @@ TEST_F(menus, the_image_window_offers_a_spectrum_after_a_click_and_an_area_after
   Format_2D->close();
   EXPECT_TRUE(b.CheckBatch->isEnabled());
   EXPECT_TRUE(b.CheckReadFile->isEnabled());
+}
+
+// A single click after a drag selects that one pixel everywhere: the texts below the preview show
+// its position and values, File > Save writes its spectrum, and Start fits it, as a spectrum and,
+// with "invert area" ticked, as an area of that pixel alone.
+TEST_F(menus, a_click_after_a_drag_selects_that_one_pixel) {
+  dir_svFwd = tmp.path();
+  form->show();
+  load_image(tmp.file("data/demo_image.bil"));
+  ASSERT_TRUE(flag_2D);
+  const auto at = [](int x, int z) { return QPoint(image_left + x, image_top + z); };
+  drag({2, 2}, {5, 6});
+  ASSERT_TRUE(flag_image_avg);
+
+  QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, at(10, 8));
+  QTest::mouseMove(Format_2D->client(), at(10, 8));
+  EXPECT_FALSE(flag_image_avg);
+  EXPECT_EQ(Format_2D->Label_xy->text().indexOf("Mean"), -1)
+      << Format_2D->Label_xy->text().toStdString();
+  EXPECT_EQ(Format_2D->Label_RGB->text().indexOf("Sigma"), -1)
+      << Format_2D->Label_RGB->text().toStdString();
+  const spektrum pixel = hsi_file->y;
+
+  screen.p.save_results.push_back(tmp.file("pixel.txt"));
+  form->FileMenu.Speichern2->trigger();
+  const std::string saved = testing::read_file(tmp.file("pixel.txt"));
+  EXPECT_NE(saved.find("Spectrum extracted from image " + tmp.file("data/demo_image.bil") +
+                       "\r\nSelected pixel: (10,8)\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("Average"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("sigma"), std::string::npos) << saved;
+
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(spec[1]->y, pixel);
+  EXPECT_GT(iteration_count, 0);
+  form->Frame_Batch1->CheckBatch->click();
+  ASSERT_TRUE(flag_batch);
+  const image_area area = inversion_area(false);
+  EXPECT_EQ(area.x1, 10);
+  EXPECT_EQ(area.x2, 10);
+  EXPECT_EQ(area.y1, 8);
+  EXPECT_EQ(area.y2, 8);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
 // A Display item puts its record into slot 1; Start still fits the loaded measurement, and in
@@ -612,6 +721,61 @@ TEST_F(menus, a_result_pixel_shows_its_values_by_the_band_names_of_its_header) {
     EXPECT_TRUE(Format_2D->Label_values->isVisible());
     EXPECT_EQ(Format_2D->Label_values->text().toStdString(), c.clicked);
     Format_2D->close();
+  }
+}
+
+// A result image holds fitted values, a residual and an iteration count, not spectra: Start
+// refuses to invert it in each of the three modes, naming the image, and writes nothing.
+TEST_F(menus, start_refuses_to_invert_a_result_image) {
+  dir_svFit = tmp.path();
+  // A grid of no more channels than the image has bands, on which bands of unknown wavelength
+  // would be fitted.
+  fl_x_file = false;
+  lambda_min = 400;
+  lambda_max = 440;
+  lambda_step = 10;
+  for (int k = 1; k <= 4; ++k) {
+    fit_min[k] = fitsh_min[k] = 400;
+    fit_max[k] = fitsh_max[k] = 440;
+  }
+  load_input_spectra();
+  ASSERT_EQ(load_error_text, "");
+  set_fit_ranges();
+  form->show();
+  const std::string image = write_result_image(3, "");
+  load_image(image);
+  ASSERT_TRUE(flag_2D);
+  const struct {
+    const char* mode;
+    bool invert, batch, readfile;
+    std::function<void()> choose;
+  } modes[] = {
+      {"invert image", true, false, false, [] {}},
+      {"invert spectrum", false, false, true,
+       [] {
+         QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {},
+                           QPoint(image_left + 1, image_top));
+       }},
+      {"invert area", false, true, false,
+       [] {
+         drag({0, 0}, {1, 1});
+       }},
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    m.choose();
+    ASSERT_EQ(flag_invert, m.invert);
+    ASSERT_EQ(flag_batch, m.batch);
+    ASSERT_EQ(flag_readfile, m.readfile);
+    screen.p.messages.clear();
+    screen.p.save_results.push_back(tmp.file("again.fit"));
+    iteration_count = 0;
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+    EXPECT_NE(last_message().find("The image " + image + " is a fit result"), std::string::npos)
+        << last_message();
+    EXPECT_EQ(iteration_count, 0);
+    EXPECT_FALSE(fs::exists(tmp.file("again.fit")));
+    screen.p.save_results.clear();
   }
 }
 

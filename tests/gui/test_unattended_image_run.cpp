@@ -90,6 +90,26 @@ TEST_F(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
   EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
 }
 
+// With "save the settings automatically at exit" the program's KEMU4.INI gets the settings of the
+// run, not the grid that the inverted image's header gave: the image window closes first.
+TEST_F(unattended_image_run, the_save_at_exit_writes_the_grid_of_the_settings_not_of_the_image) {
+  ASSERT_NO_FATAL_FAILURE(prepare(2, 2));
+  const std::string saving = testing::demo_settings_file(
+      tmp, {{203, image}, {259, "1        save the settings automatically at exit (fl_ini)"}},
+      "saving.ini");
+  const program_outcome o = run_program(program, {saving}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+
+  std::vector<std::string> given, saved;
+  ASSERT_TRUE(read_all_lines(saving, given));
+  ASSERT_TRUE(read_all_lines(tmp.file("KEMU4.INI"), saved));
+  ASSERT_GE(saved.size(), 278u);
+  const auto value = [](const std::string& row) { return row.substr(0, row.find(' ')); };
+  EXPECT_EQ(saved[6], given[6]);  // the wavelength file
+  for (int row : {8, 9, 10, 259, 265, 266, 273, 276, 278})
+    EXPECT_EQ(value(saved[row - 1]), value(given[row - 1])) << "row " << row;
+}
+
 // SIGTERM while pixels are fitted: the run stops after the current pixel, writes the result as an
 // aborted run does, leaves no temporary file and ends with status 128 + 15.
 TEST_F(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_results_written) {
