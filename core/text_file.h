@@ -69,6 +69,10 @@ struct file_system_calls {
 // The calls in use: the system's unless a test replaced them.
 file_system_calls& writer_calls();
 
+// Throws kemu::io_error naming `path` when the file it leads to is write-protected: replacing it
+// would replace what the user protected.
+void refuse_write_protected(const std::string& path);
+
 // Writes a text file safely: the content goes to a temporary file in the folder of the target,
 // which replaces the target by rename only when every write and the close succeeded; otherwise the
 // target is untouched and kemu::io_error is thrown with the path. A path that is a symbolic link
