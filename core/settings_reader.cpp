@@ -380,9 +380,12 @@ parsed_settings parse_settings(std::string_view text, const std::string& path) {
         out.rows.push_back(read_row(in, r));
       } catch (const file_ended&) {
         if (r.row > settings_rows) break;
+        const std::string missing =
+            r.row == settings_rows
+                ? "row " + std::to_string(r.row)
+                : "rows " + std::to_string(r.row) + " to " + std::to_string(settings_rows);
         out.warning = "The settings file " + path + " ends after row " + std::to_string(in.rows()) +
-                      ": the settings of rows " + std::to_string(r.row) + " to " +
-                      std::to_string(settings_rows) +
+                      ": the settings of " + missing +
                       " are missing and read as 0, empty text or off.";
         break;
       }

@@ -276,8 +276,10 @@ TEST_F(SettingsReader, ShortFileReadsTheMissingValuesAsZeroAndWarns) {
     const std::string& m = shown.p.messages[0].text;
     EXPECT_NE(m.find(file()), std::string::npos) << m;
     EXPECT_NE(m.find("ends after row " + std::to_string(r.size())), std::string::npos) << m;
-    EXPECT_NE(m.find("rows " + std::to_string(c.first_missing) + " to 477"), std::string::npos)
-        << m;
+    const std::string missing = c.first_missing == 477
+                                    ? "settings of row 477 are missing"
+                                    : "rows " + std::to_string(c.first_missing) + " to 477";
+    EXPECT_NE(m.find(missing), std::string::npos) << m;
   }
   // A whole file gives no warning.
   shown.p.messages.clear();
