@@ -402,7 +402,10 @@ void save_INI() {
   const std::string backup = file + ".bak";
   const std::string content = joined(settings_rows_from(read_template(file)));
   // The backup is replaced as the settings file is: never where the user protected it.
-  refuse_write_protected(backup);
+  if (write_protected_file(backup))
+    throw io_error("Cannot replace the backup " + backup +
+                   ": the file is write-protected; the settings were not saved, " + file +
+                   " is unchanged.");
   text_writer out(file);
   out.write(content);
   // The new settings are whole on disk before the backup changes, and replace the file only once

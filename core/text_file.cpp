@@ -61,9 +61,8 @@ file_system_calls& writer_calls() {
   return calls;
 }
 
-void refuse_write_protected(const std::string& path) {
-  if (write_protected(link_target(path)))
-    throw io_error("Cannot write file " + path + ": the file is write-protected");
+bool write_protected_file(const std::string& path) {
+  return write_protected(link_target(path));
 }
 
 // ---- text_reader ----
@@ -197,7 +196,9 @@ bool read_file_bytes(const std::string& path, std::string& bytes) {
 // ---- text_writer ----
 
 text_writer::text_writer(std::string path) : path_(std::move(path)), target_(link_target(path_)) {
-  refuse_write_protected(path_);
+  // Renaming over a write-protected file would replace what the user protected.
+  if (write_protected(target_))
+    throw io_error("Cannot write file " + path_ + ": the file is write-protected");
   // Exclusive creation, so that a leftover or foreign file of that name is never overwritten.
   for (int n = 0; n < 100 && !file_; ++n) {
     temp_ = target_ + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
