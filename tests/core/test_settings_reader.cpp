@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -187,56 +187,6 @@ TEST_F(SettingsReader, BadInputNamesFileAndRow) {
   }
 }
 
-// Sets the variable of a row to 0, the empty text or off.
-void clear_value(const settings_row& r) {
-  switch (r.kind) {
-    case row_kind::comment:
-      return;
-    case row_kind::text:
-      static_cast<std::string*>(r.target)->clear();
-      return;
-    case row_kind::integer:
-      *static_cast<int*>(r.target) = 0;
-      return;
-    case row_kind::byte:
-    case row_kind::signed_byte:
-      *static_cast<std::uint8_t*>(r.target) = 0;
-      return;
-    case row_kind::word:
-      *static_cast<std::uint16_t*>(r.target) = 0;
-      return;
-    case row_kind::boolean:
-      *static_cast<bool*>(r.target) = false;
-      return;
-    case row_kind::real:
-      *static_cast<double*>(r.target) = 0;
-      return;
-    case row_kind::single:
-      *static_cast<float*>(r.target) = 0;
-      return;
-    case row_kind::colour_value:
-      *static_cast<colour*>(r.target) = 0;
-      return;
-    case row_kind::fit_range: {
-      const bool sh = r.target == static_cast<void*>(&fitsh_min);
-      (sh ? fitsh_min : fit_min)[r.index] = 0;
-      (sh ? fitsh_max : fit_max)[r.index] = 0;
-      (sh ? fitsh_dL : fit_dL)[r.index] = 0;
-      (sh ? MaxItersh : MaxIter)[r.index] = 0;
-      return;
-    }
-    case row_kind::reals:
-      std::fill_n(static_cast<double*>(r.target), r.index, 0.0);
-      return;
-    case row_kind::parameter: {
-      Fitparameters& p = *static_cast<Fitparameters*>(r.target);
-      p.fw = p.default_ = p.actual = p.min = p.max = 0;
-      p.fit = p.sv = 0;
-      return;
-    }
-  }
-}
-
 // A file that ends before its last row is read: what it lacks reads as 0, empty text or off (rows
 // 478 on keep their values), and a warning names the file and its last row.
 TEST_F(SettingsReader, ShortFileReadsTheMissingValuesAsZeroAndWarns) {
@@ -255,12 +205,9 @@ TEST_F(SettingsReader, ShortFileReadsTheMissingValuesAsZeroAndWarns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + " rows");
-    // The whole file read, then the values of the rows from first_missing to 477 cleared.
     reset_state();
     read_rows(rows);
-    for (const settings_row& row : settings_layout())
-      if (row.row >= c.first_missing && row.row <= settings_rows) clear_value(row);
-    const std::vector<std::string> expected = testing::settings_state();
+    const std::vector<std::string> whole = testing::settings_state();
 
     reset_state();
     pressure = 900;
@@ -270,7 +217,20 @@ TEST_F(SettingsReader, ShortFileReadsTheMissingValuesAsZeroAndWarns) {
     read_rows(r);
     EXPECT_EQ(pressure, 900);
     pressure = 1013.25;
-    testing::expect_same_state(expected, testing::settings_state());
+    // Entries "row N: value": as in the whole file before first_missing, then 0 (a record all 0,
+    // a text empty) up to row 477, then as built in.
+    const std::vector<std::string> state = testing::settings_state();
+    ASSERT_EQ(state.size(), whole.size());
+    for (std::size_t k = 0; k < state.size(); ++k) {
+      int row = 0;
+      if (std::sscanf(state[k].c_str(), "row %d:", &row) != 1) continue;
+      if (row >= c.first_missing && row <= settings_rows) {
+        const std::string value = state[k].substr(state[k].find(':') + 1);
+        EXPECT_EQ(value.find_first_not_of("0 "), std::string::npos) << state[k];
+      } else {
+        EXPECT_EQ(state[k], whole[k]);
+      }
+    }
     ASSERT_EQ(shown.p.messages.size(), 1u);
     EXPECT_EQ(shown.p.messages[0].kind, message_kind::warning);
     const std::string& m = shown.p.messages[0].text;
