@@ -127,7 +127,6 @@ class settings_cursor {
     ++row_;
     col_ = 0;
     taken_ = 0;
-    expected_ = 1;
   }
   [[noreturn]] void bad(const std::string& t, const char* what) {
     throw conversion_error("Invalid numeric input \"" + t + "\" in row " +
@@ -141,7 +140,7 @@ class settings_cursor {
   std::size_t col_ = 0;
   std::size_t token_row_ = 0;
   int taken_ = 0;     // numbers read from the current row
-  int expected_ = 1;  // numbers the current row holds
+  int expected_ = 1;  // numbers the row being read holds
   std::string last_token_;
 };
 
