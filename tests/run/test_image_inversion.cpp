@@ -115,8 +115,12 @@ class image_inversion : public testing::state_test {
 };
 
 TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_parameters) {
-  // Surface reflections from sky and sun, so that the fit models the atmosphere.
-  start(true, {{283, "1        flag_surf_inv"}, {284, "1        fl_surf"}});
+  // Surface reflections from sky and sun, so that the fit models the atmosphere, with the modelled
+  // Ed: the forward surface reflection divides the sky radiance by the modelled Ed and the fit's
+  // by the measured one, which differ where the image's bands resample the measured Ed.txt.
+  start(
+      true,
+      {{283, "1        flag_surf_inv"}, {284, "1        fl_surf"}, {286, "0        flag_use_Ed"}});
   const std::string folder_setting = dir_svFit;
   Invert_2D(view_);
 
