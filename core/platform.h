@@ -52,6 +52,12 @@ class platform {
   virtual void process_messages() = 0;
   virtual int screen_height() = 0;
   virtual int pixels_per_inch() = 0;
+  // How far a long run has come (an image inversion, at the start of each line and at its end),
+  // for whoever watches a terminal; the window shows its own progress bar.
+  virtual void show_run_progress(const std::string& text) = 0;
+  // The one line a finished run reports to the user of the unattended program; the window shows
+  // the results in its panels.
+  virtual void show_run_summary(const std::string& text) = 0;
 };
 
 // The platform in use (the console platform until another is installed).
@@ -60,7 +66,9 @@ platform& the_platform();
 void set_platform(platform* p);
 
 // Never blocks: messages go to standard error, questions take their preset answer, dialogs are
-// cancelled, the Pause key is never down. Used by the unattended run.
+// cancelled, the Pause key is never down; the progress of a run goes to standard error when that is
+// a terminal, rewriting one line, and the summary of a run to standard output. Used by the
+// unattended run.
 class console_platform : public platform {
  public:
   void show_message(message_kind kind, const std::string& caption,
@@ -77,6 +85,13 @@ class console_platform : public platform {
   void process_messages() override {}
   int screen_height() override { return 1080; }
   int pixels_per_inch() override { return 96; }
+  void show_run_progress(const std::string& text) override;
+  void show_run_summary(const std::string& text) override;
+
+ private:
+  // Ends the progress line on the terminal, so that what follows starts a line of its own.
+  void end_progress_line();
+  std::size_t progress_width_ = 0;  // length of the progress line shown, 0 for none
 };
 
 // Shows the busy cursor while it exists.

@@ -146,6 +146,12 @@ void reset_start_values() {
   fitpars_to_par();
 }
 
+// The run's progress for a terminal: lines done of the area, and the percentage of PROGRESS.TXT.
+std::string progress_text(int done, int lines, const std::string& percent) {
+  return file_name_of(hsi_file->FName) + ": " + std::to_string(done) + " of " +
+         std::to_string(lines) + " lines fitted (" + percent + " %)";
+}
+
 }  // namespace
 
 std::string progress_file_name() {
@@ -259,6 +265,7 @@ void Invert_2D(main_view& view) {
   // one: its fit would end on its start values with a residual that is not a number.
   const channel_span checked = fitted_channels();
   int not_numbers = 0;
+  int fitted_pixels = 0;
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
   const int interval = std::max(update_interval, 1);
   // A hidden window shows the fits to nobody: an unattended run draws the plot and fills the
@@ -276,6 +283,7 @@ void Invert_2D(main_view& view) {
       if (window != nullptr) window->show_progress(position, progress_max);
       progress[2] = format_number(100.0 * position / progress_max, 1);
       write_progress_file(progress);
+      ui.show_run_progress(progress_text(y - area.y1, area.lines(), progress[2]));
       image.read_line(y);
       for (int x = area.x1; x <= area.x2 && !aborted; ++x) {
         int xa = 0, xb = 0;
@@ -327,6 +335,7 @@ void Invert_2D(main_view& view) {
           cube_fitresult(x, y, n_result) = static_cast<float>(fit_resid);
           cube_fitresult(x, y, n_result + 1) = static_cast<float>(iteration_count);
           fitted[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
+          ++fitted_pixels;
 
           const int grey = preview_grey_level();
           if (shown && window != nullptr) window->mark_as_processed(x, y, grey);
@@ -336,8 +345,12 @@ void Invert_2D(main_view& view) {
         if (ask_abort("Abort inversion?")) aborted = true;
       }
     }
-    // The bar shows each line as it starts; the last one done fills it.
-    if (window != nullptr && !aborted) window->show_progress(progress_max, progress_max);
+    // The bar and the percentage show each line as it starts; the last one done fills them.
+    if (!aborted) {
+      if (window != nullptr) window->show_progress(progress_max, progress_max);
+      progress[2] = format_number(100.0, 1);
+      ui.show_run_progress(progress_text(area.lines(), area.lines(), progress[2]));
+    }
   }
 
   // End, also after an abort. A file that cannot be written does not keep the others from being
@@ -379,6 +392,10 @@ void Invert_2D(main_view& view) {
   attempt([&] { write_progress_file(progress); });
   if (!left_out.empty()) ui.show_message(message_kind::warning, "Warning", left_out);
   if (failure) std::rethrow_exception(failure);
+  const long long pixels = static_cast<long long>(hsi_samples) * hsi_lines;
+  ui.show_run_summary("Pixels fitted: " + std::to_string(fitted_pixels) +
+                      ", not fitted: " + std::to_string(pixels - fitted_pixels) + ", time: " +
+                      format_number(calc_time, 3) + " s, result: " + fitresult_filename);
 }
 
 }  // namespace kemu

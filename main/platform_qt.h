@@ -36,6 +36,9 @@ class qt_platform : public QObject, public platform {
   void process_messages() override;
   int screen_height() override;
   int pixels_per_inch() override;
+  // The window shows the progress bar and the fit results itself.
+  void show_run_progress(const std::string&) override {}
+  void show_run_summary(const std::string&) override {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

@@ -31,6 +31,7 @@
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/envi_header.h"
+#include "main/reflection_factors.h"
 #include "model/forward.h"
 #include "model/reflectance.h"
 
@@ -128,6 +129,7 @@ void load_demo_state(const std::string& repository, const fs::path& scratch,
   if (!flag_lambda || Nchannels != bands)
     throw tool_error("The wavelengths of the demo header did not become the grid");
   if (!load_error_text.empty()) throw tool_error(load_error_text);
+  take_reflection_factors_from_angles();
 }
 
 void set_parameter(const char* name, double value) {

@@ -1,6 +1,7 @@
 // Computes the example spectra of the bundled data set with the program's own forward model:
 // Ed, Ls, R and Kd with the bundled settings, and an example measured remote sensing reflectance
-// (other concentrations, fluorescence off, Gaussian noise of a fixed seed) for a new user to fit.
+// (other concentrations, the bundled model options, Gaussian noise of a fixed seed) for a new user
+// to fit with the bundled settings.
 //
 //   make_example_spectra REPOSITORY_FOLDER
 //
@@ -17,16 +18,19 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/spectrum_operations.h"
 #include "core/state.h"
+#include "main/reflection_factors.h"
 #include "model/forward.h"
 
 namespace fs = std::filesystem;
@@ -144,12 +148,27 @@ void compute_bundled_examples(std::vector<output_file>& out) {
                  Ls->y});
 }
 
-// Above-water Rrs of deep water with the example concentrations, plus noise.
+// The measured spectra that the bundled settings read are the files computed here, with the
+// values as the files give them, so that the example belongs to these files and not to the ones
+// they replace.
+void take_computed_spectra(const std::vector<output_file>& files) {
+  const std::pair<const char*, Attr_spec*> records[] = {
+      {"Ed.txt", Ed}, {"Ls.txt", Ls}, {"R.txt", R}};
+  for (const output_file& f : files)
+    for (const auto& [name, record] : records) {
+      if (f.name != name) continue;
+      for (int k = 1; k <= Nchannels; ++k)
+        record->y[k] = parse_number(value_text(f.values[k])).value;
+      record->sim = false;
+    }
+}
+
+// Above-water Rrs of deep water with the example concentrations, with the model options of the
+// bundled settings (surface reflections, fluorescence, measured spectra) and the reflection
+// factors that a run takes from the angles, plus noise.
 void compute_example_Rrs(std::vector<output_file>& out) {
-  flag_use_Ed = false;
-  flag_use_R = false;
-  flag_use_sky = false;
-  flag_fluo = false;
+  take_computed_spectra(out);
+  take_reflection_factors_from_angles();
   flag_above = true;
   flag_shallow = false;
   fl_Rrs = false;
@@ -171,9 +190,10 @@ void compute_example_Rrs(std::vector<output_file>& out) {
       "computed by KEMU4 with " +
       water_text() + ", " + atmosphere_text() + ", view " + num(view.fw) + " deg, rho_L " +
       num(rho_L.fw) + ", Q " + num(Q.fw) + " sr, other parameters built-in, surface reflections " +
-      (fl_surf ? "wavelength dependent" : "constant") +
-      ", fluorescence off; Gaussian noise sigma " + num(example_noise) + " sr^-1 (seed " +
-      std::to_string(example_seed) + ")";
+      (fl_surf ? "wavelength dependent" : "constant") + ", fluorescence " +
+      (flag_fluo ? "on, fluo " + num(fluo.fw) : std::string("off")) +
+      (flag_use_Ed ? ", Ed of Ed.txt" : ", Ed computed") + "; Gaussian noise sigma " +
+      num(example_noise) + " sr^-1 (seed " + std::to_string(example_seed) + ")";
   out.push_back({"example_Rrs.txt", caption, values});
 }
 

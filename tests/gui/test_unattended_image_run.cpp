@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -86,8 +88,69 @@ TEST_F(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
 
   std::vector<std::string> progress;
   ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
-  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "75"}));
+  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100"}));
   EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
+
+  // One line on standard output says what was done; standard error, not a terminal here, gets no
+  // progress.
+  EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << o.out;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 15, not fitted: 1, time: ")) << o.out;
+  EXPECT_TRUE(o.out.ends_with(" s, result: " + result + "\n")) << o.out;
+  EXPECT_EQ(o.err.find("lines fitted"), std::string::npos) << o.err;
+}
+
+// On a terminal, standard error shows the progress by image line, each line's text over the one
+// before; the summary still goes to standard output.
+TEST_F(unattended_image_run, a_terminal_sees_the_progress_by_image_line) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const program_outcome o = testing::run_program_on_terminal(program, {settings}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* line :
+       {"0 of 4 lines fitted (0 %)", "1 of 4 lines fitted (25 %)", "2 of 4 lines fitted (50 %)",
+        "3 of 4 lines fitted (75 %)", "4 of 4 lines fitted (100 %)"})
+    EXPECT_NE(o.err.find(std::string("\rscene.bil: ") + line), std::string::npos) << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 15, not fitted: 1, time: ")) << o.out;
+}
+
+// The demo of the bundled data, as the README runs it: `kemu4 data/demo.ini` fits the 1,440 water
+// pixels of the demo image to their stated values (data/README.md) within median errors of 3 %,
+// says so in one line and leaves PROGRESS.TXT at 100 %.
+TEST(unattended_demo, fits_the_demo_image_to_its_stated_values) {
+  temp_folder tmp;
+  fs::copy_file(testing::bin_dir() + "/kemu4", tmp.file("kemu4"));
+  fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+  fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
+  const program_outcome o = run_program(tmp.file("kemu4"), {tmp.file("data/demo.ini")}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+
+  const std::string result = tmp.file("results_images/demo_image_3p.fit");
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
+  EXPECT_TRUE(o.out.ends_with(" s, result: " + result + "\n")) << o.out;
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+  EXPECT_EQ(progress,
+            (std::vector<std::string>{tmp.file("data/demo_image.bil"), "fit finished", "100"}));
+
+  constexpr int w = 48, h = 32, result_bands = 5;
+  const std::string bytes = testing::read_file(result);
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(w * h * result_bands * 4));
+  std::vector<double> errors[3];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (testing::result_value(bytes, w, result_bands, x, y, 4) == 0) continue;  // land
+      const double dx = x - 4.0, dy = y - 22.0;
+      const double truth[3] = {0.5 + 4.5 * x / 47.0, 0.5 + 3.5 * y / 31.0,
+                               0.1 + 0.6 * std::exp(-(dx * dx + dy * dy) / 288.0)};
+      for (int b = 0; b < 3; ++b)
+        errors[b].push_back(
+            std::fabs(testing::result_value(bytes, w, result_bands, x, y, b) / truth[b] - 1));
+    }
+  const char* names[3] = {"C[0]", "C_X", "C_Y"};
+  for (int b = 0; b < 3; ++b) {
+    ASSERT_EQ(errors[b].size(), 1440u);
+    std::nth_element(errors[b].begin(), errors[b].begin() + 720, errors[b].end());
+    EXPECT_LT(errors[b][720], 0.03) << "median error of " << names[b];
+  }
 }
 
 // With "save the settings automatically at exit" the program's KEMU4.INI gets the settings of the
@@ -208,7 +271,7 @@ TEST_F(unattended_image_run, pixels_with_samples_that_are_not_numbers_are_counte
   EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
   std::vector<std::string> progress;
   ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
-  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "75", said}));
+  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100", said}));
   const std::string result = testing::read_file(tmp.file("results_images/scene_3p.fit"));
   ASSERT_EQ(result.size(), static_cast<std::size_t>(samples * lines * bands * 4));
   EXPECT_EQ(testing::result_value(result, samples, bands, 3, 2, 4), 0);

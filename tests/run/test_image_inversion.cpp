@@ -115,8 +115,12 @@ class image_inversion : public testing::state_test {
 };
 
 TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_parameters) {
-  // Surface reflections from sky and sun, so that the fit models the atmosphere.
-  start(true, {{283, "1        flag_surf_inv"}, {284, "1        fl_surf"}});
+  // Surface reflections from sky and sun, so that the fit models the atmosphere, with the modelled
+  // Ed: the forward surface reflection divides the sky radiance by the modelled Ed and the fit's
+  // by the measured one, which differ where the image's bands resample the measured Ed.txt.
+  start(
+      true,
+      {{283, "1        flag_surf_inv"}, {284, "1        fl_surf"}, {286, "0        flag_use_Ed"}});
   const std::string folder_setting = dir_svFit;
   Invert_2D(view_);
 
@@ -145,11 +149,21 @@ TEST_F(image_inversion, unattended_run_fits_every_pixel_close_to_its_known_param
   EXPECT_FLOAT_EQ(testing::result_value(bytes, samples, 5, 4, 3, 0), result(4, 3)[0]);
   EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.hdr")));
   EXPECT_TRUE(fs::exists(dir_.file("results_images/scene_3p.KEMU4.par")));
+  // The progress file and the bar end full; a terminal sees each line as it starts and the end.
   const std::vector<std::string> progress = progress_lines();
-  EXPECT_EQ(progress, (std::vector<std::string>{image_, "fit finished", "75"}));
-  // The bar ends full.
+  EXPECT_EQ(progress, (std::vector<std::string>{image_, "fit finished", "100"}));
   ASSERT_FALSE(window_.progress.empty());
   EXPECT_EQ(window_.progress.back(), std::make_pair(samples * lines, samples * lines));
+  EXPECT_EQ(platform_.p.progress,
+            (std::vector<std::string>{
+                "scene.bil: 0 of 4 lines fitted (0 %)", "scene.bil: 1 of 4 lines fitted (25 %)",
+                "scene.bil: 2 of 4 lines fitted (50 %)", "scene.bil: 3 of 4 lines fitted (75 %)",
+                "scene.bil: 4 of 4 lines fitted (100 %)"}));
+  // One line says what was done: the land pixel was not fitted.
+  ASSERT_EQ(platform_.p.summaries.size(), 1u);
+  const std::string& summary = platform_.p.summaries[0];
+  EXPECT_TRUE(summary.starts_with("Pixels fitted: 19, not fitted: 1, time: ")) << summary;
+  EXPECT_TRUE(summary.ends_with(" s, result: " + fitresult_filename)) << summary;
   // Nothing is marked in an unattended run; the start values are as before.
   EXPECT_TRUE(window_.marks.empty());
   EXPECT_DOUBLE_EQ(C[0].actual, 1);
@@ -239,7 +253,7 @@ TEST_F(image_inversion, pixels_with_samples_that_are_not_numbers_are_left_out_an
       "between 405.0 and 795.0 nm (bands 1 to 40).";
   ASSERT_EQ(platform_.p.messages.size(), 1u);
   EXPECT_EQ(platform_.p.messages[0].text, said);
-  EXPECT_EQ(progress_lines(), (std::vector<std::string>{image_, "fit finished", "75", said}));
+  EXPECT_EQ(progress_lines(), (std::vector<std::string>{image_, "fit finished", "100", said}));
 }
 
 TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_is_written) {
@@ -262,7 +276,11 @@ TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_
   ASSERT_EQ(bytes.size(), static_cast<std::size_t>(samples * lines * 5 * 4));
   EXPECT_GT(testing::result_value(bytes, samples, 5, 2, 0, 4), 0);
   EXPECT_EQ(testing::result_value(bytes, samples, 5, 3, 0, 4), 0);
-  EXPECT_EQ(progress_lines().at(1), "fit finished");
+  // The percentage stays where the stopped line began; the summary counts what was fitted.
+  EXPECT_EQ(progress_lines(), (std::vector<std::string>{image_, "fit finished", "0"}));
+  ASSERT_EQ(platform_.p.summaries.size(), 1u);
+  EXPECT_TRUE(platform_.p.summaries[0].starts_with("Pixels fitted: 2, not fitted: 18, time: "))
+      << platform_.p.summaries[0];
   EXPECT_TRUE(fs::exists(dir_.file("chosen.KEMU4.par")));
   // The window marked the two fitted pixels.
   ASSERT_EQ(window_.marks.size(), 2u);

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "core/component_spectra.h"
 #include "core/paths.h"
 #include "main/inversion.h"
 #include "tests/run/inversion_fixture.h"
@@ -36,18 +35,15 @@ TEST_F(inversion, ExampleMeasurementWithTheBundledSettings) {
   ASSERT_EQ(spec_type, 2);
   ASSERT_EQ(file_name_of(measurement->FName), "example_Rrs.txt");
   load_measurement(measurement->FName);
-  // The example was made without fluorescence.
-  flag_fluo = false;
-  zero_spectrum(*Lf);
-  zero_spectrum(*Rrsf);
   const double fw0 = C[0].fw, fwX = C_X.fw, fwY = C_Y.fw;
   const bool aW = flag_aW;
 
   Run_Invers(window_);
 
-  EXPECT_NEAR(C[0].actual, 2, 0.05);
-  EXPECT_NEAR(C_X.actual, 1.5, 0.03);
-  EXPECT_NEAR(C_Y.actual, 0.4, 0.01);
+  // The example's values (data/README.md) within 1 %.
+  EXPECT_NEAR(C[0].actual, 2, 0.01 * 2);
+  EXPECT_NEAR(C_X.actual, 1.5, 0.01 * 1.5);
+  EXPECT_NEAR(C_Y.actual, 0.4, 0.01 * 0.4);
   EXPECT_GT(iteration_count, 0);
   // The forward values come back; slot 1 is the measurement, slot 2 the fit, close to it.
   EXPECT_EQ(C[0].fw, fw0);

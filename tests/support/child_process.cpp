@@ -6,14 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 extern char** environ;
 
 namespace kemu::testing {
 
-started_program start_program(const std::string& program, const std::vector<std::string>& args,
-                              const temp_folder& work, const std::set<std::string>& drop,
-                              const std::vector<std::string>& add) {
+namespace {
+
+// Starts `program` with standard output into out_file and standard error into err_path; the pid,
+// or -1 when it could not be started.
+int spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::set<std::string>& drop, const std::vector<std::string>& add,
+          const std::string& out_file, const std::string& err_path, int err_flags) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
@@ -33,32 +38,77 @@ started_program start_program(const std::string& program, const std::vector<std:
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  const std::string err_file = work.file("stderr.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), err_flags, 0644);
   pid_t pid = 0;
   const int rc =
       posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program;
-    return {-1, err_file};
+    return -1;
   }
-  return {static_cast<int>(pid), err_file};
+  return static_cast<int>(pid);
+}
+
+// The exit status of process pid, -1 when it did not exit normally.
+int exit_status(int pid) {
+  if (pid <= 0) return -1;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+}  // namespace
+
+started_program start_program(const std::string& program, const std::vector<std::string>& args,
+                              const temp_folder& work, const std::set<std::string>& drop,
+                              const std::vector<std::string>& add) {
+  const std::string err_file = work.file("stderr.txt");
+  const std::string out_file = work.file("stdout.txt");
+  const int pid = spawn(program, args, drop, add, out_file, err_file, O_WRONLY | O_CREAT | O_TRUNC);
+  return {pid, err_file, out_file};
 }
 
 program_outcome started_program::wait() const {
   program_outcome o;
   if (pid <= 0) return o;
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+  o.status = exit_status(pid);
   o.err = read_file(err_file);
+  o.out = read_file(out_file);
+  return o;
+}
+
+program_outcome run_program_on_terminal(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const temp_folder& work) {
+  program_outcome o;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    if (master >= 0) close(master);
+    return o;
+  }
+  const std::string terminal = ptsname(master);
+  // Held open here too, so that what the program wrote stays readable after its end.
+  const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  const std::string out_file = work.file("stdout.txt");
+  const int pid = spawn(program, args, {}, {"QT_QPA_PLATFORM=offscreen"}, out_file, terminal,
+                        O_RDWR | O_NOCTTY);
+  o.status = exit_status(pid);
+  o.out = read_file(out_file);
+  if (held >= 0) close(held);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(master, buffer, sizeof buffer)) > 0)
+    o.err.append(buffer, static_cast<std::size_t>(n));
+  close(master);
   return o;
 }
 

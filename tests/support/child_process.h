@@ -1,5 +1,5 @@
-// Starting a built program from a test: it runs with its standard input and output on /dev/null
-// and its standard error kept in a file of the test's work folder, through the build's emulator
+// Starting a built program from a test: it runs with its standard input on /dev/null and its
+// standard output and error kept in files of the test's work folder, through the build's emulator
 // when it has one (a 32-bit program where the kernel runs no 32-bit code).
 #pragma once
 
@@ -14,12 +14,14 @@ namespace kemu::testing {
 struct program_outcome {
   int status = -1;  // exit status, -1 when the program did not exit normally
   std::string err;  // what it wrote on standard error
+  std::string out;  // what it wrote on standard output
 };
 
 // A program started by start_program.
 struct started_program {
   int pid = -1;  // -1 when it could not be started
   std::string err_file;
+  std::string out_file;
   program_outcome wait() const;  // waits for its end
 };
 
@@ -34,5 +36,12 @@ started_program start_program(const std::string& program, const std::vector<std:
 program_outcome run_program(const std::string& program, const std::vector<std::string>& args,
                             const temp_folder& work, const std::set<std::string>& drop = {},
                             const std::vector<std::string>& add = {"QT_QPA_PLATFORM=offscreen"});
+
+// Runs `program` as run_program does, with its standard error on a pseudo-terminal, as in a
+// terminal window; err holds what the terminal received (line ends as CR LF). For programs that
+// write little there: the terminal is read only after the end.
+program_outcome run_program_on_terminal(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const temp_folder& work);
 
 }  // namespace kemu::testing

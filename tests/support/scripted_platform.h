@@ -26,6 +26,8 @@ class scripted_platform : public platform {
   std::deque<colour> colour_results;     // colours the picker chooses; when empty: cancelled
   std::vector<std::string> documents;    // paths given to open_document
   std::deque<pause_state> pause_script;  // one entry per query; when empty: not pressed
+  std::vector<std::string> progress;     // texts of show_run_progress
+  std::vector<std::string> summaries;    // texts of show_run_summary
   int pause_queries = 0;
   int busy_calls = 0;
   bool busy = false;
@@ -70,6 +72,8 @@ class scripted_platform : public platform {
   void process_messages() override {}
   int screen_height() override { return screen; }
   int pixels_per_inch() override { return ppi; }
+  void show_run_progress(const std::string& text) override { progress.push_back(text); }
+  void show_run_summary(const std::string& text) override { summaries.push_back(text); }
 
  private:
   template <class T>
