@@ -40,8 +40,9 @@ extern int hsi_byte_order;
 // (its line named), is refused with a kemu::io_error naming the header, the key, its value and
 // what is supported; the image settings are then as before. Unless the image is a result image
 // (".fit"), checks the x scale; when the header's wavelengths are usable they become the
-// wavelength grid and the model input spectra are loaded (or resampled with the header's
-// bandwidths) anew.
+// wavelength grid (written as the table lambda.txt, save_wavelengths) and the model input spectra
+// are loaded (or resampled with the header's bandwidths) anew. Such wavelengths must be at least
+// two and increase, else the header is refused naming it and the bands.
 void Read_Envi_Header(const std::string& FileName);
 
 // The image settings a header reads, with the warnings and the refusal of its reading.
@@ -74,7 +75,8 @@ void apply_envi_header(const envi_header& h);
 // flag_lambda and warns (title "WARNING") unless image_file is the image last closed.
 void adjust_x_scales(const std::string& image_file);
 // Writes the wavelength table "lambda.txt" of image FileName into the folder lambda_table_file()
-// names; a table that cannot be written is an io_error.
+// names. The table only records the grid: one that cannot be written, or that would replace
+// another file the run reads (core/run_inputs.h), is not written, and a warning says why.
 void save_wavelengths(const std::string& FileName);
 // Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands.
 void check_bands_preview();

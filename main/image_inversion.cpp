@@ -12,6 +12,7 @@
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/run_inputs.h"
 #include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
@@ -231,6 +232,13 @@ void Invert_2D(main_view& view) {
   const int zB2 = nearest_channel(LambdazB + dLambdazB);
 
   if (!Select_Filename_Output_HSI()) return;
+  // No output may replace a file the run reads; temporaries of these outputs that a killed run
+  // left are removed.
+  const std::vector<std::string> outputs = {
+      resolve_path(fitresult_filename), resolve_path(replace_extension(fitresult_filename, ".hdr")),
+      resolve_path(settings_copy_name(fitresult_filename)), progress_file_name()};
+  refuse_replacing_inputs(outputs, run_inputs());
+  for (const std::string& out : outputs) remove_stale_temporaries(out);
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
