@@ -122,13 +122,17 @@ TEST_F(ImageGrid, WavelengthTableThatCannotBeWrittenLeavesTheGridAsTheHeaderGive
   const std::string table = lambda_table_file();
   const std::string before = testing::read_file(table);
   platform.p.messages.clear();
-  const file_system_calls saved = writer_calls();
-  writer_calls().write = [](const void*, std::size_t, std::FILE*) -> std::size_t {
-    errno = ENOSPC;
-    return 0;
-  };
-  read_header_with(4, 600, 20);
-  writer_calls() = saved;
+  {
+    const struct full_disk {
+      file_system_calls saved = writer_calls();
+      ~full_disk() { writer_calls() = saved; }
+    } disk;
+    writer_calls().write = [](const void*, std::size_t, std::FILE*) -> std::size_t {
+      errno = ENOSPC;
+      return 0;
+    };
+    read_header_with(4, 600, 20);
+  }
   EXPECT_EQ(load_error_text, "");
   ASSERT_EQ(Nchannels, 4);
   EXPECT_EQ(x_axis->y[1], 600);
