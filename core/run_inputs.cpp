@@ -80,6 +80,9 @@ namespace {
 
 const run_input* input_replaced_by(const std::string& output,
                                    const std::vector<run_input>& inputs) {
+  // An output that is not there yet leads to no file the run reads.
+  std::error_code ec;
+  if (!std::filesystem::exists(output, ec)) return nullptr;
   for (const run_input& in : inputs)
     if (same_file(output, in.path)) return &in;
   return nullptr;

@@ -225,7 +225,7 @@ text_writer::text_writer(std::string path) : path_(std::move(path)), target_(lin
       --n;
       continue;
     }
-    lock_ = ::dup(fd);
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
       err = errno;
@@ -308,11 +308,11 @@ void remove_stale_temporaries(const std::string& path) {
   const std::string target = link_target(path);
   for (int n = 0; n < max_temporaries; ++n) {
     const std::string temp = temporary_name(target, n);
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // Unlocked, the file has no writer; it is removed only while it is still the file opened.
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
         held.st_nlink > 0 && ::lstat(temp.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino)

@@ -73,7 +73,8 @@ file_system_calls& writer_calls();
 // which replaces the target by rename only when every write and the close succeeded; otherwise the
 // target is untouched and kemu::io_error is thrown with the path. A path that is a symbolic link
 // writes its target; a write-protected target is refused (io_error when constructed) and a
-// replaced one keeps its permissions. Lines end in CR LF.
+// replaced one keeps its permissions. The temporary file is locked while it exists, which tells it
+// from one a killed program left (remove_stale_temporaries). Lines end in CR LF.
 class text_writer {
  public:
   explicit text_writer(
