@@ -124,6 +124,12 @@ bool file_exists(const std::string& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
+bool same_absolute_path(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
 std::string open_failure(const std::string& p) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -1,6 +1,7 @@
 #include "core/run_inputs.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -21,38 +22,19 @@ std::vector<run_input> run_inputs() {
   add(settings_file_path(), "the settings file");
   add(join_path(program_folder, "KEMU4.INI"), "the program's settings file");
   add(resolve_path(x_axis->FName), "the wavelength file");
-  const std::pair<const Attr_spec*, const char*> spectra[] = {{offset, "offset"},
-                                                              {scale, "scale"},
-                                                              {noise, "noise"},
-                                                              {E0, "E0"},
-                                                              {aO2, "aO2"},
-                                                              {aO3, "aO3"},
-                                                              {aWV, "aWV"},
-                                                              {aW, "aW"},
-                                                              {dawdT, "dawdT"},
-                                                              {aP[0], "aP[0]"},
-                                                              {aP[1], "aP[1]"},
-                                                              {aP[2], "aP[2]"},
-                                                              {aP[3], "aP[3]"},
-                                                              {aP[4], "aP[4]"},
-                                                              {aP[5], "aP[5]"},
-                                                              {aD, "aD"},
-                                                              {aY, "aY"},
-                                                              {bbL, "bbL"},
-                                                              {albedo[0], "albedo[0]"},
-                                                              {albedo[1], "albedo[1]"},
-                                                              {albedo[2], "albedo[2]"},
-                                                              {albedo[3], "albedo[3]"},
-                                                              {albedo[4], "albedo[4]"},
-                                                              {albedo[5], "albedo[5]"},
-                                                              {Rnw, "Rnw"},
-                                                              {Ed, "Ed"},
-                                                              {Ls, "Ls"},
-                                                              {Kd, "Kd"},
-                                                              {R, "R"},
-                                                              {gew, "gew"}};
-  for (const auto& [record, name] : spectra)
-    add(resolve_path(record->FName), std::string("the input spectrum ") + name);
+  const Attr_spec* const spectra[] = {
+      offset,    scale,     noise,     E0,        aO2,   aO3, aWV, aW,  dawdT,     aP[0],
+      aP[1],     aP[2],     aP[3],     aP[4],     aP[5], aD,  aY,  bbL, albedo[0], albedo[1],
+      albedo[2], albedo[3], albedo[4], albedo[5], Rnw,   Ed,  Ls,  Kd,  R,         gew};
+  const char* const names[] = {"offset",    "scale",     "noise",     "E0",        "aO2",
+                               "aO3",       "aWV",       "aW",        "dawdT",     "aP[0]",
+                               "aP[1]",     "aP[2]",     "aP[3]",     "aP[4]",     "aP[5]",
+                               "aD",        "aY",        "bbL",       "albedo[0]", "albedo[1]",
+                               "albedo[2]", "albedo[3]", "albedo[4]", "albedo[5]", "Rnw",
+                               "Ed",        "Ls",        "Kd",        "R",         "gew"};
+  static_assert(std::size(spectra) == std::size(names));
+  for (std::size_t k = 0; k < std::size(spectra); ++k)
+    add(resolve_path(spectra[k]->FName), std::string("the input spectrum ") + names[k]);
   add(resolve_path(measurement->FName), "the measurement");
   if (!hsi_file->FName.empty()) {
     const std::string image = resolve_path(hsi_file->FName);
