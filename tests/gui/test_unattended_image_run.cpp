@@ -374,13 +374,29 @@ TEST_F(unattended_image_run, records_that_cannot_be_written_are_warned_about_and
 // The temporary files a killed run left beside its outputs are removed by the next run of the same
 // result, which leaves none of its own; files of other names stay.
 TEST_F(unattended_image_run, a_later_run_removes_the_temporaries_a_killed_run_left) {
-  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
-  for (const char* folder : {"results_images", "results_fits"})
-    fs::create_directories(tmp.file(folder));
+  // A run killed while it fits leaves the temporary of its result.
+  ASSERT_NO_FATAL_FAILURE(prepare(32, 128));
+  const testing::started_program killed = testing::start_program(program, {settings}, tmp);
+  ASSERT_GT(killed.pid, 0);
+  bool running = false;
+  for (int i = 0; i < 30000 && !running; ++i) {
+    std::vector<std::string> progress;
+    running = read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress) &&
+              progress.size() == 3 && progress[1] == "fit running";
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(running) << "the run never began to fit";
+  ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+  killed.wait();
+  ASSERT_TRUE(fs::exists(tmp.file("results_images/scene_3p.fit.tmp")));
+
+  // The next run of the same result, on a smaller image of the same name.
+  testing::write_model_image(tmp, "scene", samples, lines, known);
   const char* stale[] = {"results_images/scene_3p.fit.tmp", "results_images/scene_3p.fit.tmp1",
                          "results_images/scene_3p.hdr.tmp", "results_images/scene_3p.KEMU4.par.tmp",
                          "results_fits/PROGRESS.TXT.tmp"};
-  for (const char* f : stale) testing::write_file(tmp.file(f), "");
+  for (const char* f : stale)
+    if (!fs::exists(tmp.file(f))) testing::write_file(tmp.file(f), "");
   const char* others[] = {"results_images/scene_3p.fit.tmpx", "results_images/scene_3p.fit.bak",
                           "results_images/scene_2p.fit.tmp"};
   for (const char* f : others) testing::write_file(tmp.file(f), "keep");
