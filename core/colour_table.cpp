@@ -63,9 +63,12 @@ bool read_LUT() {
   std::ifstream in;
   if (file_exists(path)) in.open(path, std::ios::binary);
   if (!in.is_open()) {
-    the_platform().show_message(
-        message_kind::error, "Colour table",
-        "ERROR: File " + (LUT_file.empty() ? path : LUT_file) + " not found");
+    const std::string name = LUT_file.empty() ? path : LUT_file;
+    const std::string why = open_failure(path);
+    the_platform().show_message(message_kind::error, "Colour table",
+                                why == file_not_found
+                                    ? "ERROR: File " + name + " not found"
+                                    : "ERROR: File " + name + " cannot be read: " + why);
     return false;
   }
   // Only the table's bytes are read: a file that is no table may be of any size.

@@ -54,8 +54,8 @@ void set_file(Attr_spec& record, const spectrum_file& f) {
   record.YColumn = f.YColumn;
 }
 
-void prepare_input_spectra() {
-  load_input_spectra();
+void prepare_input_spectra(std::optional<std::string_view> wavelength_text) {
+  load_input_spectra(wavelength_text);
   if (load_error_text.empty() && fl_fwhm) resample_input_spectra(resample_folder());
 }
 

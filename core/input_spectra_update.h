@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/state.h"
@@ -29,8 +31,8 @@ void set_file(Attr_spec& record, const spectrum_file& f);
 
 // The grid and every input spectrum as the start prepares them: load_input_spectra, then, while
 // fl_fwhm and nothing failed, resample_input_spectra. A failure leaves its message in
-// load_error_text.
-void prepare_input_spectra();
+// load_error_text. `wavelength_text` as load_input_spectra takes it.
+void prepare_input_spectra(std::optional<std::string_view> wavelength_text = std::nullopt);
 
 // One input spectrum (a global record) read again from the file it names as
 // prepare_input_spectra prepares it: placed onto the grid, resampled while fl_fwhm when it is

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -110,9 +112,35 @@ std::string file_name_of(std::string_view p) {
   return std::string(i == std::string_view::npos ? p : p.substr(i + 1));
 }
 
+std::string replace_extension(const std::string& FileName, const std::string& ext) {
+  const std::size_t dot = FileName.find_last_of('.');
+  const std::size_t sep = FileName.find_last_of("/\\");
+  const bool has_one = dot != std::string::npos && (sep == std::string::npos || dot > sep);
+  return (has_one ? FileName.substr(0, dot) : FileName) + ext;
+}
+
 bool file_exists(const std::string& p) {
   std::error_code ec;
   return std::filesystem::is_regular_file(p, ec);
+}
+
+bool same_absolute_path(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+std::string open_failure(const std::string& p) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (p.empty() || !fs::exists(p, ec)) return file_not_found;
+  if (fs::is_directory(p, ec)) return "it is a folder";
+  errno = 0;
+  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+    std::fclose(f);
+    return "it cannot be opened";
+  }
+  return errno ? std::strerror(errno) : "it cannot be opened";
 }
 
 bool folder_exists(const std::string& p) {
@@ -141,6 +169,11 @@ std::string writable_folder(std::string_view sub) {
   if (user.empty()) return {};
   const std::string theirs = native_separators(join_path(user, sub));
   return can_create_files_in(theirs) ? theirs : std::string();
+}
+
+std::string unwritable_folder_reason(std::string_view sub) {
+  return "neither " + resolve_path(sub) + " nor " + join_path(user_data_folder(), sub) +
+         " can be written";
 }
 
 std::vector<std::string> find_files(const std::string& folder, const std::string& mask) {

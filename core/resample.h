@@ -28,9 +28,10 @@ double band_response(const spektrum& wavelengths, const spektrum& values, int n,
 std::string resampled_file_name(const std::string& folder, const std::string& source);
 
 // Reads the record's source file, resamples it onto channels 1..Nchannels of record.y and writes
-// its copy into `folder` (a copy that cannot be written, or an empty folder, is skipped: the values
-// in memory are what the model uses). False, with load_error_text set and the record unchanged,
-// when the source cannot be read or has fewer than two entries.
+// its copy into `folder`. A copy that cannot be written (or an empty folder), or that would replace
+// a file the run reads (core/run_inputs.h), is left out with a warning: the values in memory are
+// what the model uses. False, with load_error_text set and the record unchanged, when the source
+// cannot be read or has fewer than two entries.
 bool resample_spectrum_file(Attr_spec& record, const std::string& folder);
 
 // The input spectra of the model that are resampled, in their order: E0, gases, water,
@@ -40,7 +41,8 @@ bool is_resampled_input(const Attr_spec& record);
 
 // Resamples every one of resampled_inputs (Gelbstoff only while it is not computed), then applies
 // the E0 and Ed factors and derives the computed component spectra as loading does. Stops at the
-// first source that fails, with its message in load_error_text.
+// first source that fails, with its message in load_error_text. One warning names the copies left
+// out.
 void resample_input_spectra(const std::string& folder);
 
 // The folder of the resampled copies, with a trailing separator: data/resample/ in the program's

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <optional>
@@ -26,8 +24,6 @@ namespace {
   x_file_min = x_file_max = x_file_step = 0;
   read_failure.clear();
 });
-
-constexpr const char* not_found = "not found";
 
 constexpr double empty_channel = -9999;
 constexpr int max_normalised_lines = 10001;  // lines of the normalised copy
@@ -138,20 +134,6 @@ class spectrum_lines {
   std::optional<std::string> next_;
 };
 
-// Why a file cannot be opened for reading.
-std::string open_failure(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return not_found;
-  if (fs::is_directory(path, ec)) return "it is a folder";
-  errno = 0;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-    return "it cannot be opened";
-  }
-  return errno ? std::strerror(errno) : "it cannot be opened";
-}
-
 // What keeps a data line from giving its pair: a missing column or a text that is no number.
 std::string line_problem(std::string_view line, int x_column, int y_column) {
   const int lo = std::max(1, std::min(x_column, y_column));
@@ -182,8 +164,9 @@ std::string short_text(double v) {
 // then why.
 std::string failure_text(const char* reading_text, const std::string& name, int status) {
   if (status == spectrum_not_found)
-    return read_failure == not_found ? "ERROR: File " + name + " not found"
-                                     : "ERROR: File " + name + " cannot be read: " + read_failure;
+    return read_failure == file_not_found
+               ? "ERROR: File " + name + " not found"
+               : "ERROR: File " + name + " cannot be read: " + read_failure;
   return reading_text + name + ": " + read_failure;
 }
 
@@ -426,15 +409,16 @@ spectrum_file_cache::~spectrum_file_cache() {
   if (owner_) parse_cache.reset();
 }
 
-int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
-                       int header_lines, int& count, bool tab_separated) {
-  const std::string path = resolve_path(trimmed_name(file_name));
+namespace {
+
+// What read_spectrum_file does with the lines of a file, or with none when it cannot be opened.
+int take_spectrum(Attr_spec& record, const std::optional<parsed_spectrum>& parsed,
+                  const std::string& path, int& count) {
   record.y.fill(0);
   read_failure.clear();
   int status = spectrum_not_found;
   count = 1;
-  if (const std::optional<parsed_spectrum> parsed =
-          parsed_file(path, {x_column, y_column, header_lines, tab_separated})) {
+  if (parsed) {
     const parsed_spectrum& p = *parsed;
     record.ParText = p.caption;
     record.sim = false;
@@ -450,6 +434,15 @@ int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_co
   }
   average_range(record);
   return status;
+}
+
+}  // namespace
+
+int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
+                       int header_lines, int& count, bool tab_separated) {
+  const std::string path = resolve_path(trimmed_name(file_name));
+  return take_spectrum(record, parsed_file(path, {x_column, y_column, header_lines, tab_separated}),
+                       path, count);
 }
 
 int nearest_channel(double w) {
@@ -508,12 +501,16 @@ bool load_spectrum(Attr_spec& record) {
   return status < spectrum_too_short;
 }
 
-void load_input_spectra() {
+void load_input_spectra(std::optional<std::string_view> wavelength_text) {
   // The wavelength file is read aside, so that a file that fails keeps the grid in use.
   Attr_spec file_grid = *x_axis;
   int count = 0;
-  const int status = read_spectrum_file(file_grid, x_axis->FName, x_axis->XColumn, x_axis->YColumn,
-                                        x_axis->Header, count, false);
+  const spectrum_format grid_format{x_axis->XColumn, x_axis->YColumn, x_axis->Header, false};
+  const int status = wavelength_text
+                         ? take_spectrum(file_grid, parse_spectrum(*wavelength_text, grid_format),
+                                         x_axis->FName, count)
+                         : read_spectrum_file(file_grid, x_axis->FName, x_axis->XColumn,
+                                              x_axis->YColumn, x_axis->Header, count, false);
   read_status = static_cast<std::uint8_t>(status);
   auto grid_error = [](const std::string& why) {
     load_error_text = "Error reading file " + x_axis->FName + ": " + why;

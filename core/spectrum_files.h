@@ -6,6 +6,7 @@
 // grid (x_axis, FWHM, Nchannels, range_ch_min/max), read_status and load_error_text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +106,9 @@ bool load_spectrum(Attr_spec& record);
 // Builds the wavelength grid from the wavelength file (x_axis) or from lambda_min/max/step, loads
 // every model input spectrum, applies the E0 and Ed factors and derives the computed component
 // spectra. A failure leaves its message in load_error_text and the later records untouched.
-void load_input_spectra();
+// `wavelength_text`, when given, holds the lines of the wavelength file (read as x_axis's settings
+// say) in place of the file x_axis names, which keeps naming it.
+void load_input_spectra(std::optional<std::string_view> wavelength_text = std::nullopt);
 // What loading does to one input spectrum once it is read: E0 and Ed times their factors (while
 // fl_E0, fl_Ed), aY (read from its file) and aD normalised at Lambda_0 (while flag_norm_Y,
 // flag_norm_D); other records are left as they are.

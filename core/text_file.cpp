@@ -1,5 +1,10 @@
 #include "core/text_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +50,12 @@ std::string link_target(const std::string& path) {
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
   return p.string();
+}
+
+// A writer's temporary files: the target's name followed by ".tmp", ".tmp1" ... ".tmp99".
+constexpr int max_temporaries = 100;
+std::string temporary_name(const std::string& target, int n) {
+  return target + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
 }
 
 bool write_protected(const std::string& path) {
@@ -200,13 +211,35 @@ text_writer::text_writer(std::string path) : path_(std::move(path)), target_(lin
   if (write_protected(target_))
     throw io_error("Cannot write file " + path_ + ": the file is write-protected");
   // Exclusive creation, so that a leftover or foreign file of that name is never overwritten.
-  for (int n = 0; n < 100 && !file_; ++n) {
-    temp_ = target_ + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
-    file_ = std::fopen(temp_.c_str(), "wbx");
-    if (!file_ && errno != EEXIST) break;
+  int err = 0;
+  for (int n = 0; n < max_temporaries && !file_; ++n) {
+    temp_ = temporary_name(target_, n);
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      err = errno;
+      if (err != EEXIST) break;
+      continue;
+    }
+    // The lock, held until the temporary is renamed or removed, tells the file of a running writer
+    // from one that a killed program left (remove_stale_temporaries). A file removed as stale just
+    // before the lock was taken is created anew.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      --n;
+      continue;
+    }
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+      err = errno;
+      ::close(fd);
+      std::remove(temp_.c_str());
+      release_lock();
+      break;
+    }
   }
   if (!file_) {
-    int err = errno;
     temp_.clear();
     throw io_error(with_reason("Cannot create file " + path_, err));
   }
@@ -215,6 +248,12 @@ text_writer::text_writer(std::string path) : path_(std::move(path)), target_(lin
 text_writer::~text_writer() {
   if (file_) std::fclose(file_);
   if (!committed_ && !temp_.empty()) std::remove(temp_.c_str());
+  release_lock();
+}
+
+void text_writer::release_lock() {
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
 }
 
 void text_writer::write(std::string_view s) {
@@ -234,6 +273,7 @@ void text_writer::fail_and_throw(const char* what, int err) {
   file_ = nullptr;
   std::remove(temp_.c_str());
   temp_.clear();
+  release_lock();
   throw io_error(with_reason(what + path_, err));
 }
 
@@ -258,6 +298,7 @@ void text_writer::commit() {
   if (const int err = writer_calls().rename(temp_, target_); err != 0)
     fail_and_throw("Cannot replace file ", err);
   committed_ = true;
+  release_lock();
 }
 
 void text_writer::commit_after_removing() {
@@ -265,6 +306,23 @@ void text_writer::commit_after_removing() {
   complete();
   std::remove(target_.c_str());
   commit();
+}
+
+void remove_stale_temporaries(const std::string& path) {
+  const std::string target = link_target(path);
+  for (int n = 0; n < max_temporaries; ++n) {
+    const std::string temp = temporary_name(target, n);
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Unlocked, the file has no writer; it is removed only while it is still the file opened.
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        held.st_nlink > 0 && ::lstat(temp.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      ::unlink(temp.c_str());
+    ::close(fd);
+  }
 }
 
 line_file::~line_file() {

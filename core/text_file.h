@@ -77,7 +77,8 @@ bool write_protected_file(const std::string& path);
 // which replaces the target by rename only when every write and the close succeeded; otherwise the
 // target is untouched and kemu::io_error is thrown with the path. A path that is a symbolic link
 // writes its target; a write-protected target is refused (io_error when constructed) and a
-// replaced one keeps its permissions. Lines end in CR LF.
+// replaced one keeps its permissions. The temporary file is locked while it exists, which tells it
+// from one a killed program left (remove_stale_temporaries). Lines end in CR LF.
 class text_writer {
  public:
   explicit text_writer(
@@ -102,12 +103,19 @@ class text_writer {
 
  private:
   void fail_and_throw(const char* what, int err);
+  void release_lock();
   std::string path_, target_, temp_;
   std::FILE* file_ = nullptr;
+  int lock_ = -1;        // holds the lock on the temporary file
   int write_errno_ = 0;  // first failed write, reported by commit
   bool completed_ = false;
   bool committed_ = false;
 };
+
+// Removes the temporary files that writers of `path` (through its symbolic links) left when their
+// program was killed: the target's name with ".tmp", ".tmp1" ... ".tmp99", while no running writer
+// holds them. Other files stay.
+void remove_stale_temporaries(const std::string& path);
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):
 // each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.

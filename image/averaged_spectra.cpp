@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/run_inputs.h"
 #include "core/spectrum_files.h"
 #include "core/text_file.h"
 #include "image/result_image.h"
@@ -109,6 +110,13 @@ void average_spectra() {
   // Listed before the first output exists, so that no output is taken for an input.
   const std::vector<averaging_job> jobs =
       averaging_jobs(find_files(folder, file_name_of(mask_ldBatch)));
+  std::vector<run_input> inputs = run_inputs();
+  std::vector<std::string> outputs;
+  for (const averaging_job& job : jobs) {
+    inputs.push_back({join_path(folder, job.input), "a measurement file of the series"});
+    outputs.push_back(join_path(folder, job.output));
+  }
+  refuse_replacing_inputs(outputs, inputs);
   const auto B = std::make_unique<Attr_spec>();
   auto M = std::make_unique<spektrum>(), S1 = std::make_unique<spektrum>(),
        S2 = std::make_unique<spektrum>(), V = std::make_unique<spektrum>(),

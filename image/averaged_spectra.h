@@ -34,7 +34,8 @@ void write_averaged_spectra(const std::string& file_name, const spektrum& x, con
 
 // Averages every file the batch mask lists (listed once, before anything is written), in name
 // order. The single values read from a file go into its heading; the model's day of year and
-// angle parameters are as before afterwards.
+// angle parameters are as before afterwards. An output that would replace a file the run reads
+// (one of the files averaged, core/run_inputs.h) is refused before anything is written.
 void average_spectra();
 
 void average_spectra_command();

@@ -21,16 +21,6 @@ const bool hooked = add_reset_hook([] {
   noted_wavelengths.clear();
 });
 
-// A wavelength with up to 7 significant digits, without trailing zeros.
-std::string nm(double x) {
-  std::string t = format_number(x, 7);
-  if (t.find('.') != std::string::npos && t.find_first_of("eE") == std::string::npos) {
-    t.erase(t.find_last_not_of('0') + 1);
-    if (t.back() == '.') t.pop_back();
-  }
-  return t + " nm";
-}
-
 // The channels of the grid the data-format settings give: a computed grid from lambda_min in
 // lambda_step steps, or the channels of the wavelength file up to its last one (x_file_max).
 // False when fewer channels are in use, as after a header that gave a band count but no
@@ -45,10 +35,10 @@ bool whole_grid_in_use() {
 
 std::string grid_text() {
   const std::string in_use = std::to_string(Nchannels) + " channels in use from " +
-                             nm(x_axis->y[1]) + " to " + nm(x_axis->y[Nchannels]);
+                             nm_text(x_axis->y[1]) + " to " + nm_text(x_axis->y[Nchannels]);
   if (fl_x_file) return "the wavelength grid of " + x_axis->FName + " (" + in_use + ")";
-  return "the wavelength grid from " + nm(lambda_min) + " to " + nm(lambda_max) + " in steps of " +
-         nm(lambda_step) + " (" + in_use + ")";
+  return "the wavelength grid from " + nm_text(lambda_min) + " to " + nm_text(lambda_max) +
+         " in steps of " + nm_text(lambda_step) + " (" + in_use + ")";
 }
 
 }  // namespace
@@ -56,6 +46,15 @@ std::string grid_text() {
 void note_band_wavelengths(const std::string& image, std::vector<double> wavelengths) {
   noted_image = image;
   noted_wavelengths = std::move(wavelengths);
+}
+
+std::string nm_text(double x) {
+  std::string t = format_number(x, 7);
+  if (t.find('.') != std::string::npos && t.find_first_of("eE") == std::string::npos) {
+    t.erase(t.find_last_not_of('0') + 1);
+    if (t.back() == '.') t.pop_back();
+  }
+  return t + " nm";
 }
 
 std::string bands_off_grid_problem() {
@@ -73,10 +72,11 @@ std::string bands_off_grid_problem() {
     for (int k = 1; k <= n; ++k) {
       const double w = noted_wavelengths[static_cast<std::size_t>(k - 1)];
       if (std::fabs(x_axis->y[k] - w) <= 5e-4 * std::fabs(w)) continue;
-      return image + " has " + bands + " from " + nm(noted_wavelengths.front()) + " to " +
-             nm(noted_wavelengths.back()) + ", which are fitted as channels 1 to " +
+      return image + " has " + bands + " from " + nm_text(noted_wavelengths.front()) + " to " +
+             nm_text(noted_wavelengths.back()) + ", which are fitted as channels 1 to " +
              std::to_string(n) + " of " + grid_text() + ": band " + std::to_string(k) +
-             " lies at " + nm(w) + ", channel " + std::to_string(k) + " at " + nm(x_axis->y[k]) +
+             " lies at " + nm_text(w) + ", channel " + std::to_string(k) + " at " +
+             nm_text(x_axis->y[k]) +
              ". Open the image again with the layout from its ENVI header (Options > 2D) to "
              "make its wavelengths the grid" +
              refused;

@@ -15,6 +15,9 @@ namespace kemu {
 // it read last, none when that header held no wavelength list or the image has no header.
 void note_band_wavelengths(const std::string& image, std::vector<double> wavelengths);
 
+// A wavelength with up to 7 significant digits, without trailing zeros, and " nm".
+std::string nm_text(double x);
+
 // "" when every band of the image hsi_file names has its place on the grid; else why not,
 // naming the image, its bands and the grid.
 std::string bands_off_grid_problem();

@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/run_inputs.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
@@ -341,9 +342,55 @@ std::string entry_with_continuation(const std::string& line, envi_header_text& t
                  "\" is not supported; " + supported + ".");
 }
 
-// The refusals of one header line, after its keys were read. wavelength_values and
-// bandwidth_values get the values of the lists (for the check against the final band count).
-void check_supported(const std::string& line, const std::string& raw_line,
+// A list value that the list reader would take in pieces or pass over: one without a digit ("NaN",
+// "inf"), or whose digits follow a sign or are broken by an exponent ("-5", "1e6", "1e999").
+bool misread_list_value(std::string_view v) {
+  const std::size_t first = v.find_first_of("0123456789.");
+  if (v.find_first_of("0123456789") == std::string_view::npos) return true;
+  if (first > 0 && (v[first - 1] == '-' || v[first - 1] == '+')) return true;
+  const std::size_t end = v.find_first_not_of("0123456789.", first);
+  return end != std::string_view::npos && end + 1 < v.size() && (v[end] == 'e' || v[end] == 'E') &&
+         (is_digit(v[end + 1]) || v[end + 1] == '-' || v[end + 1] == '+');
+}
+
+// Refuses the list of `key` that starts on line key_line (raw_line, its text) when one of its
+// values up to band h.bands would be misread, naming the line, the band and the value.
+void refuse_misread_values(const envi_header_text& text, std::size_t key_line,
+                           const std::string& raw_line, const std::string& key,
+                           const envi_header& h) {
+  std::string_view rest = raw_line;
+  rest.remove_prefix(std::min(rest.size(), rest.find('=') + 1));
+  const bool braced = rest.find('{') != std::string_view::npos;
+  if (braced) rest.remove_prefix(rest.find('{') + 1);
+  int band = 0;
+  std::string value;
+  for (std::size_t l = key_line; l < text.lines.size() && band < h.bands;) {
+    bool closed = false;
+    for (std::size_t c = 0; c <= rest.size() && !closed; ++c) {
+      const char ch = c < rest.size() ? rest[c] : ',';
+      closed = ch == '}';
+      if (ch != ',' && ch != ' ' && ch != '\t' && ch != '{' && !closed) {
+        value += ch;
+        continue;
+      }
+      if (value.empty()) continue;
+      if (++band <= h.bands && misread_list_value(value))
+        throw io_error("The ENVI header " + text.path + " cannot be used: line " +
+                       std::to_string(l + 1) + " gives \"" + value + "\" for band " +
+                       std::to_string(band) + " in its \"" + key +
+                       "\" list, whose values are read as numbers of digits and a decimal point, "
+                       "without sign or exponent.");
+      value.clear();
+    }
+    if (closed || !braced || ++l >= text.lines.size()) break;
+    rest = text.lines[l];
+  }
+}
+
+// The refusals of one header line (raw_line, line key_line of the header), after its keys were
+// read. wavelength_values and bandwidth_values get the values of the lists (for the check against
+// the final band count).
+void check_supported(const std::string& line, const std::string& raw_line, std::size_t key_line,
                      const envi_header_text& text, const envi_header& h, int& wavelength_values,
                      int& bandwidth_values) {
   const std::string key = key_of(line);
@@ -351,6 +398,7 @@ void check_supported(const std::string& line, const std::string& raw_line,
     refuse(text.path, raw_line, "the data types read are 1, 2, 3, 4 and 12");
   if (key == "interleave" && !h.info[6])
     refuse(text.path, raw_line, "the interleaves read are bil and bsq");
+  if (key == "wavelength" || key == "fwhm") refuse_misread_values(text, key_line, raw_line, key, h);
   if (key == "wavelength") wavelength_values = text.list_values;
   if (key == "fwhm") {
     bandwidth_values = text.list_values;
@@ -469,6 +517,7 @@ void read_keys(envi_header_text& text, envi_header& h) {
   h.coordinates.clear();
   int wavelength_values = -1, bandwidth_values = -1;
   while (!text.at_end()) {
+    const std::size_t key_line = text.next_line;
     const std::string raw_line = text.read_line();
     const std::string line = lower_case(raw_line);
     // The reference system of other projections than UTM; passed on as it stands.
@@ -482,7 +531,7 @@ void read_keys(envi_header_text& text, envi_header& h) {
     for (int j = 1; j <= 12; ++j)
       if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
         h.info[j] = set_par(j, Zeile, text, h);
-    check_supported(line, raw_line, text, h, wavelength_values, bandwidth_values);
+    check_supported(line, raw_line, key_line, text, h, wavelength_values, bandwidth_values);
     if (line.find("byte order") != std::string::npos) {
       std::string V;
       int order = 0;
@@ -603,28 +652,73 @@ std::string lambda_table_file() {
   return folder.empty() ? std::string() : join_path(folder, "lambda.txt");
 }
 
-void save_wavelengths(const std::string& FileName) {
-  const std::string file = lambda_table_file();
-  // Without the table the grid would be read from another file: the run must not go on.
-  if (file.empty())
-    throw io_error("Cannot write the wavelength table lambda.txt of " + FileName + ": neither " +
-                   resolve_path(join_path("data", "resample")) + " nor " +
-                   join_path(user_data_folder(), join_path("data", "resample")) +
-                   " can be written");
-  text_writer w(file);
-  w.write_line("This file was created by KEMU-2D");
-  w.write_line(version_text);
-  w.write_line();
-  w.write_line("Input image: " + FileName);
-  w.write_line(fl_fwhm ? "band\twavel.\tFWHM" : "band\twavelength");
+namespace {
+
+// The lines of the wavelength table of image FileName.
+std::string wavelength_table(const std::string& FileName) {
+  std::string t;
+  const auto line = [&t](const std::string& s) { t += s + "\r\n"; };
+  line("This file was created by KEMU-2D");
+  line(version_text);
+  line("");
+  line("Input image: " + FileName);
+  line(fl_fwhm ? "band\twavel.\tFWHM" : "band\twavelength");
   for (int i = 1; i <= Nchannels; ++i) {
     const double bandwidth = fl_fwhm ? FWHM->y[i] : fwhm0;
-    w.write_line(std::to_string(i) + "\t" + format_number(lambda_read->y[i], 4) + "\t" +
-                 format_number(bandwidth, 3));
+    line(std::to_string(i) + "\t" + format_number(lambda_read->y[i], 4) + "\t" +
+         format_number(bandwidth, 3));
   }
-  w.write_line();
-  w.commit();
+  line("");
+  return t;
 }
+
+}  // namespace
+
+void save_wavelengths(const std::string& FileName) {
+  const std::string file = lambda_table_file();
+  std::string problem;
+  if (file.empty()) {
+    problem = unwritable_folder_reason(join_path("data", "resample"));
+  } else {
+    // The table of the grid in use is replaced by design; any other file the run reads is not.
+    std::vector<run_input> inputs = run_inputs();
+    std::erase_if(inputs, [&file](const run_input& in) { return in.path == file; });
+    problem = replaced_input(file, inputs);
+  }
+  if (problem.empty()) {
+    try {
+      text_writer w(file);
+      w.write(wavelength_table(FileName));
+      w.commit();
+    } catch (const io_error& e) {
+      problem = e.what();
+    }
+  }
+  if (!problem.empty())
+    warn("The wavelength table " + (file.empty() ? std::string("lambda.txt") : file) + " of " +
+         FileName + " was not written: " + problem +
+         ". It only records the image's wavelengths, which become the grid as they are.");
+}
+
+namespace {
+
+// The header's wavelengths (lambda_read, after the x scale) as the grid: at least two, increasing.
+void refuse_unusable_grid(const std::string& header) {
+  const std::string refused = "The ENVI header " + header + " cannot be used: ";
+  if (hsi_bands < 2)
+    throw io_error(refused +
+                   "it gives one band (bands = 1), whose wavelength cannot make a "
+                   "wavelength grid; the grid needs at least two wavelengths.");
+  for (int k = 2; k <= hsi_bands; ++k)
+    if (!(lambda_read->y[k] > lambda_read->y[k - 1]))
+      throw io_error(refused + "its wavelengths do not increase: band " + std::to_string(k) +
+                     " lies at " + nm_text(lambda_read->y[k]) + ", band " + std::to_string(k - 1) +
+                     " at " + nm_text(lambda_read->y[k - 1]) +
+                     ". The wavelength grid needs wavelengths that increase from band to "
+                     "band.");
+}
+
+}  // namespace
 
 void adjust_x_scales(const std::string& image_file) {
   const bool show = image_file != last_image_file;
@@ -693,34 +787,25 @@ void Read_Envi_Header(const std::string& FileName) {
   note_band_wavelengths(FileName, std::move(wavelengths));
   if (!flag_lambda) return;
 
+  refuse_unusable_grid(header);
   save_wavelengths(FileName);
   fl_x_file = true;
-  x_axis->FName = lambda_table_file();
+  const std::string table = lambda_table_file();
+  x_axis->FName =
+      table.empty() ? resolve_path(join_path(join_path("data", "resample"), "lambda.txt")) : table;
   x_axis->Header = 5;
   x_axis->XColumn = 2;
   x_axis->YColumn = 3;
-  if (fl_fwhm) {
-    int n = 0;
-    read_spectrum_file(*x_axis, x_axis->FName, x_axis->XColumn, x_axis->YColumn, x_axis->Header, n,
-                       true);
-    if (n >= 2) {
-      x_file_min = static_cast<float>(lambda_read->y[1]);
-      x_file_max = static_cast<float>(lambda_read->y[n]);
-      x_file_step = static_cast<float>(lambda_read->y[2] - lambda_read->y[1]);
-      for (int i = 1; i <= n; ++i) {
-        FWHM->y[i] = x_axis->y[i];
-        x_axis->y[i] = lambda_read->y[i];
-      }
-    }
-  }
-  // The image's channels must not run on a grid that did not load.
-  prepare_grid_and_inputs();
+  // Every input spectrum is prepared for the image's grid as at start. The grid is the table as
+  // written, whether or not the file could be written. The image's channels must not run on a
+  // grid that did not load.
+  prepare_grid_and_inputs(wavelength_table(FileName));
   fl_x_file = true;
 }
 
-void prepare_grid_and_inputs() {
+void prepare_grid_and_inputs(std::optional<std::string_view> wavelength_text) {
   load_error_text.clear();
-  prepare_input_spectra();
+  prepare_input_spectra(wavelength_text);
   if (!load_error_text.empty()) throw io_error(load_error_text);
   if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
   calc_bbS();

@@ -5,6 +5,7 @@
 // x_axis and Nchannels; wavelengths in nm after the x scale (hsi_lambda_factor).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,9 @@ extern int hsi_byte_order;
 // (its line named), is refused with a kemu::io_error naming the header, the key, its value and
 // what is supported; the image settings are then as before. Unless the image is a result image
 // (".fit"), checks the x scale; when the header's wavelengths are usable they become the
-// wavelength grid and the model input spectra are loaded (or resampled with the header's
-// bandwidths) anew.
+// wavelength grid (written as the table lambda.txt, save_wavelengths) and the model input spectra
+// are loaded (or resampled with the header's bandwidths) anew. Such wavelengths must be at least
+// two and increase, else the header is refused naming it and the bands.
 void Read_Envi_Header(const std::string& FileName);
 
 // The wavelength grid and every model input spectrum prepared anew as the wavelength-file
@@ -49,8 +51,9 @@ void Read_Envi_Header(const std::string& FileName);
 // the grid: the exponential Gelbstoff spectrum when flag_Y_exp, the particle backscattering and
 // the fit ranges; no curve is shown (nspectra 0). Used when an image's grid replaces the
 // settings' one and when the settings' grid comes back. A file that cannot be read is a
-// kemu::io_error with its message (load_error_text).
-void prepare_grid_and_inputs();
+// kemu::io_error with its message (load_error_text). wavelength_text: the grid's table as
+// load_input_spectra takes it, for an image's grid whose table file may not have been written.
+void prepare_grid_and_inputs(std::optional<std::string_view> wavelength_text = std::nullopt);
 
 // The image settings a header reads, with the warnings and the refusal of its reading.
 struct envi_header {
@@ -82,7 +85,8 @@ void apply_envi_header(const envi_header& h);
 // flag_lambda and warns (title "WARNING") unless image_file is the image last closed.
 void adjust_x_scales(const std::string& image_file);
 // Writes the wavelength table "lambda.txt" of image FileName into the folder lambda_table_file()
-// names; a table that cannot be written is an io_error.
+// names. The table only records the grid: one that cannot be written, or that would replace
+// another file the run reads (core/run_inputs.h), is not written, and a warning says why.
 void save_wavelengths(const std::string& FileName);
 // Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands.
 void check_bands_preview();

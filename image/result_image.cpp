@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/run_inputs.h"
 #include "core/state.h"
 #include "core/text_file.h"
 #include "image/envi_header.h"
@@ -25,29 +26,8 @@ namespace {
 
 const bool hooked = add_reset_hook([] { fitresult_filename.clear(); });
 
-std::size_t extension_at(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t sep = path.find_last_of("/\\");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return std::string::npos;
-  return dot;
-}
-
 bool has_extension(const std::string& path) {
-  return extension_at(path) != std::string::npos;
-}
-
-// Two names of one file: the same file when both exist, else the same normalised path.
-bool same_file(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) {
-    const bool same = fs::equivalent(a, b, ec);
-    if (!ec) return same;
-  }
-  const fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  const fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  return pa == pb;
+  return replace_extension(path, "").size() != path.size();
 }
 
 std::string open_image() {
@@ -77,11 +57,6 @@ void append_single(std::string& out, float v) {
 }
 
 }  // namespace
-
-std::string replace_extension(const std::string& FileName, const std::string& ext) {
-  const std::size_t dot = extension_at(FileName);
-  return (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ext;
-}
 
 std::string settings_copy_name(const std::string& result_file) {
   return replace_extension(replace_extension(result_file, ".KEMU4.INI"), ".par");

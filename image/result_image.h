@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/paths.h"
 #include "core/text_file.h"
 
 namespace kemu {
@@ -58,9 +59,6 @@ void write_band_names(std::string& header);
 // shorter than its settings say.
 void BSQtoBIL(const std::string& File_BSQ);
 
-// FileName with its extension (from its last point after the last separator) replaced by `ext`,
-// or `ext` appended when it has none.
-std::string replace_extension(const std::string& FileName, const std::string& ext);
 // The name of the settings copy beside a result file: x.fit gives x.KEMU4.par.
 std::string settings_copy_name(const std::string& result_file);
 

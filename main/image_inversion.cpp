@@ -12,6 +12,8 @@
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/run_inputs.h"
+#include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
@@ -237,6 +239,17 @@ void Invert_2D(main_view& view) {
   const int zB2 = nearest_channel(LambdazB + dLambdazB);
 
   if (!Select_Filename_Output_HSI()) return;
+  // A run started from its own settings copy leaves it as it is: it holds the run's settings.
+  const std::string settings_copy = resolve_path(settings_copy_name(fitresult_filename));
+  const bool copy_due = !same_absolute_path(settings_copy, settings_file_path());
+  // No output may replace a file the run reads; temporaries of these outputs that a killed run
+  // left are removed.
+  std::vector<std::string> outputs = {resolve_path(fitresult_filename),
+                                      resolve_path(replace_extension(fitresult_filename, ".hdr")),
+                                      progress_file_name()};
+  if (copy_due) outputs.push_back(settings_copy);
+  refuse_replacing_inputs(outputs, run_inputs());
+  for (const std::string& out : outputs) remove_stale_temporaries(out);
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
@@ -375,9 +388,8 @@ void Invert_2D(main_view& view) {
   // The kept state now, before the progress file says the run is over; the settings copy holds
   // the settings the run started with, so that it reproduces the run.
   restore_kept();
-  attempt([] {
-    write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy_name(fitresult_filename));
-  });
+  if (copy_due)
+    attempt([&settings_copy] { write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy); });
   progress[1] = "fit finished";
   std::string left_out;
   if (not_numbers > 0) {

@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/plot_helpers.h"
+#include "core/run_inputs.h"
 #include "core/state.h"
 #include "image/band_grid.h"
 #include "image/image_view.h"
@@ -44,11 +48,24 @@ void take_measurement() {
   }
 }
 
+// What this Start reads: the files of every run and, in a file series, its measurement files.
+std::vector<run_input> inputs_of_start() {
+  std::vector<run_input> inputs = run_inputs();
+  if (!flag_2D && flag_batch && flag_invert && flag_readfile) {
+    const std::string folder = series_folder(mask_ldBatch);
+    for (const std::string& name : series_files(mask_ldBatch))
+      inputs.push_back({join_path(folder, name), "a measurement file of the series"});
+  }
+  return inputs;
+}
+
 }  // namespace
 
 void StartButtonClick(main_view& view) {
   if (flag_2D && (flag_invert || flag_batch || flag_readfile)) refuse_result_image();
   take_measurement();
+  const std::string plot_file = results_folder(dir_svFwd) + plot_bmp_name;
+  refuse_replacing_inputs({plot_file}, inputs_of_start());
   start_time = now_seconds();
   // Whatever the panels showed last, forward runs and fits take the same reflection factors.
   take_reflection_factors_from_angles();
@@ -85,7 +102,7 @@ void StartButtonClick(main_view& view) {
   }
 
   view.draw_frame_left_edge();
-  if (!view.SavePlotWindow(results_folder(dir_svFwd) + plot_bmp_name))
+  if (!view.SavePlotWindow(plot_file))
     the_platform().show_message(message_kind::warning, "Warning", "Could not save screenshot");
   if (hide_main_form) request_termination(0);
   calc_time = seconds_since_start();

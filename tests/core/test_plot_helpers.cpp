@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/colour_table.h"
@@ -172,6 +174,31 @@ TEST_F(ColourTable, ReadLUT) {
   EXPECT_EQ(LUT_R[255], 1);
   LUT_file = dir_.path();  // a folder is no table either
   EXPECT_FALSE(read_LUT());
+}
+
+// A table that exists but cannot be read is reported with the reason, not as missing.
+TEST_F(ColourTable, ATableThatCannotBeReadNamesTheCause) {
+  testing::write_file(dir_.file("locked.lut"), std::string(768, '\x02'));
+  std::filesystem::permissions(dir_.file("locked.lut"), std::filesystem::perms::none);
+  const struct unreadable_case {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {dir_.path(), "ERROR: File " + dir_.path() + " cannot be read: it is a folder"},
+      {dir_.file("locked.lut"),
+       "ERROR: File " + dir_.file("locked.lut") + " cannot be read: Permission denied"},
+  };
+  for (const unreadable_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // A user who may read anything (root) has no file without read permission.
+    if (c.file == dir_.file("locked.lut") && ::access(c.file.c_str(), R_OK) == 0) continue;
+    platform_.p.messages.clear();
+    LUT_file = c.file;
+    EXPECT_FALSE(read_LUT());
+    ASSERT_EQ(platform_.p.messages.size(), 1u);
+    EXPECT_EQ(platform_.p.messages[0].text, c.message);
+  }
+  std::filesystem::permissions(dir_.file("locked.lut"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(ColourTable, WithoutATableFileTheBundledTableIsBuiltIn) {

@@ -167,6 +167,35 @@ TEST_F(TextFileTest, WriterKeepsAForeignTemporaryName) {
   EXPECT_EQ(slurp(file("out.txt.tmp")), "someone else's");
 }
 
+// Temporaries a killed program left are removed by name; those of a writer still running, and any
+// other file, stay.
+TEST_F(TextFileTest, StaleTemporariesOfATargetAreRemoved) {
+  const std::string target = file("out.fit");
+  put("out.fit.tmp", "");
+  put("out.fit.tmp1", "half a result");
+  put("out.fit.tmp7", "");
+  for (const char* other : {"out.fit.tmpx", "out.fit.tmp100", "out.fit.old", "out.tmp"})
+    put(other, "keep");
+  {
+    text_writer running(file("other.fit"));
+    fs::rename(file("other.fit.tmp"), file("out.fit.tmp2"));
+    remove_stale_temporaries(target);
+    EXPECT_TRUE(fs::exists(file("out.fit.tmp2")));  // its writer holds it
+    fs::rename(file("out.fit.tmp2"), file("other.fit.tmp"));
+  }
+  for (const char* stale : {"out.fit.tmp", "out.fit.tmp1", "out.fit.tmp7"})
+    EXPECT_FALSE(fs::exists(file(stale))) << stale;
+  for (const char* other : {"out.fit.tmpx", "out.fit.tmp100", "out.fit.old", "out.tmp"})
+    EXPECT_EQ(slurp(file(other)), "keep") << other;
+
+  // Through a link, the temporaries beside the file it leads to.
+  fs::create_directory(dir_ / "real");
+  put("real/out.fit.tmp", "");
+  fs::create_symlink(dir_ / "real/out.fit", dir_ / "link.fit");
+  remove_stale_temporaries(file("link.fit"));
+  EXPECT_FALSE(fs::exists(file("real/out.fit.tmp")));
+}
+
 TEST_F(TextFileTest, WriterFailures) {
   // folder that does not exist: the constructor fails
   try {

@@ -238,6 +238,15 @@ TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_
        "Cannot open image file " + image + ": it is a folder"},
       {"pixel-interleaved", [&] { with_header_line("interleave = bil", "interleave = bip"); },
        "The ENVI header " + tmp.file("scene.hdr") + " cannot be used: \"interleave = bip\""},
+      {"one band", [&] { with_header_line("bands = 40", "bands = 1"); },
+       "The ENVI header " + tmp.file("scene.hdr") + " cannot be used: it gives one band"},
+      {"falling wavelengths", [&] { with_header_line("415.0", "400.0"); },
+       "The ENVI header " + tmp.file("scene.hdr") +
+           " cannot be used: its wavelengths do not increase: band 2 lies at 400 nm, band 1 at "
+           "405 nm."},
+      {"a bandwidth with an exponent", [&] { with_header_line("10.0,", "1e6,"); },
+       "The ENVI header " + tmp.file("scene.hdr") +
+           " cannot be used: line 52 gives \"1e6\" for band 1 in its \"fwhm\" list"},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,6 +349,154 @@ TEST_F(unattended_image_run, a_fit_range_without_weighted_channels_ends_the_run_
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
   }
+}
+
+// An output whose name leads to a file the run reads (through a link the user or another program
+// made) ends the run before its first fit, naming both files; the file is left as it was.
+TEST_F(unattended_image_run, an_output_that_leads_to_an_input_ends_the_run_before_its_first_fit) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const std::string aW_copy = tmp.file("aW.txt"), lut_copy = tmp.file("rainbow.lut");
+  fs::copy_file(testing::bin_dir() + "/data/aW.txt", aW_copy);
+  fs::copy_file(testing::bin_dir() + "/data/rainbow.lut", lut_copy);
+  const std::string linked = testing::demo_settings_file(
+      tmp, {{203, image}, {55, aW_copy}, {206, lut_copy}}, "linked.ini");
+  for (const char* folder : {"results_images", "results_fits", "results_forward"})
+    fs::create_directories(tmp.file(folder));
+  const struct linked_case {
+    std::string output, input, what;
+  } cases[] = {
+      {"results_images/scene_3p.hdr", aW_copy, "the input spectrum aW"},
+      {"results_images/scene_3p.KEMU4.par", linked, "the settings file"},
+      {"results_fits/PROGRESS.TXT", tmp.file("KEMU4.INI"), "the program's settings file"},
+      {"results_forward/KEMU_plot.bmp", lut_copy, "the colour table"},
+  };
+  for (const linked_case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string input = testing::read_file(c.input);
+    fs::create_symlink(c.input, tmp.file(c.output));
+    const program_outcome o = run_program(program, {linked}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("Cannot write " + tmp.file(c.output) + ": it leads to " + c.input + ", " +
+                         c.what +
+                         ", which this run reads and no output may replace. Nothing "
+                         "was written."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(testing::read_file(c.input), input);
+    EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
+    fs::remove(tmp.file(c.output));
+  }
+}
+
+// A run on the settings copy of an earlier run writes its result again and leaves the copy, the
+// file it started from, as it is.
+TEST_F(unattended_image_run, a_run_on_its_own_settings_copy_leaves_the_copy_as_it_is) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  // The template of the copy names the data beside the built program, as the settings do.
+  testing::write_settings_variant(tmp, {}, "KEMU4.INI");
+  ASSERT_EQ(run_program(program, {settings}, tmp).status, 0);
+  const std::string copy = tmp.file("results_images/scene_3p.KEMU4.par");
+  // A copy edited by hand keeps what its reader passes over.
+  testing::write_file(copy, testing::read_file(copy) + "a note of the user\r\n");
+  const std::string before = testing::read_file(copy);
+  fs::remove(tmp.file("results_images/scene_3p.fit"));
+
+  const program_outcome o = run_program(program, {copy}, tmp);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(testing::read_file(copy), before);
+  EXPECT_EQ(testing::read_file(tmp.file("results_images/scene_3p.fit")).size(),
+            static_cast<std::size_t>(samples * lines * bands * 4));
+}
+
+// The resampled copies of the input spectra and the image's wavelength table only record what the
+// run uses: when they cannot be written (here the folder is a file, as a full disk would refuse
+// them) or would replace an input through a linked folder, a warning says so and the run goes on.
+TEST_F(unattended_image_run, records_that_cannot_be_written_are_warned_about_and_the_run_goes_on) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const std::string aW_copy = tmp.file("aW.txt");
+  fs::copy_file(testing::bin_dir() + "/data/aW.txt", aW_copy);
+  const std::string aW = testing::read_file(aW_copy);
+  const std::string own =
+      testing::demo_settings_file(tmp, {{203, image}, {55, aW_copy}}, "own.ini");
+  const std::string resample = tmp.file("data/resample");
+  const struct record_case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"a file where the folder belongs",
+       [&] { testing::write_file(resample, ""); },
+       {"The wavelength table lambda.txt of " + image + " was not written: neither " + resample +
+            " nor " + program +
+            "/KEMU4/data/resample can be written. It only records the "
+            "image's wavelengths, which become the grid as they are.",
+        "The resampled copies of the input spectra were not written: neither " + resample +
+            " nor " + program + "/KEMU4/data/resample can be written."}},
+      {"a folder that leads to the program's folder",
+       [&] { fs::create_directory_symlink("..", resample); },
+       {"Resampled copies of the input spectra were not written:\n" + resample +
+        "/aW.txt: it leads to " + aW_copy +
+        ", the input spectrum aW, which this run reads and no output may replace"}},
+  };
+  for (const record_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(resample);
+    fs::remove_all(tmp.file("results_images"));
+    c.make();
+    // The user's data folder below a file cannot be written either.
+    const program_outcome o = run_program(
+        program, {own}, tmp, {}, {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + program});
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string& w : c.warnings) EXPECT_NE(o.err.find(w), std::string::npos) << o.err;
+    EXPECT_EQ(testing::read_file(aW_copy), aW);
+    EXPECT_EQ(testing::read_file(tmp.file("results_images/scene_3p.fit")).size(),
+              static_cast<std::size_t>(samples * lines * bands * 4));
+  }
+}
+
+// The temporary files a killed run left beside its outputs are removed by the next run of the same
+// result, which leaves none of its own; files of other names stay.
+TEST_F(unattended_image_run, a_later_run_removes_the_temporaries_a_killed_run_left) {
+  // A run killed while it fits leaves the temporary of its result.
+  ASSERT_NO_FATAL_FAILURE(prepare(32, 128));
+  const testing::started_program killed = testing::start_program(program, {settings}, tmp);
+  ASSERT_GT(killed.pid, 0);
+  bool running = false;
+  for (int i = 0; i < 30000 && !running; ++i) {
+    std::vector<std::string> progress;
+    running = read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress) &&
+              progress.size() == 3 && progress[1] == "fit running";
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(running) << "the run never began to fit";
+  ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+  killed.wait();
+  ASSERT_TRUE(fs::exists(tmp.file("results_images/scene_3p.fit.tmp")));
+
+  // The next run of the same result, on a smaller image of the same name.
+  testing::write_model_image(tmp, "scene", samples, lines, known);
+  const char* stale[] = {"results_images/scene_3p.fit.tmp", "results_images/scene_3p.fit.tmp1",
+                         "results_images/scene_3p.hdr.tmp", "results_images/scene_3p.KEMU4.par.tmp",
+                         "results_fits/PROGRESS.TXT.tmp"};
+  for (const char* f : stale)
+    if (!fs::exists(tmp.file(f))) testing::write_file(tmp.file(f), "");
+  const char* others[] = {"results_images/scene_3p.fit.tmpx", "results_images/scene_3p.fit.bak",
+                          "results_images/scene_2p.fit.tmp"};
+  for (const char* f : others) testing::write_file(tmp.file(f), "keep");
+
+  const program_outcome o = run_program(program, {settings}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* f : stale) EXPECT_FALSE(fs::exists(tmp.file(f))) << f;
+  for (const char* f : others) EXPECT_EQ(testing::read_file(tmp.file(f)), "keep") << f;
+  std::vector<std::string> temporaries;
+  for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
+    const std::string name = e.path().filename().string();
+    const std::size_t at = name.rfind(".tmp");
+    if (at != std::string::npos &&
+        name.find_first_not_of("0123456789", at + 4) == std::string::npos)
+      temporaries.push_back(e.path().string());
+  }
+  EXPECT_EQ(temporaries, std::vector<std::string>{tmp.file("results_images/scene_2p.fit.tmp")});
 }
 
 }  // namespace

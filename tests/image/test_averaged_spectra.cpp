@@ -1,5 +1,9 @@
 // Averaged spectra of the files of a batch mask: means and relative deviations computed by hand,
 // inputs never touched, outputs never taken for inputs, the model's angles kept.
+#include <filesystem>
+#include <string>
+
+#include "core/errors.h"
 #include "core/paths.h"
 #include "image/averaged_spectra.h"
 #include "tests/image/image_fixture.h"
@@ -92,6 +96,23 @@ TEST_F(AveragedSpectra, MeansByHandAndInputsUntouched) {
   average_spectra();
   EXPECT_EQ(read_file(dir.file("a.txt.avg")), first);
   EXPECT_FALSE(file_exists(dir.file("a.txt.avg.avg")));
+}
+
+// An output whose name leads to one of the files averaged is refused before anything is written.
+TEST_F(AveragedSpectra, AnOutputLinkedToAnInputIsRefused) {
+  const std::string a_dat = read_file(dir.file("a.dat"));
+  std::filesystem::create_symlink(dir.file("a.dat"), dir.file("a.txt.avg"));
+  try {
+    average_spectra();
+    ADD_FAILURE() << "the averages were written";
+  } catch (const io_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write " + dir.file("a.txt.avg") + ": it leads to " + dir.file("a.dat") +
+                  ", a measurement file of the series, which this run reads and no output may "
+                  "replace. Nothing was written.");
+  }
+  EXPECT_EQ(read_file(dir.file("a.dat")), a_dat);
+  EXPECT_FALSE(file_exists(dir.file("a.dat.avg")));
 }
 
 TEST_F(AveragedSpectra, ColumnLimitAndUnreadableFiles) {

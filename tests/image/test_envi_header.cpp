@@ -172,6 +172,16 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
        "line 4 gives the bandwidth 0 for band 2 in its \"fwhm\" list"},
       {"a bandwidth of 0 on the key line", "bands = 3\nfwhm = {10.0, 10.0, 0}\n",
        "line 2 gives the bandwidth 0 for band 3 in its \"fwhm\" list"},
+      // Values the list reader would take in pieces (1 and 6) or pass over.
+      {"a bandwidth with an exponent below the key line", "bands = 3\nfwhm = {\n10.0, 1e6, 10.0}\n",
+       "line 3 gives \"1e6\" for band 2 in its \"fwhm\" list, whose values are read as numbers of "
+       "digits and a decimal point, without sign or exponent."},
+      {"bandwidths that are no numbers", "bands = 3\nfwhm = {NaN, NaN, NaN}\n",
+       "line 2 gives \"NaN\" for band 1 in its \"fwhm\" list"},
+      {"a bandwidth beyond the doubles", "bands = 2\nfwhm = {10.0, 1e999}\n",
+       "line 2 gives \"1e999\" for band 2 in its \"fwhm\" list"},
+      {"wavelengths with exponents", "bands = 2\nwavelength = {\n 4.5e+02, 4.6e+02}\n",
+       "line 3 gives \"4.5e+02\" for band 1 in its \"wavelength\" list"},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,15 +1,20 @@
 // The wavelength grid that an image header brings: the wavelength table it writes and the grid
 // loaded from it.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/spectrum_files.h"
+#include "core/text_file.h"
 #include "image/band_grid.h"
 #include "image/envi_header.h"
 #include "tests/image/image_fixture.h"
@@ -55,14 +60,29 @@ TEST_F(ImageGrid, HeaderOf1300BandsGivesA1300ChannelGrid) {
   EXPECT_EQ(x_axis->y[1300], 999.5);
 }
 
+// Wavelengths that cannot make a grid stop the run, naming the user's header and why.
 TEST_F(ImageGrid, GridThatDoesNotLoadStopsTheRunWithItsMessage) {
-  try {
-    read_header_with(3, 500, -50);
-    FAIL() << "the run went on";
-  } catch (const io_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Error reading file " + lambda_table_file() +
-                  ": the wavelengths do not increase: 450 nm follows 500 nm");
+  const std::string refused = "The ENVI header " + dir.file("scene.hdr") + " cannot be used: ";
+  const struct grid_case {
+    int bands;
+    double step;
+    std::string message;
+  } cases[] = {
+      {3, -50,
+       refused + "its wavelengths do not increase: band 2 lies at 450 nm, band 1 at 500 nm. The "
+                 "wavelength grid needs wavelengths that increase from band to band."},
+      {1, 10,
+       refused + "it gives one band (bands = 1), whose wavelength cannot make a wavelength grid; "
+                 "the grid needs at least two wavelengths."},
+  };
+  for (const grid_case& c : cases) {
+    SCOPED_TRACE(c.bands);
+    try {
+      read_header_with(c.bands, 500, c.step);
+      ADD_FAILURE() << "the run went on";
+    } catch (const io_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 }
 
@@ -78,17 +98,53 @@ TEST_F(ImageGrid, WavelengthTableGoesToTheUsersFolderWhenTheProgramsCannotBeWrit
   EXPECT_EQ(Nchannels, 3);
   EXPECT_EQ(x_axis->y[3], 470);
 
-  // Neither folder can be written: the run stops and says so.
+  // Neither folder can be written: the table only records the grid, so the run goes on with the
+  // header's wavelengths and a warning says why the table is missing.
   ::setenv("XDG_DATA_HOME", (dir.file("program") + "/user").c_str(), 1);
-  try {
-    read_header_with(3, 450, 10);
-    FAIL() << "the run went on";
-  } catch (const io_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot write the wavelength table lambda.txt of " +
-                                         dir.file("scene.bil")),
-              std::string::npos)
-        << e.what();
+  platform.p.messages.clear();
+  read_header_with(3, 500, 10);
+  EXPECT_EQ(load_error_text, "");
+  EXPECT_EQ(Nchannels, 3);
+  EXPECT_EQ(x_axis->y[3], 520);
+  const std::vector<std::string> shown = message_texts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "The wavelength table lambda.txt of " + dir.file("scene.bil") +
+                          " was not written: neither " + dir.file("program") +
+                          "/data/resample nor " + dir.file("program") +
+                          "/user/KEMU4/data/resample can be written. It only records the "
+                          "image's wavelengths, which become the grid as they are."),
+            shown.end());
+}
+
+// A full disk: the table is not written, the grid is the header's all the same.
+TEST_F(ImageGrid, WavelengthTableThatCannotBeWrittenLeavesTheGridAsTheHeaderGivesIt) {
+  read_header_with(3, 450, 10);
+  const std::string table = lambda_table_file();
+  const std::string before = testing::read_file(table);
+  platform.p.messages.clear();
+  {
+    const struct full_disk {
+      file_system_calls saved = writer_calls();
+      ~full_disk() { writer_calls() = saved; }
+    } disk;
+    writer_calls().write = [](const void*, std::size_t, std::FILE*) -> std::size_t {
+      errno = ENOSPC;
+      return 0;
+    };
+    read_header_with(4, 600, 20);
   }
+  EXPECT_EQ(load_error_text, "");
+  ASSERT_EQ(Nchannels, 4);
+  EXPECT_EQ(x_axis->y[1], 600);
+  EXPECT_EQ(x_axis->y[4], 660);
+  EXPECT_EQ(testing::read_file(table), before);
+  const std::vector<std::string> shown = message_texts();
+  EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                         [&](const std::string& m) {
+                           return m.starts_with("The wavelength table " + table + " of " +
+                                                dir.file("scene.bil") + " was not written: ");
+                         }),
+            shown.end());
 }
 
 // A pixel's band k is fitted as channel k: the image's own grid, or bands of unknown wavelength
