@@ -5,13 +5,16 @@ BUILD ?= build
 BUILD32 ?= build-i386
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-i386 run test clean
+.PHONY: deps configure build build-i386 run test clean
 
 deps:
 	.ci/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+# Everything: the program, the tests and the bench.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The 32-bit parity test compares its sample spectra with those the 64-bit tests wrote.
@@ -21,8 +24,9 @@ build-i386: deps
 	  -DKEMU_PARITY_REFERENCE=$(abspath $(BUILD))/parity
 	cmake --build $(BUILD32) -j $(JOBS)
 
-# Starts the program on its bundled KEMU4.INI and data set.
-run: build
+# Builds the program alone (with its data set) and starts it on its bundled KEMU4.INI.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kemu4
 	$(BUILD)/bin/kemu4
 
 # Both suites run even when the first fails, so that each prints its summary. The 64-bit tests

@@ -67,17 +67,17 @@ std::vector<settings_row> build_layout() {
     L.block(31 + 6 * k, middle[k], dialog_file ? write_form::text : write_form::copy,
             dialog_file ? 8 : 0);
   }
-  L.block(157, Rnw, write_form::text_points, 5);
-  L.block(163, measurement, write_form::text_points, 8);
+  L.block(157, Rnw, write_form::text, 5);
+  L.block(163, measurement, write_form::text, 8);
   L.integer(167, &Xsun);
   L.integer(168, &Ysun);
   L.integer(169, &Xday);
   L.integer(170, &Yday);
   Attr_spec* const measured[] = {R, Ed, Ls, Kd, gew};
-  for (int k = 0; k < 5; ++k) L.block(173 + 6 * k, measured[k], write_form::text_points, 8);
+  for (int k = 0; k < 5; ++k) L.block(173 + 6 * k, measured[k], write_form::text, 8);
 
-  L.set(203, row_kind::text, &hsi_file->FName, write_form::text_points);
-  L.set(206, row_kind::text, &LUT_file, write_form::text_points);
+  L.set(203, row_kind::text, &hsi_file->FName, write_form::text);
+  L.set(206, row_kind::text, &LUT_file, write_form::text);
   L.set(209, row_kind::text, &mask_ldBatch, write_form::text);
   L.set(212, row_kind::text, &dir_svFwd, write_form::text);
   L.set(213, row_kind::text, &dir_svInv, write_form::text);

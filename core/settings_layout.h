@@ -38,12 +38,11 @@ enum class row_kind : std::uint8_t {
 enum class write_form : std::uint8_t {
   copy,          // template row unchanged
   program_line,  // "KEMU4.EXE " + version_text
-  text,          // the text alone
-  text_points,   // the text alone, commas turned into points
-  value_int,     // integer value over the first columns, blanks up to `width`
+  text,          // the text alone, as it is (file names may hold commas)
+  value_int,     // integer value, blanks up to `width`, then the template row's comment
   value_g,       // format_number(value, digits) likewise
   value_f,       // fixed notation with `decimals` (scientific beyond `digits` integer digits)
-  overlay,       // colour, fit-range or wavelength row put over the template row
+  overlay,       // colour over the template row; fit-range or wavelength values and the comment
   parameter,     // five numbers, two flags, the template's comment from column 55
 };
 

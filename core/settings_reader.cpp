@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/platform.h"
 #include "core/settings_layout.h"
 #include "core/text_file.h"
 
@@ -18,6 +19,9 @@ namespace kemu {
 std::vector<std::string> program_arguments;
 
 namespace {
+
+// The file ends before a row that the reader needs.
+struct file_ended {};
 
 // Reads values from the rows of the settings file as the positional format wants: a number skips
 // blanks, tabs and line ends before it and ends at the first character at or below the blank, and
@@ -28,6 +32,8 @@ class settings_cursor {
       : path_(std::move(path)), lines_(std::move(lines)) {}
 
   int row() const { return row_ + 1; }
+  // The rows of the file.
+  int rows() const { return static_cast<int>(lines_.size()); }
   // The file ends before the current row, or the row holds nothing from the current column.
   bool at_end() const { return row_ >= lines_.size(); }
   bool row_blank() const {
@@ -40,25 +46,40 @@ class settings_cursor {
   void skip_row() { next_row(); }
 
   std::string text() {
-    require_row("text");
+    if (at_end()) throw file_ended{};
     std::string s = lines_[row_].substr(std::min(col_, lines_[row_].size()));
     next_row();
     return s;
   }
 
-  // The next number token, which may start on a later row than the current one.
+  // The current row holds `n` numbers: the first may stand on a later row (an empty row takes the
+  // next row's number), the others follow it on its row.
+  void expect_numbers(int n) { expected_ = n; }
+
+  // The next number token.
   std::string token(const char* what) {
-    for (;;) {
-      if (row_ >= lines_.size()) missing(what);
+    if (taken_ == 0) {
+      for (;;) {
+        if (row_ >= lines_.size()) throw file_ended{};
+        const std::string& l = lines_[row_];
+        while (col_ < l.size() && static_cast<unsigned char>(l[col_]) <= ' ') ++col_;
+        if (col_ < l.size()) break;
+        next_row();
+      }
+    } else {
       const std::string& l = lines_[row_];
       while (col_ < l.size() && static_cast<unsigned char>(l[col_]) <= ' ') ++col_;
-      if (col_ < l.size()) break;
-      next_row();
+      if (col_ == l.size())
+        throw conversion_error("Row " + std::to_string(row_ + 1) + " (" + what +
+                               ") of the settings file " + path_ + " holds " +
+                               std::to_string(taken_) + " of its " + std::to_string(expected_) +
+                               " numbers");
     }
     const std::string& l = lines_[row_];
     const std::size_t start = col_;
     while (col_ < l.size() && static_cast<unsigned char>(l[col_]) > ' ') ++col_;
     token_row_ = row_ + 1;
+    ++taken_;
     last_token_ = l.substr(start, col_ - start);
     return last_token_;
   }
@@ -105,14 +126,7 @@ class settings_cursor {
   void next_row() {
     ++row_;
     col_ = 0;
-  }
-  void require_row(const char* what) {
-    if (row_ >= lines_.size()) missing(what);
-  }
-  [[noreturn]] void missing(const char* what) {
-    throw io_error("Settings file " + path_ + " ends after row " + std::to_string(lines_.size()) +
-                   ": row " + std::to_string(row_ + 1) + " (" + what + ") is missing; " +
-                   std::to_string(settings_rows) + " rows are expected.");
+    taken_ = 0;
   }
   [[noreturn]] void bad(const std::string& t, const char* what) {
     throw conversion_error("Invalid numeric input \"" + t + "\" in row " +
@@ -125,6 +139,8 @@ class settings_cursor {
   std::size_t row_ = 0;
   std::size_t col_ = 0;
   std::size_t token_row_ = 0;
+  int taken_ = 0;     // numbers read from the current row
+  int expected_ = 1;  // numbers the row being read holds
   std::string last_token_;
 };
 
@@ -137,6 +153,7 @@ void ensure_folder(const std::string& folder, const std::string& shown) {
 
 parameter_value read_fitparameter_line(settings_cursor& in) {
   parameter_value p;
+  in.expect_numbers(7);
   p.fw = in.real("parameter");
   p.default_ = in.real("parameter");
   p.actual = in.real("parameter");
@@ -226,6 +243,7 @@ settings_value read_row(settings_cursor& in, const settings_row& r) {
     }
     case row_kind::fit_range: {
       fit_range_value f;
+      in.expect_numbers(4);
       f.min = in.real("fit range");
       f.max = in.real("fit range");
       f.dL = in.integer("fit range", 0, UINT8_MAX);
@@ -235,6 +253,7 @@ settings_value read_row(settings_cursor& in, const settings_row& r) {
     }
     case row_kind::reals: {
       std::vector<double> values;
+      in.expect_numbers(r.index);
       for (int k = 0; k < r.index; ++k) values.push_back(in.real("wavelength"));
       v = std::move(values);
       break;
@@ -244,6 +263,35 @@ settings_value read_row(settings_cursor& in, const settings_row& r) {
   }
   in.end_row();
   return v;
+}
+
+// The value of a row after the end of the file: 0, the empty text, off.
+settings_value missing_value(const settings_row& r) {
+  switch (r.kind) {
+    case row_kind::comment:
+      return {};
+    case row_kind::text:
+      return std::string{};
+    case row_kind::integer:
+    case row_kind::byte:
+    case row_kind::signed_byte:
+    case row_kind::word:
+    case row_kind::boolean:
+      return 0LL;
+    case row_kind::real:
+      return 0.0;
+    case row_kind::single:
+      return 0.0f;
+    case row_kind::colour_value:
+      return colour{0};
+    case row_kind::fit_range:
+      return fit_range_value{};
+    case row_kind::reals:
+      return std::vector<double>(static_cast<std::size_t>(r.index), 0.0);
+    case row_kind::parameter:
+      return parameter_value{};
+  }
+  return {};
 }
 
 void apply_row(const settings_row& r, const settings_value& v) {
@@ -327,7 +375,19 @@ parsed_settings parse_settings(std::string_view text, const std::string& path) {
       // Files written before the later rows existed end here; those settings keep their values.
       if (r.row > settings_rows && (in.at_end() || (r.kind != row_kind::comment && in.row_blank())))
         break;
-      out.rows.push_back(read_row(in, r));
+      try {
+        out.rows.push_back(read_row(in, r));
+      } catch (const file_ended&) {
+        if (r.row > settings_rows) break;
+        const std::string missing =
+            r.row == settings_rows
+                ? "row " + std::to_string(r.row)
+                : "rows " + std::to_string(r.row) + " to " + std::to_string(settings_rows);
+        out.warning = "The settings file " + path + " ends after row " + std::to_string(in.rows()) +
+                      ": the settings of " + missing +
+                      " are missing and read as 0, empty text or off.";
+        break;
+      }
     }
   } catch (const range_error& e) {
     out.problems.push_back({read_problem::kind::range, e.what()});
@@ -335,6 +395,12 @@ parsed_settings parse_settings(std::string_view text, const std::string& path) {
     out.problems.push_back({read_problem::kind::conversion, e.what()});
   } catch (const io_error& e) {
     out.problems.push_back({read_problem::kind::io, e.what()});
+  }
+  // What the rows that the file lacks read as.
+  if (!out.warning.empty()) {
+    const std::vector<settings_row> layout = settings_layout();
+    for (std::size_t i = out.rows.size(); i < static_cast<std::size_t>(settings_rows); ++i)
+      out.rows.push_back(missing_value(layout[i]));
   }
   return out;
 }
@@ -369,6 +435,9 @@ bool read_INI_file(const std::string& path, bool unattended) {
   // A failed read must not leave half the colours of the previous file.
   curve_colour.fill(0xFF0000);
   apply_settings(settings);
+  // In the window a message box, in the unattended run a line on standard error.
+  if (!settings.warning.empty())
+    the_platform().show_message(message_kind::warning, "Warning", settings.warning);
   return true;
 }
 

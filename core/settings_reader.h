@@ -23,10 +23,12 @@ std::string settings_file_path();
 struct fit_range_value {
   double min = 0, max = 0;
   long long dL = 0, iterations = 0;
+  bool operator==(const fit_range_value&) const = default;
 };
 struct parameter_value {
   double fw = 0, default_ = 0, actual = 0, min = 0, max = 0;
   long long fit = 0, sv = 0;
+  bool operator==(const parameter_value&) const = default;
 };
 // What one row of the settings file gave (nothing for a comment row), in the row kind's form.
 using settings_value = std::variant<std::monostate, std::string, long long, double, float, colour,
@@ -36,6 +38,9 @@ using settings_value = std::variant<std::monostate, std::string, long long, doub
 struct parsed_settings {
   std::vector<settings_value> rows;    // index 0 = row 1: the rows read before the reading ended
   std::vector<read_problem> problems;  // the row that stopped the reading, if one did
+  // Not empty when the file ends before row 477: its missing values then read as 0, empty text or
+  // off (they are in `rows`), and this names the file, its last row and the rows missing.
+  std::string warning;
 };
 
 // Reads the text of a settings file; `path` only names it in the messages.
@@ -48,7 +53,8 @@ void apply_settings(const parsed_settings& settings);
 // Reads the settings file into the globals; sets hide_main_form and no_run, creates missing result
 // folders, sets sun_distance_factor and the curve colours. Ends the program (program_end) when the
 // file is missing or a folder cannot be created; a row that cannot be read is a reported error
-// naming the file and the row (the values read before it stay in effect). True when read.
+// naming the file and the row (the values read before it stay in effect). A file that ends early
+// is read as parse_settings says, with its warning shown through the platform. True when read.
 bool read_INI();
 // The same for a given file; `unattended` is the flag hide_main_form takes.
 bool read_INI_file(const std::string& path, bool unattended);

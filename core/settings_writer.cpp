@@ -38,6 +38,10 @@ std::string pad_left(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
+std::string pad_right(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
 // A right-aligned field that always keeps a blank before its text, so that a number wider than its
 // field does not join the number in front of it.
 std::string field(const std::string& s, std::size_t width) {
@@ -129,14 +133,13 @@ std::string reals_text(const settings_row& r) {
   return s;
 }
 
-std::string overlay_text(const settings_row& r) {
+// A row of several numbers: the row's values over the template row, the template's comment kept.
+std::string numbers_row(const settings_row& r, const std::string& template_row) {
   switch (r.kind) {
-    case row_kind::colour_value:
-      return colour_text(*static_cast<const colour*>(r.target));
     case row_kind::fit_range:
-      return fit_range_text(r);
+      return write_value_in_line(template_row, fit_range_text(r), 0, 4);
     case row_kind::reals:
-      return reals_text(r);
+      return write_value_in_line(template_row, reals_text(r), 0, r.index);
     default:
       throw range_error("Settings row " + std::to_string(r.row) + " is no overlay row");
   }
@@ -151,6 +154,24 @@ std::size_t token_end(const std::string& row, int n) {
     while (i < row.size() && !blank(row[i])) ++i;
   }
   return i;
+}
+
+// Where the comment of a template row starts: behind the `values` numbers at its start, or, on a
+// row that starts with no number (a row lacking its value, the standard comments of the later
+// rows), behind its first `width` columns. npos when the row has no comment.
+std::size_t comment_column(const std::string& row, int values, std::size_t width) {
+  std::size_t end = 0;
+  for (int k = 0; k < values; ++k) {
+    std::size_t start = end;
+    while (start < row.size() && blank(row[start])) ++start;
+    std::size_t stop = start;
+    while (stop < row.size() && !blank(row[stop])) ++stop;
+    if (stop == start || !parse_number(row.substr(start, stop - start)).ok) break;
+    end = stop;
+  }
+  if (end == 0) end = std::min(width, row.size());
+  while (end < row.size() && blank(row[end])) ++end;
+  return end < row.size() ? end : std::string::npos;
 }
 
 std::string read_bytes(const std::string& path, bool& ok) {
@@ -203,10 +224,6 @@ std::vector<std::string> read_template(const std::string& name) {
   if (!read_all_lines(name, rows, line_ends::each_line))
     throw io_error("Cannot open the settings template " + name +
                    "; the settings file was not written.");
-  if (rows.size() < static_cast<std::size_t>(settings_rows))
-    throw io_error("Settings template " + name + " ends after row " + std::to_string(rows.size()) +
-                   "; " + std::to_string(settings_rows) +
-                   " rows are expected. The settings file was not written.");
   return rows;
 }
 
@@ -279,33 +296,14 @@ std::string fixed_or_scientific(double v, int precision, int decimals) {
 // ---- row helpers ----
 
 std::string write_value_in_line(const std::string& template_row, const std::string& value,
-                                int width) {
+                                int width, int values) {
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-  const std::string v = points(value);
-  std::string out = template_row;
-  if (v.size() <= value_columns) {
-    // A row shorter than the value (hand-written files carry no comments) is lengthened.
-    if (out.size() < std::max(w, v.size())) out.resize(std::max(w, v.size()), ' ');
-    out.replace(0, v.size(), v);
-    for (std::size_t i = v.size(); i < w; ++i) out[i] = ' ';
-    separate(out, v.size());
-    return out;
-  }
-  // Wider than the field: the comment of the row follows the value, in its column when there is
-  // room.
-  const std::size_t value_end = token_end(template_row, 1);
-  std::size_t comment = std::string::npos;
-  if (value_end != std::string::npos) {
-    comment = value_end;
-    while (comment < template_row.size() && blank(template_row[comment])) ++comment;
-    if (comment == template_row.size()) comment = std::string::npos;
-  }
-  out = v;
-  if (comment != std::string::npos) {
-    out.append(comment > v.size() ? comment - v.size() : 1, ' ');
-    out += template_row.substr(comment);
-  }
-  return out;
+  std::string out = pad_right(points(value), w);
+  const std::size_t comment = comment_column(template_row, values, w);
+  if (comment == std::string::npos) return out;
+  // The comment keeps its column where the value leaves room, else follows one blank behind it.
+  if (out.empty() || !blank(out.back())) out += ' ';
+  return pad_right(out, comment) + template_row.substr(comment);
 }
 
 std::string write_string_in_line(const std::string& template_row, const std::string& text) {
@@ -317,8 +315,8 @@ std::string write_string_in_line(const std::string& template_row, const std::str
   return out;
 }
 
-std::string write_string_line(const std::string& text, bool with_points) {
-  return with_points ? points(text) : text;
+std::string write_string_line(const std::string& text) {
+  return text;
 }
 
 std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p) {
@@ -351,9 +349,7 @@ std::string settings_row_text(const settings_row& r, const std::string& template
     case write_form::program_line:
       return "KEMU4.EXE " + version_text;
     case write_form::text:
-      return write_string_line(*static_cast<const std::string*>(r.target), false);
-    case write_form::text_points:
-      return write_string_line(*static_cast<const std::string*>(r.target), true);
+      return write_string_line(*static_cast<const std::string*>(r.target));
     case write_form::value_int:
       // Integers are never cut: the reader takes no exponent, and a cut integer is another number.
       return write_value_in_line(template_row, format_int(integer_of(r)), r.width);
@@ -369,34 +365,33 @@ std::string settings_row_text(const settings_row& r, const std::string& template
           r.width);
     }
     case write_form::overlay:
-      return write_string_in_line(template_row, overlay_text(r));
+      // The reader takes a colour from the first nine columns, which colour_text fills.
+      if (r.kind == row_kind::colour_value)
+        return write_string_in_line(template_row,
+                                    colour_text(*static_cast<const colour*>(r.target)));
+      return numbers_row(r, template_row);
     case write_form::parameter:
       return write_fitparameter_line(template_row, *static_cast<const Fitparameters*>(r.target));
   }
   return template_row;
 }
 
-std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,
-                                            const std::string& template_name) {
-  if (template_rows.size() < static_cast<std::size_t>(settings_rows))
-    throw io_error("Settings template " + template_name + " ends after row " +
-                   std::to_string(template_rows.size()) + "; " + std::to_string(settings_rows) +
-                   " rows are expected.");
+std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows) {
   std::vector<std::string> out;
   out.reserve(extended_settings_rows);
   for (const settings_row& r : settings_layout()) {
-    // A template from before the later rows lacks them; they get their standard comments.
+    // A template that ends early (a file from before the later rows, a file cut short) lacks
+    // rows: they get their standard comments, or none.
     const std::size_t i = static_cast<std::size_t>(r.row - 1);
-    out.push_back(
-        settings_row_text(r, i < template_rows.size() ? template_rows[i] : r.absent_text));
+    const std::string absent = r.absent_text != nullptr ? r.absent_text : "";
+    out.push_back(settings_row_text(r, i < template_rows.size() ? template_rows[i] : absent));
   }
   return out;
 }
 
 void write_INI(const std::string& template_name, const std::string& output_name) {
   // Everything is made in memory first: a bad template or value leaves the output untouched.
-  const std::string content =
-      joined(settings_rows_from(read_template(template_name), template_name));
+  const std::string content = joined(settings_rows_from(read_template(template_name)));
   text_writer out(output_name);
   out.write(content);
   out.commit();
@@ -405,7 +400,12 @@ void write_INI(const std::string& template_name, const std::string& output_name)
 void save_INI() {
   const std::string file = join_path(program_folder, "KEMU4.INI");
   const std::string backup = file + ".bak";
-  const std::string content = joined(settings_rows_from(read_template(file), file));
+  const std::string content = joined(settings_rows_from(read_template(file)));
+  // The backup is replaced as the settings file is: never where the user protected it.
+  if (write_protected_file(backup))
+    throw io_error("Cannot replace the backup " + backup +
+                   ": the file is write-protected; the settings were not saved, " + file +
+                   " is unchanged.");
   text_writer out(file);
   out.write(content);
   // The new settings are whole on disk before the backup changes, and replace the file only once

@@ -14,36 +14,36 @@ namespace kemu {
 
 // Writes `output_name` from the template `template_name`: every row of the row table, CR LF.
 // The template is read whole before anything is written, so both names may denote the same file.
-// A template that cannot be opened or has fewer than 477 rows, and a failed write, are a
-// kemu::io_error naming the file; the output is then left as it was.
+// A template that ends early gives the rows it lacks without their comments. A template that cannot
+// be opened and a failed write are a kemu::io_error naming the file; the output is then left as it
+// was.
 void write_INI(const std::string& template_name, const std::string& output_name);
 
 // Rewrites KEMU4.INI in the program's folder with itself as template and keeps the previous file as
 // KEMU4.INI.bak. The file is replaced only once the backup holds it; a failure (a full disk, a
-// write-protected file, a backup that cannot be made) is an io_error and leaves both files as they
-// were. A KEMU4.INI that is a symbolic link is written through to its target.
+// write-protected file or backup, a backup that cannot be made) is an io_error and leaves both
+// files as they were. A KEMU4.INI that is a symbolic link is written through to its target.
 void save_INI();
 
-// The output rows made from the template rows (at least 477; rows after the table are ignored, and
-// rows of the table that the template lacks get their standard comments).
-// `template_name` only names the file in messages.
-std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,
-                                            const std::string& template_name);
+// The output rows made from the template rows (rows after the table are ignored, and rows of the
+// table that the template lacks get their standard comments, or none).
+std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows);
 // One output row from its template row.
 std::string settings_row_text(const settings_row& row, const std::string& template_row);
 
 // ---- row helpers: each makes one output row from one template row ----
 
-// A value row: `value` over the first columns of the row, the columns after it up to `width` made
-// blank, the rest kept; a shorter row is lengthened. A value longer than
-// 7 characters (one that the 7-column field would cut into another number) keeps the row's comment
-// behind it; the value never runs into the characters that follow it.
+// A value row: `value` (commas become points) padded with blanks to `width` columns, then the
+// template row's comment, the text behind its `values` leading numbers (on a row without numbers,
+// behind its first `width` columns): in its own column where the value leaves room, else one blank
+// behind the value. The old numbers are replaced whole, whatever their width.
 std::string write_value_in_line(const std::string& template_row, const std::string& value,
-                                int width);
+                                int width, int values = 1);
 // `text` over the first characters of the row (commas become points); a shorter row is extended.
+// For colours, which fill the nine columns that the reader takes.
 std::string write_string_in_line(const std::string& template_row, const std::string& text);
-// A text row: the text alone; with `points` every comma becomes a point.
-std::string write_string_line(const std::string& text, bool points);
+// A text row (file and folder names, masks): the text alone, as it is.
+std::string write_string_line(const std::string& text);
 // A parameter row: fw, default, actual, min, max right-aligned in 8 and a blank each, fit and sv
 // right-aligned in 3, three blanks, then the template's comment from column 55.
 std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p);

@@ -61,6 +61,10 @@ file_system_calls& writer_calls() {
   return calls;
 }
 
+bool write_protected_file(const std::string& path) {
+  return write_protected(link_target(path));
+}
+
 // ---- text_reader ----
 
 text_reader::~text_reader() {

@@ -69,6 +69,10 @@ struct file_system_calls {
 // The calls in use: the system's unless a test replaced them.
 file_system_calls& writer_calls();
 
+// True when the file that `path` leads to (through its symbolic links) is write-protected, as
+// text_writer refuses to replace it.
+bool write_protected_file(const std::string& path);
+
 // Writes a text file safely: the content goes to a temporary file in the folder of the target,
 // which replaces the target by rename only when every write and the close succeeded; otherwise the
 // target is untouched and kemu::io_error is thrown with the path. A path that is a symbolic link

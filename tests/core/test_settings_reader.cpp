@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/settings_reader.h"
 #include "core/text_file.h"
 #include "tests/core/settings_state.h"
+#include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
 namespace kemu {
@@ -159,6 +161,10 @@ TEST_F(SettingsReader, BadInputNamesFileAndRow) {
       {217, "abc", "row 217"},
       {249, "notacolour", "row 249"},
       {440, "1 2 x 4 5 0 0", "row 440"},
+      // rows of several numbers that hold fewer: the row itself is named, not the next one
+      {333, "400 800", "Row 333 (fit range) of the settings file"},
+      {341, "800", "Row 341 (wavelength) of the settings file"},
+      {437, "1 1 1 0 10", "Row 437 (parameter) of the settings file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -171,16 +177,74 @@ TEST_F(SettingsReader, BadInputNamesFileAndRow) {
       EXPECT_NE(m.find(c.expect), std::string::npos) << m;
     }
   }
-  // A file that stops early.
-  std::vector<std::string> short_file(rows.begin(), rows.begin() + 300);
+  reset_state();
   try {
-    read_rows(short_file);
+    read_with(333, "400 800");
     FAIL() << "no error";
-  } catch (const io_error& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("row 301"), std::string::npos) << m;
-    EXPECT_NE(m.find(file()), std::string::npos) << m;
+  } catch (const run_error& e) {
+    EXPECT_NE(std::string(e.what()).find("holds 2 of its 4 numbers"), std::string::npos)
+        << e.what();
   }
+}
+
+// A file that ends before its last row is read: what it lacks reads as 0, empty text or off (rows
+// 478 on keep their values), and a warning names the file and its last row.
+TEST_F(SettingsReader, ShortFileReadsTheMissingValuesAsZeroAndWarns) {
+  testing::scoped_platform shown;
+  const struct {
+    int rows;                       // rows the file keeps
+    std::vector<std::string> more;  // rows after them
+    int first_missing;              // first row whose value the file lacks
+  } cases[] = {
+      {300, {}, 301},
+      {476, {}, 477},
+      {100, {}, 103},  // rows 101 and 102 are comments
+      {0, {}, 7},
+      // an empty number row at the end takes no value from anywhere
+      {229, {""}, 230},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows");
+    reset_state();
+    read_rows(rows);
+    const std::vector<std::string> whole = testing::settings_state();
+
+    reset_state();
+    pressure = 900;
+    shown.p.messages.clear();
+    std::vector<std::string> r(rows.begin(), rows.begin() + c.rows);
+    r.insert(r.end(), c.more.begin(), c.more.end());
+    read_rows(r);
+    EXPECT_EQ(pressure, 900);
+    pressure = 1013.25;
+    // Entries "row N: value": as in the whole file before first_missing, then 0 (a record all 0,
+    // a text empty) up to row 477, then as built in.
+    const std::vector<std::string> state = testing::settings_state();
+    ASSERT_EQ(state.size(), whole.size());
+    for (std::size_t k = 0; k < state.size(); ++k) {
+      int row = 0;
+      if (std::sscanf(state[k].c_str(), "row %d:", &row) != 1) continue;
+      if (row >= c.first_missing && row <= settings_rows) {
+        const std::string value = state[k].substr(state[k].find(':') + 1);
+        EXPECT_EQ(value.find_first_not_of("0 "), std::string::npos) << state[k];
+      } else {
+        EXPECT_EQ(state[k], whole[k]);
+      }
+    }
+    ASSERT_EQ(shown.p.messages.size(), 1u);
+    EXPECT_EQ(shown.p.messages[0].kind, message_kind::warning);
+    const std::string& m = shown.p.messages[0].text;
+    EXPECT_NE(m.find(file()), std::string::npos) << m;
+    EXPECT_NE(m.find("ends after row " + std::to_string(r.size())), std::string::npos) << m;
+    const std::string missing = c.first_missing == 477
+                                    ? "settings of row 477 are missing"
+                                    : "rows " + std::to_string(c.first_missing) + " to 477";
+    EXPECT_NE(m.find(missing), std::string::npos) << m;
+  }
+  // A whole file gives no warning.
+  shown.p.messages.clear();
+  read_rows(rows);
+  EXPECT_TRUE(shown.p.messages.empty());
 }
 
 TEST_F(SettingsReader, MissingFileAndUncreatableFolderEndTheProgram) {

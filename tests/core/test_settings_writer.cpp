@@ -110,6 +110,71 @@ TEST_F(SettingsWriterTest, BundledFileRoundTripsWithItsComments) {
   EXPECT_EQ(read_file(out).substr(0, 2 + t[0].size()), t[0] + "\r\n");
 }
 
+// The text behind the `values` numbers at the start of a row.
+std::string comment_behind(const std::string& row, int values) {
+  std::size_t c = 0;
+  for (int k = 0; k < values && c != std::string::npos; ++k) {
+    c = row.find_first_not_of(" \t", c);
+    if (c != std::string::npos) c = row.find_first_of(" \t", c);
+  }
+  if (c != std::string::npos) c = row.find_first_not_of(" \t", c);
+  return c == std::string::npos ? std::string() : row.substr(c);
+}
+
+// A plain save of each bundled settings file: every value reads back as it was, every comment stays
+// whole, and saving the result again changes nothing.
+TEST_F(SettingsWriterTest, PlainSaveOfTheBundledFilesIsStable) {
+  for (const char* name : {"KEMU4.INI", "demo.ini"}) {
+    SCOPED_TRACE(name);
+    reset_state();
+    const std::string ini = file(name);
+    write_file(ini, read_file(std::string(KEMU_SOURCE_DIR) + "/data/" + name));
+    ASSERT_TRUE(read_INI_file(ini, false));
+    const std::string out = file("out.ini");
+    write_INI(ini, out);
+    const parsed_settings before = parse_settings(read_file(ini), ini);
+    const parsed_settings after = parse_settings(read_file(out), out);
+    ASSERT_TRUE(before.problems.empty());
+    ASSERT_TRUE(after.problems.empty()) << after.problems[0].message;
+    ASSERT_EQ(after.rows.size(), before.rows.size());
+    const std::vector<std::string> t = lines_of(ini), o = lines_of(out);
+    for (const settings_row& r : settings_layout()) {
+      const std::size_t i = static_cast<std::size_t>(r.row - 1);
+      EXPECT_TRUE(after.rows[i] == before.rows[i]) << "row " << r.row << ": " << o[i];
+      if (r.kind != row_kind::comment && r.kind != row_kind::text)
+        EXPECT_EQ(comment_behind(o[i], testing::values_in_row(r)),
+                  comment_behind(t[i], testing::values_in_row(r)))
+            << "row " << r.row << ": " << o[i];
+    }
+    write_INI(out, file("again.ini"));
+    EXPECT_EQ(read_file(file("again.ini")), read_file(out));
+  }
+  // A shorter value than the template's leaves nothing of the old one.
+  mult_Ed = 3.5;
+  write_INI(file("out.ini"), file("changed.ini"));
+  EXPECT_EQ(lines_of(file("changed.ini"))[236], "3.5000    factor on Ed");
+}
+
+// File and folder names are written as they are, on every row that holds one.
+TEST_F(SettingsWriterTest, FileNamesKeepTheirCommas) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  ASSERT_TRUE(read_INI_file(ini, false));
+  std::vector<int> written;
+  for (const settings_row& r : settings_layout()) {
+    if (r.kind != row_kind::text || r.form == write_form::copy) continue;
+    *static_cast<std::string*>(r.target) =
+        "data\\site 3,5\\row " + std::to_string(r.row) + ",1.txt";
+    written.push_back(r.row);
+  }
+  ASSERT_EQ(written.size(), 20u);
+  const std::string out = file("out.ini");
+  write_INI(ini, out);
+  const std::vector<std::string> o = lines_of(out);
+  for (const int row : written)
+    EXPECT_EQ(o[static_cast<std::size_t>(row - 1)],
+              "data\\site 3,5\\row " + std::to_string(row) + ",1.txt");
+}
+
 TEST_F(SettingsWriterTest, AwkwardValuesReadBackAsTheSameSingles) {
   const std::string ini = copy_bundled("KEMU4.INI");
   ASSERT_TRUE(read_INI_file(ini, false));
@@ -169,9 +234,9 @@ TEST_F(SettingsWriterTest, RowKinds) {
   const row_case cases[] = {
       {1, "any comment, kept", "any comment, kept"},
       {4, "KEMU4.EXE", "KEMU4.EXE Version 4.1 (64bit) - Latest update: 21 Dez 2016"},
-      // text rows: the text alone; commas become points only from row 157 on
+      // text rows: the text alone, commas and all
       {7, "old name", "data\\a,b.txt"},
-      {157, "old name", "data\\a.b.txt"},
+      {157, "old name", "data\\a,b.txt"},
       {209, "old", "res,1\\*.fwd"},
       // the files of aD, aY and bbL are written (the model options dialog sets them)
       {103, "data\\aD.txt", "data\\my aD.txt"},
@@ -179,11 +244,15 @@ TEST_F(SettingsWriterTest, RowKinds) {
       {109, "data\\aY.txt", "data\\aY,2.txt"},
       {118, "2        y column", "4        y column"},
       {31, "data\\E0.txt", "data\\E0.txt"},
-      // value rows: only the first w columns change
+      // value rows: the old value replaced whole, the comment kept in its column
       {254, "0        plot grid (fl_grid)", "1        plot grid (fl_grid)"},
       {248, "3        bottom type", "-1       bottom type"},
-      {8, "1234567890 header lines", "0    67890 header lines"},
-      {237, "3.1415926 factor on Ed", "3.1416  6 factor on Ed"},
+      {8, "1234567890 header lines", "0          header lines"},
+      {237, "3.1415926 factor on Ed", "3.1416    factor on Ed"},
+      {237, "3.1415926\tfactor on Ed", "3.1416    factor on Ed"},
+      {237, "3.14 factor on Ed", "3.1416  factor on Ed"},
+      {237, "3.14159 factor on Ed", "3.1416  factor on Ed"},
+      {236, "12345678 width", "600      width"},
       // cut to 7 characters where the cut text is the same number
       {377, "-0.37    exponent", "-0.3700  exponent"},
       // a template row shorter than the value field takes the value too
@@ -199,6 +268,9 @@ TEST_F(SettingsWriterTest, RowKinds) {
       // the left-over "30" of the longer old text would join the third value
       {345, "412.5  442.5    430     wavelengths", "410    442    430       wavelengths"},
       {341, "8", "800    900"},
+      {342, "0        0     their half widths", "0      0       their half widths"},
+      {346, "0        0      0     their half widths", "0      0      0       their half widths"},
+      {345, "1 2 3 wavelengths", "410    442    430 wavelengths"},
       // parameter row: g(3) in 8 columns, flags in 3, the comment from column 55
       {446, "     0.3      0.3      0.3        0       10   1  1   C_Y",
        "   0.300    0.300    0.300        0     10.0   1  1   C_Y"},
@@ -246,20 +318,42 @@ TEST_F(SettingsWriterTest, SameFileAsTemplateAndOutput) {
 TEST_F(SettingsWriterTest, BadTemplateLeavesTheOutputAlone) {
   const std::string out = file("out.ini");
   write_file(out, "previous settings\r\n");
-  const std::string short_ini = file("short.ini");
-  std::string text = read_file(bundled_ini());
-  text.resize(text.find("Image settings"));
-  write_file(short_ini, text);
   try {
-    write_INI(short_ini, out);
-    FAIL() << "a short template was accepted";
+    write_INI(file("missing.ini"), out);
+    FAIL() << "a missing template was accepted";
   } catch (const io_error& e) {
-    EXPECT_NE(std::string(e.what()).find(short_ini), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("ends after row 405"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(file("missing.ini")), std::string::npos) << e.what();
   }
-  EXPECT_THROW(write_INI(file("missing.ini"), out), io_error);
   EXPECT_EQ(read_file(out), "previous settings\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 1);
+}
+
+// A template that ends early (as a settings file may, which then reads its missing values as 0)
+// gives every row: those it lacks without comments, the later rows with their standard ones.
+TEST_F(SettingsWriterTest, ShortTemplateGivesTheRowsItLacks) {
+  const std::vector<std::string> bundled = lines_of(bundled_ini());
+  const std::string short_ini = file("short.ini");
+  std::string text;
+  for (std::size_t k = 0; k < 405; ++k) text += bundled[k] + "\r\n";
+  write_file(short_ini, text);
+  ASSERT_TRUE(read_INI_file(bundled_ini(), false));
+  hsi_samples = 123;
+  C[0].fw = 2.5;
+  const std::vector<std::string> before = settings_state(true);
+  const std::string out = file("out.ini");
+  write_INI(short_ini, out);
+  const std::vector<std::string> o = lines_of(out);
+  ASSERT_EQ(o.size(), static_cast<std::size_t>(extended_settings_rows));
+  for (std::size_t k = 0; k < 405; ++k)
+    if (layout_row(static_cast<int>(k + 1)).form == write_form::copy)
+      EXPECT_EQ(o[k], bundled[k]) << "row " << k + 1;
+  EXPECT_EQ(o[405], "");  // a comment row the template lacks
+  EXPECT_EQ(o[411], "123     ");
+  EXPECT_EQ(o[436], "    2.50        1        1        0      100   1  1   ");
+  EXPECT_EQ(o[479], bundled[479]);
+  reset_state();
+  ASSERT_TRUE(read_INI_file(out, false));
+  expect_same_state(before, settings_state(true));
 }
 
 TEST_F(SettingsWriterTest, SaveKeepsTheBackup) {
@@ -294,11 +388,12 @@ TEST_F(SettingsWriterTest, FailedSaveLeavesFileAndBackup) {
   EXPECT_EQ(read_file(ini), original);
   EXPECT_EQ(read_file(bak), "older backup\r\n");
 
-  // A template cut short fails before anything is replaced as well.
+  // A template that cannot be read fails before anything is replaced as well.
   fs::remove(ini + ".tmp");
-  write_file(ini, original.substr(0, original.size() / 2));
+  fs::remove(ini);
+  fs::create_directory(ini);
   EXPECT_THROW(save_INI(), io_error);
-  EXPECT_EQ(read_file(ini), original.substr(0, original.size() / 2));
+  EXPECT_TRUE(fs::is_directory(ini));
   EXPECT_EQ(read_file(bak), "older backup\r\n");
 }
 
@@ -377,6 +472,7 @@ TEST_F(SettingsWriterTest, SaveKeepsSettingsAndBackupOnAFullDiskAndAProtectedFil
     bool hard_links, protect, linked;
     bool saves;
     std::string message;
+    bool protect_backup = false;
   } cases[] = {
       {"room enough", unlimited, true, false, false, true, ""},
       {"room for one copy", saved.size(), true, false, false, true, ""},
@@ -386,6 +482,7 @@ TEST_F(SettingsWriterTest, SaveKeepsSettingsAndBackupOnAFullDiskAndAProtectedFil
        "the settings were not saved"},
       {"no hard links, room for two copies", 2 * saved.size(), false, false, false, true, ""},
       {"write-protected", unlimited, true, true, false, false, "write-protected"},
+      {"write-protected backup", unlimited, true, false, false, false, "write-protected", true},
       {"symbolic link", unlimited, true, false, true, true, ""},
       {"symbolic link, no hard links", unlimited, false, false, true, true, ""},
   };
@@ -399,7 +496,9 @@ TEST_F(SettingsWriterTest, SaveKeepsSettingsAndBackupOnAFullDiskAndAProtectedFil
     write_file(bak, "older backup\r\n");
     const std::string target = c.linked ? real : ini;
     if (c.protect) fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    if (c.protect_backup) fs::permissions(bak, fs::perms::owner_write, fs::perm_options::remove);
     const fs::perms mode = fs::status(target).permissions();
+    const fs::perms backup_mode = fs::status(bak).permissions();
     try {
       simulated_disk disk(c.room, c.hard_links);
       save_INI();
@@ -411,11 +510,13 @@ TEST_F(SettingsWriterTest, SaveKeepsSettingsAndBackupOnAFullDiskAndAProtectedFil
     EXPECT_EQ(read_file(target), c.saves ? saved : original);
     EXPECT_EQ(read_file(bak), c.saves ? original : "older backup\r\n");
     EXPECT_EQ(fs::status(target).permissions(), mode);
+    EXPECT_EQ(fs::status(bak).permissions(), backup_mode);
     EXPECT_EQ(fs::is_symlink(ini), c.linked);
     // no temporary file is left behind
     for (const auto& entry : fs::directory_iterator(dir_.path()))
       EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     if (c.protect) fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+    if (c.protect_backup) fs::permissions(bak, fs::perms::owner_write, fs::perm_options::add);
   }
 }
 

@@ -288,6 +288,52 @@ TEST_F(menus, load_ini_file_keeps_the_settings_when_the_file_fails) {
   EXPECT_TRUE(fs::is_regular_file(ini + ".bak"));
 }
 
+// A settings file that ends early is read, its missing values as 0, with a warning in the window
+// that names the file and its last row.
+TEST_F(menus, load_ini_file_reads_a_short_file_and_warns) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const std::vector<std::string> rows = testing::crlf_lines(testing::read_file(ini));
+  std::string text;
+  for (std::size_t k = 0; k < 476; ++k) text += rows.at(k) + "\r\n";
+  testing::write_file(ini, text);
+  dummy.max = 5;
+  screen.p.answers.push_back(answer::yes);
+  form->FileMenu.LoadINIfile1->trigger();
+  ASSERT_EQ(screen.p.messages.size(), 1u) << last_message();
+  EXPECT_EQ(screen.p.messages[0].kind, message_kind::warning);
+  EXPECT_NE(last_message().find(ini), std::string::npos) << last_message();
+  EXPECT_NE(last_message().find("ends after row 476"), std::string::npos) << last_message();
+  EXPECT_EQ(dummy.max, 0);
+  EXPECT_EQ(g_dsa.max, 1);  // the last row the file holds
+}
+
+// Save INI-file writes each value whole with the comment behind it and file names as they are,
+// and leaves a write-protected backup and the settings alone.
+TEST_F(menus, save_ini_file_writes_values_whole_names_as_they_are_and_keeps_a_protected_backup) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  mult_Ed = 3.5;
+  measurement->FName = "data\\site 3,5\\Rrs.txt";
+  screen.p.answers.push_back(answer::yes);
+  form->FileMenu.SaveINIfile1->trigger();
+  ASSERT_TRUE(screen.p.messages.empty()) << last_message();
+  const std::vector<std::string> rows = testing::crlf_lines(testing::read_file(ini));
+  EXPECT_EQ(rows.at(236), "3.5000    factor on Ed");
+  EXPECT_EQ(rows.at(162), "data\\site 3,5\\Rrs.txt");
+  EXPECT_EQ(rows.at(341), "0      0       their half widths");
+  EXPECT_EQ(rows.at(345), "0      0      0       their half widths");
+
+  const std::string saved = testing::read_file(ini), backup = testing::read_file(ini + ".bak");
+  fs::permissions(ini + ".bak", fs::perms::owner_write, fs::perm_options::remove);
+  mult_Ed = 2;
+  screen.p.answers.push_back(answer::yes);
+  form->FileMenu.SaveINIfile1->trigger();
+  fs::permissions(ini + ".bak", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_NE(last_message().find(ini + ".bak"), std::string::npos) << last_message();
+  EXPECT_NE(last_message().find("write-protected"), std::string::npos) << last_message();
+  EXPECT_EQ(testing::read_file(ini), saved);
+  EXPECT_EQ(testing::read_file(ini + ".bak"), backup);
+}
+
 TEST_F(menus, load_image_shows_the_demo_image_in_colour_with_its_land_masked) {
   screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
   form->FileMenu.Load_img->trigger();

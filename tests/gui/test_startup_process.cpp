@@ -70,6 +70,23 @@ TEST(startup_process, failures_of_the_start_end_with_a_message_and_a_non_zero_st
   }
 }
 
+TEST(startup_process, an_unattended_run_on_a_settings_file_that_ends_early_warns_and_runs) {
+  temp_folder tmp;
+  std::vector<std::string> rows =
+      testing::crlf_lines(testing::read_file(write_settings_variant(tmp)));
+  rows.resize(476);
+  std::string text;
+  for (const std::string& r : rows) text += r + "\r\n";
+  const std::string ini = tmp.file("short.ini");
+  testing::write_file(ini, text);
+  const program_outcome o = run_program(program(), {ini}, tmp);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Warning: The settings file " + ini + " ends after row 476"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("Error"), std::string::npos) << o.err;
+}
+
 TEST(startup_process, a_settings_file_that_failed_to_read_is_not_saved_at_exit) {
   // A copy of the program in a folder of its own, so that its KEMU4.INI can be watched.
   temp_folder tmp;

@@ -13,6 +13,7 @@
 #include "core/settings_reader.h"
 #include "core/state.h"
 #include "main/startup.h"
+#include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
 namespace kemu {
@@ -169,6 +170,23 @@ TEST_F(preparation, a_settings_file_read_half_way_is_never_saved_over_the_previo
   EXPECT_FALSE(settings_save_due());
   shut_down();
   EXPECT_EQ(x_axis, nullptr);
+}
+
+TEST_F(preparation, a_settings_file_that_ends_early_is_read_with_a_warning) {
+  testing::scoped_platform shown;
+  std::vector<std::string> rows = testing::crlf_lines(testing::read_file(settings_file(tmp)));
+  rows.resize(476);
+  std::string text;
+  for (const std::string& r : rows) text += r + "\r\n";
+  testing::write_file(tmp.file("short.ini"), text);
+  prepare(tmp.file("short.ini"));
+  ASSERT_EQ(shown.p.messages.size(), 1u);
+  EXPECT_EQ(shown.p.messages[0].kind, message_kind::warning);
+  EXPECT_NE(shown.p.messages[0].text.find(tmp.file("short.ini") + " ends after row 476"),
+            std::string::npos)
+      << shown.p.messages[0].text;
+  EXPECT_TRUE(settings_read_completely());
+  shut_down();
 }
 
 TEST_F(state_test, the_first_request_to_end_keeps_its_exit_code) {
