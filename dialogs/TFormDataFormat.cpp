@@ -22,7 +22,7 @@
 #include "dialogs/TFormDataFormatAdvanced.h"
 #include "dialogs/choose_spectrum_file.h"
 #include "dialogs/option_widgets.h"
-#include "main/platform_qt.h"
+#include "gui/platform_qt.h"
 
 namespace kemu::dialogs {
 namespace {

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform.h"
-#include "main/plot_widget.h"
+#include "gui/colour_qt.h"
 
 namespace kemu::dialogs {
 namespace {

@@ -23,7 +23,7 @@
 #include "core/numbers.h"
 #include "core/optics.h"
 #include "dialogs/choose_spectrum_file.h"
-#include "main/view.h"
+#include "gui/view.h"
 #include "model/atmosphere.h"
 #include "model/fit_engine.h"
 

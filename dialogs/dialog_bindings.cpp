@@ -17,7 +17,7 @@
 #include "core/codepage.h"
 #include "core/numbers.h"
 #include "core/settings_layout.h"
-#include "main/plot_widget.h"
+#include "gui/colour_qt.h"
 
 namespace kemu::dialogs {
 namespace {

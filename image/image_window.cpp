@@ -20,14 +20,15 @@
 #include "core/numbers.h"
 #include "core/platform.h"
 #include "core/plot_helpers.h"
+#include "gui/colour_qt.h"
+#include "gui/event_guard_qt.h"
+#include "gui/platform_qt.h"
+#include "gui/view.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
 #include "image/pixel_selection.h"
 #include "image/preview.h"
 #include "image/result_display.h"
-#include "main/event_guard_qt.h"
-#include "main/platform_qt.h"
-#include "main/view.h"
 
 namespace kemu {
 
@@ -38,11 +39,6 @@ TFormat_2D* Format_2D = nullptr;
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
-
-QColor to_qcolor(colour c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
-}
 
 // preview_image as a QImage sharing its pixels; valid until preview_image changes size.
 QImage raster_view() {

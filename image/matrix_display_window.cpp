@@ -5,11 +5,11 @@
 
 #include "core/paths.h"
 #include "core/state.h"
+#include "gui/platform_qt.h"
+#include "gui/view.h"
 #include "image/eem_matrix.h"
 #include "image/image_view.h"
 #include "image/image_window.h"
-#include "main/platform_qt.h"
-#include "main/view.h"
 
 namespace kemu {
 

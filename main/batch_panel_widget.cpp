@@ -12,9 +12,9 @@
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/state.h"
+#include "gui/event_guard_qt.h"
+#include "gui/platform_qt.h"
 #include "image/image_view.h"
-#include "main/event_guard_qt.h"
-#include "main/platform_qt.h"
 
 namespace kemu {
 

@@ -9,14 +9,14 @@
 
 #include "core/errors.h"
 #include "core/platform.h"
+#include "gui/event_guard_qt.h"
+#include "gui/platform_qt.h"
+#include "gui/view.h"
 #include "image/eem_matrix.h"
 #include "image/matrix_display_window.h"
 #include "main/display_items.h"
-#include "main/event_guard_qt.h"
 #include "main/file_commands.h"
 #include "main/menu_items_qt.h"
-#include "main/platform_qt.h"
-#include "main/view.h"
 
 namespace kemu {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu {
 

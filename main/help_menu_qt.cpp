@@ -6,9 +6,9 @@
 #include "core/paths.h"
 #include "core/platform.h"
 #include "dialogs/TAboutBox.h"
-#include "main/event_guard_qt.h"
+#include "gui/event_guard_qt.h"
+#include "gui/view.h"
 #include "main/menu_items_qt.h"
-#include "main/view.h"
 
 namespace kemu {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu {
 

@@ -15,10 +15,10 @@
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
-#include "main/event_guard_qt.h"
+#include "gui/event_guard_qt.h"
+#include "gui/platform_qt.h"
 #include "main/file_menu_qt.h"
 #include "main/main_window.h"
-#include "main/platform_qt.h"
 #include "main/startup.h"
 
 namespace {

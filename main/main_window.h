@@ -8,11 +8,11 @@
 // - Each menu is a struct of its QMenu and QActions (program names as object names, captions as
 //   given) in main/<menu>_menu_qt.h, built by create_<menu>_menu(menuBar()) and connected by
 //   install_<menu>_menu(menu, window, owner): window is this window as a window_view
-//   (main/view.h: the plot, update_GUI, progress bar, closing), owner its QWidget (parent of the
+//   (gui/view.h: the plot, update_GUI, progress bar, closing), owner its QWidget (parent of the
 //   dialogs and the connections' context). A menu's commands go into its own file pair; this
 //   window only calls create_ and install_ once (see create_menus).
 // - The drivers reach the window as main_view and fit_panels (main/inversion.h); other windows as
-//   main_window_view() (main/view.h). Nothing outside includes this header except main.cpp and
+//   main_window_view() (gui/view.h). Nothing outside includes this header except main.cpp and
 //   the tests.
 // - Menu items that the window's creation hides are hidden here (FormCreate); a menu file keeps
 //   the visibility its commands change.
@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QSize>
 
+#include "gui/view.h"
 #include "main/display_menu_qt.h"
 #include "main/file_menu_qt.h"
 #include "main/help_menu_qt.h"
@@ -28,7 +29,6 @@
 #include "main/options_menu_qt.h"
 #include "main/startup.h"
 #include "main/tools_menu_qt.h"
-#include "main/view.h"
 #include "main/window_controls_widget.h"
 
 class QCloseEvent;

@@ -16,10 +16,10 @@
 #include "dialogs/TPopup_FitTuning.h"
 #include "dialogs/TPopup_Fitparameters.h"
 #include "dialogs/TPopup_Reconstruct.h"
+#include "gui/event_guard_qt.h"
+#include "gui/view.h"
 #include "image/image_options_window.h"
-#include "main/event_guard_qt.h"
 #include "main/menu_items_qt.h"
-#include "main/view.h"
 #include "model/fit_engine.h"
 
 namespace kemu {

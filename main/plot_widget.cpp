@@ -12,7 +12,7 @@
 
 #include "core/numbers.h"
 #include "core/plot_helpers.h"
-#include "main/platform_qt.h"
+#include "gui/platform_qt.h"
 
 namespace kemu {
 
@@ -49,11 +49,6 @@ bool in_x_range(double x) {
 }
 
 }  // namespace
-
-QColor to_qcolor(colour c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
-}
 
 PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "gui/colour_qt.h"
 
 class QPainter;
 
@@ -22,9 +23,6 @@ struct plot_rect {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool operator==(const plot_rect&) const = default;
 };
-
-// A platform colour value ($00BBGGRR) as a Qt colour.
-QColor to_qcolor(colour c);
 
 class PlotWidget : public QWidget {
   Q_OBJECT

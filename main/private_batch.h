@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu {
 

@@ -5,7 +5,7 @@
 
 #include "core/numbers.h"
 #include "core/state.h"
-#include "main/platform_qt.h"
+#include "gui/platform_qt.h"
 #include "model/fit_engine.h"
 
 namespace kemu {

@@ -4,7 +4,7 @@
 // main_view.
 #pragma once
 
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu {
 

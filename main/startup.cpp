@@ -27,14 +27,8 @@ bool began = false;
 bool settings_complete = false;
 bool shut = false;
 
-bool end_requested = false;
-int end_code = 0;
-void (*termination_handler)(int) = nullptr;
-
 void reset_startup() {
   began = settings_complete = shut = false;
-  end_requested = false;
-  end_code = 0;
 }
 const bool registered = add_reset_hook(reset_startup);
 
@@ -119,26 +113,6 @@ window_geometry scale_window_layout(int pixels_per_inch, int screen_height) {
       *size = scaled(*size);
   }
   return g;
-}
-
-void request_termination(int exit_code) {
-  if (!end_requested) {
-    end_requested = true;
-    end_code = exit_code;
-  }
-  if (termination_handler) termination_handler(end_code);
-}
-
-bool termination_requested() {
-  return end_requested;
-}
-
-int requested_exit_code() {
-  return end_code;
-}
-
-void set_termination_handler(void (*handler)(int)) {
-  termination_handler = handler;
 }
 
 namespace {

@@ -1,9 +1,12 @@
 // The program's entry and exit around the windows: the preparation of the model state before any
 // window exists, the shut-down, the main window's scaling to the screen, and the request to end
-// the program. Reads and writes the global state (core/state.h) and program_folder.
+// the program (core/termination.h). Reads and writes the global state (core/state.h) and
+// program_folder.
 #pragma once
 
 #include <string>
+
+#include "core/termination.h"
 
 namespace kemu {
 
@@ -40,14 +43,6 @@ struct window_geometry {
 // when dpi_factor exceeds 1, the window size and the thirteen layout sizes (panel_width ...
 // y_caption_shift) are multiplied by it and rounded, halves to even.
 window_geometry scale_window_layout(int pixels_per_inch, int screen_height);
-
-// Asks the program to end with exit_code once the current handler returns (the unattended Start,
-// "the program ends" inside a handler). The first request's code is kept.
-void request_termination(int exit_code = 0);
-bool termination_requested();
-int requested_exit_code();
-// Called by request_termination, e.g. to leave a running message loop; nullptr for none.
-void set_termination_handler(void (*handler)(int exit_code));
 
 // SIGINT and SIGTERM in an unattended run: a signal is only noted, and the run takes it as the
 // Pause key pressed and answered with Yes (through the platform's Pause-key query): it stops after

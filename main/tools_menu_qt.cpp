@@ -5,14 +5,14 @@
 
 #include "core/state.h"
 #include "dialogs/TFormRbottom.h"
+#include "gui/event_guard_qt.h"
+#include "gui/view.h"
 #include "image/analysis_tools.h"
 #include "image/averaged_spectra.h"
 #include "image/image_window.h"
 #include "image/result_image.h"
-#include "main/event_guard_qt.h"
 #include "main/image_difference.h"
 #include "main/menu_items_qt.h"
-#include "main/view.h"
 
 namespace kemu {
 namespace {

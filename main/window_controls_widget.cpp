@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/state.h"
-#include "main/event_guard_qt.h"
+#include "gui/event_guard_qt.h"
+#include "gui/view.h"
 #include "main/parameter_activity.h"
-#include "main/view.h"
 
 namespace kemu {
 

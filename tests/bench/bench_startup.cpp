@@ -16,8 +16,8 @@
 #include <exception>
 
 #include "core/platform.h"
+#include "gui/platform_qt.h"
 #include "main/main_window.h"
-#include "main/platform_qt.h"
 #include "main/startup.h"
 #endif
 

@@ -6,12 +6,12 @@
 #include <QApplication>
 
 #include "core/state.h"
+#include "gui/view.h"
 #include "image/eem_matrix.h"
 #include "image/envi_header.h"
 #include "image/image_window.h"
 #include "image/matrix_display_window.h"
 #include "image/preview.h"
-#include "main/view.h"
 #include "tests/image/image_fixture.h"
 #include "tests/support/application_qt.h"
 #include "tests/support/null_view.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu::testing {
 

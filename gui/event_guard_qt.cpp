@@ -1,4 +1,4 @@
-#include "main/event_guard_qt.h"
+#include "gui/event_guard_qt.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "core/platform.h"
-#include "main/startup.h"
+#include "core/termination.h"
 
 namespace kemu {
 

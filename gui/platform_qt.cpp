@@ -1,4 +1,4 @@
-#include "main/platform_qt.h"
+#include "gui/platform_qt.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -14,7 +14,7 @@
 
 #include "core/codepage.h"
 #include "core/paths.h"
-#include "main/event_guard_qt.h"
+#include "gui/event_guard_qt.h"
 
 namespace kemu {
 

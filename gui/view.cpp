@@ -1,4 +1,4 @@
-#include "main/view.h"
+#include "gui/view.h"
 
 namespace kemu {
 
