@@ -11,6 +11,7 @@
 // angles, air masses, aerosol factor, Fresnel factors, the type I backscattering factor) is
 // computed once per evaluation of the model: a fit_channel_loop covers a loop over channels in
 // which par and the settings stay as they are; a call outside such a loop computes them afresh.
+// What is kept, and when it is taken again, is said in one place: model/fit_memo.h.
 #pragma once
 
 namespace kemu {
@@ -31,13 +32,10 @@ class fit_channel_loop {
 };
 
 // Marks one simplex run, in which the input spectra stay as they are: terms that depend only on
-// them and on a few parameters (the specular reflection, the atmosphere of a modelled Ed, the
-// bottom reflectances, which phytoplankton classes add nothing) are kept per channel from one
-// evaluation of evaluate_model_channels to the next, and taken again while those parameters keep
-// their values. The remote sensing reflectance then runs over the fit channels gathered into
-// plain arrays, and the intermediate values it stores (acalc, bbcalc, omegab, frs, Q_spectrum,
-// Kd, kLuW, kLuB, Rsurf) reach their records when the run ends or a model function is called.
-// Not enabled: nothing is kept (a fit that recomputes input spectra for each point).
+// them and on a few parameters are kept from one evaluation of evaluate_model_channels to the
+// next, and the remote sensing reflectance runs over the fit channels gathered into plain arrays
+// (rules 3 and 4 of model/fit_memo.h). Not enabled: nothing is kept (a fit that recomputes input
+// spectra for each point).
 class fit_terms_scope {
  public:
   explicit fit_terms_scope(bool enabled);
