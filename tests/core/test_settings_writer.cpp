@@ -141,10 +141,11 @@ TEST_F(SettingsWriterTest, PlainSaveOfTheBundledFilesIsStable) {
     for (const settings_row& r : settings_layout()) {
       const std::size_t i = static_cast<std::size_t>(r.row - 1);
       EXPECT_TRUE(after.rows[i] == before.rows[i]) << "row " << r.row << ": " << o[i];
-      if (r.kind != row_kind::comment && r.kind != row_kind::text)
+      if (r.kind != row_kind::comment && r.kind != row_kind::text) {
         EXPECT_EQ(comment_behind(o[i], testing::values_in_row(r)),
                   comment_behind(t[i], testing::values_in_row(r)))
             << "row " << r.row << ": " << o[i];
+      }
     }
     write_INI(out, file("again.ini"));
     EXPECT_EQ(read_file(file("again.ini")), read_file(out));
@@ -345,8 +346,9 @@ TEST_F(SettingsWriterTest, ShortTemplateGivesTheRowsItLacks) {
   const std::vector<std::string> o = lines_of(out);
   ASSERT_EQ(o.size(), static_cast<std::size_t>(extended_settings_rows));
   for (std::size_t k = 0; k < 405; ++k)
-    if (layout_row(static_cast<int>(k + 1)).form == write_form::copy)
+    if (layout_row(static_cast<int>(k + 1)).form == write_form::copy) {
       EXPECT_EQ(o[k], bundled[k]) << "row " << k + 1;
+    }
   EXPECT_EQ(o[405], "");  // a comment row the template lacks
   EXPECT_EQ(o[411], "123     ");
   EXPECT_EQ(o[436], "    2.50        1        1        0      100   1  1   ");
