@@ -370,8 +370,9 @@ bool read_INI() {
 parsed_settings parse_settings(std::string_view text, const std::string& path) {
   parsed_settings out;
   settings_cursor in(path, split_lines(text, line_ends::each_line));
+  const std::vector<settings_row> layout = settings_layout();
   try {
-    for (const settings_row& r : settings_layout()) {
+    for (const settings_row& r : layout) {
       // Files written before the later rows existed end here; those settings keep their values.
       if (r.row > settings_rows && (in.at_end() || (r.kind != row_kind::comment && in.row_blank())))
         break;
@@ -398,7 +399,6 @@ parsed_settings parse_settings(std::string_view text, const std::string& path) {
   }
   // What the rows that the file lacks read as.
   if (!out.warning.empty()) {
-    const std::vector<settings_row> layout = settings_layout();
     for (std::size_t i = out.rows.size(); i < static_cast<std::size_t>(settings_rows); ++i)
       out.rows.push_back(missing_value(layout[i]));
   }

@@ -315,10 +315,6 @@ std::string write_string_in_line(const std::string& template_row, const std::str
   return out;
 }
 
-std::string write_string_line(const std::string& text) {
-  return text;
-}
-
 std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p) {
   std::string s;
   for (double v : {p.fw, p.default_, p.actual, p.min, p.max})
@@ -349,7 +345,8 @@ std::string settings_row_text(const settings_row& r, const std::string& template
     case write_form::program_line:
       return "KEMU4.EXE " + version_text;
     case write_form::text:
-      return write_string_line(*static_cast<const std::string*>(r.target));
+      // File and folder names and masks are written as they are (names may hold commas).
+      return *static_cast<const std::string*>(r.target);
     case write_form::value_int:
       // Integers are never cut: the reader takes no exponent, and a cut integer is another number.
       return write_value_in_line(template_row, format_int(integer_of(r)), r.width);

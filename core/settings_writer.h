@@ -42,8 +42,6 @@ std::string write_value_in_line(const std::string& template_row, const std::stri
 // `text` over the first characters of the row (commas become points); a shorter row is extended.
 // For colours, which fill the nine columns that the reader takes.
 std::string write_string_in_line(const std::string& template_row, const std::string& text);
-// A text row (file and folder names, masks): the text alone, as it is.
-std::string write_string_line(const std::string& text);
 // A parameter row: fw, default, actual, min, max right-aligned in 8 and a blank each, fit and sv
 // right-aligned in 3, three blanks, then the template's comment from column 55.
 std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p);

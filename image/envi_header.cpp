@@ -672,10 +672,10 @@ std::string wavelength_table(const std::string& FileName) {
   return t;
 }
 
-}  // namespace
-
-void save_wavelengths(const std::string& FileName) {
-  const std::string file = lambda_table_file();
+// Writes `table` (wavelength_table of image FileName) to `file` (lambda_table_file(), "" when no
+// folder can take it), or warns why it was not written.
+void write_wavelength_table(const std::string& file, const std::string& table,
+                            const std::string& FileName) {
   std::string problem;
   if (file.empty()) {
     problem = unwritable_folder_reason(join_path("data", "resample"));
@@ -688,7 +688,7 @@ void save_wavelengths(const std::string& FileName) {
   if (problem.empty()) {
     try {
       text_writer w(file);
-      w.write(wavelength_table(FileName));
+      w.write(table);
       w.commit();
     } catch (const io_error& e) {
       problem = e.what();
@@ -698,6 +698,12 @@ void save_wavelengths(const std::string& FileName) {
     warn("The wavelength table " + (file.empty() ? std::string("lambda.txt") : file) + " of " +
          FileName + " was not written: " + problem +
          ". It only records the image's wavelengths, which become the grid as they are.");
+}
+
+}  // namespace
+
+void save_wavelengths(const std::string& FileName) {
+  write_wavelength_table(lambda_table_file(), wavelength_table(FileName), FileName);
 }
 
 namespace {
@@ -788,18 +794,20 @@ void Read_Envi_Header(const std::string& FileName) {
   if (!flag_lambda) return;
 
   refuse_unusable_grid(header);
-  save_wavelengths(FileName);
+  const std::string table_file = lambda_table_file();
+  const std::string table = wavelength_table(FileName);
+  write_wavelength_table(table_file, table, FileName);
   fl_x_file = true;
-  const std::string table = lambda_table_file();
-  x_axis->FName =
-      table.empty() ? resolve_path(join_path(join_path("data", "resample"), "lambda.txt")) : table;
+  x_axis->FName = table_file.empty()
+                      ? resolve_path(join_path(join_path("data", "resample"), "lambda.txt"))
+                      : table_file;
   x_axis->Header = 5;
   x_axis->XColumn = 2;
   x_axis->YColumn = 3;
   // Every input spectrum is prepared for the image's grid as at start. The grid is the table as
   // written, whether or not the file could be written. The image's channels must not run on a
   // grid that did not load.
-  prepare_grid_and_inputs(wavelength_table(FileName));
+  prepare_grid_and_inputs(table);
   fl_x_file = true;
 }
 
