@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -21,6 +22,19 @@ constexpr int narrowest = 500;
 std::string extension_of(const std::string& name) {
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Where the picker opens for a field: its folder as the runs resolve it (empty: the program's
+// folder), or the nearest folder above it that exists, since a result folder is made by the first
+// run and a missing one would send the picker to the working directory.
+std::string picker_start(const std::string& field) {
+  std::string folder = field.empty() ? program_folder : resolve_path(field);
+  while (!folder.empty() && !folder_exists(folder)) {
+    const std::string parent = folder_of(folder);
+    if (parent == folder) break;
+    folder = parent;
+  }
+  return folder.empty() ? program_folder : folder;
 }
 
 }  // namespace
@@ -69,15 +83,19 @@ TFormDir::TFormDir(QWidget* parent) : option_dialog("Directories", parent) {
         {.control = r.edit, .name = r.caption, .setting = r.folder, .kind = field_kind::text});
     QLineEdit* edit = r.edit;
     connect(r.button, &QPushButton::clicked, this, [edit] {
-      const std::string chosen =
-          the_platform().pick_folder("Select folder", utf8_to_cp1252(edit->text().toStdString()));
+      const std::string chosen = the_platform().pick_folder(
+          "Select folder", picker_start(utf8_to_cp1252(edit->text().toStdString())));
       if (!chosen.empty()) edit->setText(QString::fromStdString(cp1252_to_utf8(chosen)));
     });
   }
-  // Result folders are chosen with their buttons only.
+  // Result folders are chosen with their buttons only; their fields have the dialog's background
+  // so that they do not look as if typing could change them.
   for (QLineEdit* e : {EditDirSaveFw, EditDirSaveInv, EditDirSaveFit}) {
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::ClickFocus);
+    QPalette look = e->palette();
+    look.setColor(QPalette::Base, look.color(QPalette::Window));
+    e->setPalette(look);
   }
   auto* layout = new QVBoxLayout(page());
   layout->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,7 @@
 #include "dialogs/option_widgets.h"
 #include "image/image_file.h"
 #include "image/image_window.h"
+#include "image/result_display.h"
 
 namespace kemu {
 namespace {
@@ -288,7 +289,12 @@ void show_image_options(const TOptions_2D& d) {
   if (!d.fl_redraw_2D || Format_2D == nullptr) return;
   const busy_cursor busy;
   if (d.fl_import_2D && !Format_2D->picture_shown()) import_RGB();
-  create_mask();
+  // A result image is masked by its iteration band, as when it was loaded; the mask limits are
+  // those of the hyperspectral images and would leave out every fitted pixel.
+  if (result_image_shown())
+    mask_fitted_pixels();
+  else
+    create_mask();
   Format_2D->redraw_image();
 }
 

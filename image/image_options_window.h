@@ -53,8 +53,8 @@ class TOptions_2D : public dialogs::option_dialog {
 };
 
 // After OK and set_temp_parameters: when the shown image can be redrawn (fl_redraw_2D), rebuilds
-// its mask, planes and preview with the busy cursor, reading the planes again for a new mask band
-// or mode (fl_import_2D).
+// its mask (a result image's from its iteration band), planes and preview with the busy cursor,
+// reading the planes again for a new mask band or mode (fl_import_2D).
 void show_image_options(const TOptions_2D& d);
 // The Options menu's "2D": shows the dialog modally; on OK writes the settings and shows them on
 // the open image (show_image_options). True on OK.

@@ -65,6 +65,9 @@ void load_measurement(const std::string& path) {
   meas_loaded = true;
   flag_readfile = false;
   flag_fw_values = false;
+  // The plot no longer shows a pixel or a rectangle of an image: a saved table names the file.
+  flag_from_image = false;
+  flag_image_avg = false;
 
   set_y_caption();
   if (spec_type == 2 && fl_Rrs)

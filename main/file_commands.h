@@ -16,8 +16,9 @@ namespace kemu {
 // scaled when fl_scale (offset added when fl_offset too); day of year and sun zenith from the file
 // when asked; copied into the model record of spec_type under y_axis_caption (Ed times mult_Ed
 // when fl_Ed, the measurement times mult_Rrs for Rrs when fl_Rrs) and into slot 1; the next Start
-// fits it. A file that cannot be read is a kemu::io_error naming it, with the previous
-// measurement, plot and mode kept.
+// fits it, and the plot no longer counts as taken from an image (flag_from_image and
+// flag_image_avg cleared). A file that cannot be read is a kemu::io_error naming it, with the
+// previous measurement, plot and mode kept.
 void load_measurement(const std::string& path);
 
 // Shows S alone in slot 1 under its caption as y-axis caption ("Calculated spectrum" above the

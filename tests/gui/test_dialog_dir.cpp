@@ -1,8 +1,11 @@
-// "Directories": the batch mask's folder and the result folders, chosen with the folder picker or
-// typed; the mask keeps its extension and is rebuilt only when its folder changed.
+// "Directories": the batch mask's folder, chosen with the folder picker or typed, and the result
+// folders, chosen with the picker only; the picker starts at the field's folder; the mask keeps
+// its extension and is rebuilt only when its folder changed.
 #include <gtest/gtest.h>
 
+#include <QPalette>
 #include <QPushButton>
+#include <filesystem>
 
 #include "core/paths.h"
 #include "dialogs/TFormDir.h"
@@ -82,6 +85,64 @@ TEST_F(dir_test, chosen_folders_are_stored_on_ok) {
       if (!(c.expected_change.*field).empty()) expected.*field = c.expected_change.*field;
     EXPECT_EQ(dir_settings::now(), expected);
   }
+}
+
+// The picker opens at the field's folder, a relative one in the program's folder as the runs
+// take it, and at the nearest folder that exists when the field's is not made yet; never in the
+// working directory.
+TEST_F(dir_test, the_picker_opens_at_the_folder_of_its_field) {
+  testing::temp_folder program;
+  const std::string kept_folder = program_folder;
+  program_folder = program.path() + "/";
+  for (const char* sub : {"results_fits", "spectra", "elsewhere"})
+    std::filesystem::create_directory(program.file(sub));
+  const struct {
+    const char* what;
+    QPushButton* TFormDir::*button;
+    std::string* setting;
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {"relative result folder", &TFormDir::ButtonDirSaveFit, &dir_svFit, "results_fits",
+       program.file("results_fits")},
+      {"absolute result folder", &TFormDir::ButtonDirSaveInv, &dir_svInv, program.file("elsewhere"),
+       program.file("elsewhere")},
+      {"no result folder", &TFormDir::ButtonDirSaveFw, &dir_svFwd, "", program.path()},
+      {"result folder not made yet", &TFormDir::ButtonDirSaveFit, &dir_svFit,
+       "results_fits/new/deeper", program.file("results_fits")},
+      {"relative batch mask", &TFormDir::ButtonDirLoad, &mask_ldBatch, "spectra\\*.txt",
+       program.file("spectra")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    *c.setting = c.value;
+    TFormDir d;
+    screen.p.folder_starts.clear();
+    (d.*c.button)->click();
+    ASSERT_EQ(screen.p.folder_starts.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(screen.p.folder_starts[0], c.expected))
+        << screen.p.folder_starts[0];
+  }
+  program_folder = kept_folder;
+}
+
+// The result fields show that they take no typing: text typed into them is not taken, the tab key
+// passes them by, and their background is not that of an editable field.
+TEST_F(dir_test, the_result_fields_are_read_only_and_look_it) {
+  TFormDir d;
+  d.show();
+  const QColor editable = d.EditFilesLoad->palette().color(QPalette::Base);
+  for (QLineEdit* e : {d.EditDirSaveFw, d.EditDirSaveInv, d.EditDirSaveFit}) {
+    SCOPED_TRACE(e->objectName().toStdString());
+    const QString shown = e->text();
+    e->setFocus();
+    QTest::keyClicks(e, "results_fits2");
+    EXPECT_EQ(e->text(), shown);
+    EXPECT_FALSE(e->focusPolicy() & Qt::TabFocus);
+    EXPECT_NE(e->palette().color(QPalette::Base), editable);
+  }
+  ASSERT_TRUE(d.set_temp_parameters());
+  EXPECT_EQ(dir_settings::now(), before);
 }
 
 TEST_F(dir_test, a_typed_batch_folder_is_what_is_stored) {

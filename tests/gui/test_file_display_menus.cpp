@@ -583,6 +583,46 @@ TEST_F(menus, a_click_after_a_drag_selects_that_one_pixel) {
   for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
+// A spectrum file loaded after a pixel or a rectangle of the image was shown is saved under its
+// own header, not as taken from the image.
+TEST_F(menus, a_spectrum_loaded_after_an_image_pixel_is_saved_as_a_file_spectrum) {
+  dir_svFwd = tmp.path();
+  form->show();
+  load_image(tmp.file("data/demo_image.bil"));
+  ASSERT_TRUE(flag_2D);
+  const struct {
+    const char* what;
+    std::function<void()> choose;
+  } shown[] = {
+      {"a clicked pixel",
+       [] {
+         QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {},
+                           QPoint(image_left + 20, image_top + 10));
+       }},
+      {"a dragged rectangle",
+       [] {
+         drag({2, 2}, {5, 6});
+       }},
+  };
+  const std::string example = tmp.file("data/example_Rrs.txt");
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.what);
+    c.choose();
+    ASSERT_TRUE(flag_from_image);
+    screen.p.open_results.push_back({example});
+    form->FileMenu.LoadSpec->trigger();
+    ASSERT_EQ(spec[1]->FName, example);
+    screen.p.save_results.push_back(tmp.file("loaded.txt"));
+    form->FileMenu.Speichern2->trigger();
+    const std::string saved = testing::read_file(tmp.file("loaded.txt"));
+    EXPECT_EQ(saved.rfind(y_axis_caption + "\r\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("Parameter values in files"), std::string::npos) << saved;
+    for (const char* image_line : {"image", "Selected", "Average spectrum"})
+      EXPECT_EQ(saved.find(image_line), std::string::npos) << image_line << " in\n" << saved;
+  }
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+}
+
 // A Display item puts its record into slot 1; Start still fits the loaded measurement, and in
 // the image window the chosen pixel.
 TEST_F(menus, start_fits_the_loaded_or_chosen_spectrum_not_what_a_display_item_showed) {
@@ -823,6 +863,31 @@ TEST_F(menus, start_refuses_to_invert_a_result_image) {
     EXPECT_FALSE(fs::exists(tmp.file("again.fit")));
     screen.p.save_results.clear();
   }
+}
+
+// Options > 2D confirmed unchanged over a result image of a run keeps its mask and preview: the
+// fitted pixels stay shown, although the mask limits are those of the hyperspectral images.
+TEST_F(menus, an_untouched_image_options_ok_keeps_a_result_image_as_shown) {
+  dir_svFit = tmp.path();
+  form->show();
+  load_image(tmp.file("data/demo_image.bil"));
+  ASSERT_TRUE(flag_invert);
+  const std::string result = tmp.file("demo_result.fit");
+  screen.p.save_results.push_back(result);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  ASSERT_TRUE(fs::is_regular_file(result));
+  load_image(result);
+  ASSERT_TRUE(flag_image);
+  ASSERT_LT(n_masked, hsi_samples * hsi_lines);
+  const frame_bool mask = mask_2D;
+  const int masked = n_masked;
+  const QImage preview = Format_2D->TheGraphic();
+
+  confirm(form->OptionsMenu.Opt_2D);
+  EXPECT_EQ(n_masked, masked);
+  EXPECT_EQ(mask_2D, mask);
+  EXPECT_EQ(Format_2D->TheGraphic(), preview);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
 TEST_F(menus, display_items_show_their_record_and_the_menu_offers_what_is_defined) {

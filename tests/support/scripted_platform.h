@@ -23,6 +23,8 @@ class scripted_platform : public platform {
   std::deque<std::vector<std::string>> open_results;
   std::deque<std::string> save_results;
   std::deque<std::string> folder_results;
+  // The folders the picker was opened at.
+  std::vector<std::string> folder_starts;
   std::deque<colour> colour_results;     // colours the picker chooses; when empty: cancelled
   std::vector<std::string> documents;    // paths given to open_document
   std::deque<pause_state> pause_script;  // one entry per query; when empty: not pressed
@@ -49,7 +51,8 @@ class scripted_platform : public platform {
     return take(open_results, std::vector<std::string>{});
   }
   std::string save_file(const file_dialog&) override { return take(save_results, std::string{}); }
-  std::string pick_folder(const std::string&, const std::string&) override {
+  std::string pick_folder(const std::string&, const std::string& start) override {
+    folder_starts.push_back(start);
     return take(folder_results, std::string{});
   }
   bool pick_colour(colour& c) override {
