@@ -43,8 +43,7 @@ class chained_images : public testing::state_test {
   void SetUp() override {
     testing::ensure_application();
     state_test::SetUp();
-    fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
-    fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+    testing::copy_program_folder(tmp);
     bundled_ini = testing::read_file(tmp.file("KEMU4.INI"));
     program_arguments.clear();
     start();
