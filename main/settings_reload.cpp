@@ -51,7 +51,8 @@ void keep(std::vector<unsigned char>& out, void* target) {
 
 // The prepared model of the current settings, as the start prepares it.
 void prepare_for_settings() {
-  const std::string problem = prepare_model({.new_settings = true, .clear_computed = true});
+  const std::string problem =
+      prepare_model({.new_settings = true, .clear_computed = true, .keep_curves = true});
   if (!problem.empty()) throw io_error(problem);
 }
 

@@ -58,7 +58,8 @@ void prepare_model_state(const std::string& program_file) {
   settings_complete = read_INI();
   // Before par takes the parameter records, which the preparation does.
   take_reflection_factors_from_angles();
-  const std::string problem = prepare_model({.new_settings = true, .clear_computed = true});
+  const std::string problem =
+      prepare_model({.new_settings = true, .clear_computed = true, .keep_curves = true});
   if (!problem.empty()) throw program_end("Error", problem);
 }
 

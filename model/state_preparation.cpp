@@ -74,9 +74,10 @@ std::string prepare_model(const preparation& p) {
                             ? std::optional<std::string_view>(*kept_image_grid)
                             : std::nullopt);
   set_fit_ranges();
-  if (!p.keep_curves) nspectra = 0;
 
-  if (grid_now() != before) {
+  const bool grid_changed = grid_now() != before;
+  if (!p.keep_curves || grid_changed) nspectra = 0;
+  if (grid_changed) {
     // A record computed again since holds other values; one cleared now is noted anew.
     std::erase_if(replaced_grid_records, [](const auto& r) {
       return !r.first->ParText.empty() || !(r.first->y == r.second);

@@ -22,7 +22,7 @@ struct preparation {
   bool new_settings = false;
   // Every computed record is cleared, also when the grid stays as it was.
   bool clear_computed = false;
-  // The shown curves stay (else nspectra := 0).
+  // The shown curves stay while the grid does (else nspectra := 0).
   bool keep_curves = false;
   // The wavelength table of an image's grid (as load_input_spectra takes it); it becomes the grid
   // kept for the image while it is shown.
