@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/component_spectra.h"
 #include "core/errors.h"
-#include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform.h"
@@ -17,7 +15,7 @@
 #include "core/state.h"
 #include "core/text_file.h"
 #include "image/band_grid.h"
-#include "model/fit_engine.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 
@@ -805,20 +803,11 @@ void Read_Envi_Header(const std::string& FileName) {
   x_axis->XColumn = 2;
   x_axis->YColumn = 3;
   // Every input spectrum is prepared for the image's grid as at start. The grid is the table as
-  // written, whether or not the file could be written. The image's channels must not run on a
-  // grid that did not load.
-  prepare_grid_and_inputs(table);
+  // built here, whether or not the file could be written, and stays so while the image is shown.
+  // The image's channels must not run on a grid that did not load.
+  if (const std::string problem = prepare_model({.image_grid = table}); !problem.empty())
+    throw io_error(problem);
   fl_x_file = true;
-}
-
-void prepare_grid_and_inputs(std::optional<std::string_view> wavelength_text) {
-  load_error_text.clear();
-  prepare_input_spectra(wavelength_text);
-  if (!load_error_text.empty()) throw io_error(load_error_text);
-  if (flag_Y_exp) calc_aY_exp(flag_fw_values ? S.fw : S.actual);
-  calc_bbS();
-  set_fit_ranges();
-  nspectra = 0;
 }
 
 }  // namespace kemu

@@ -46,15 +46,6 @@ extern int hsi_byte_order;
 // two and increase, else the header is refused naming it and the bands.
 void Read_Envi_Header(const std::string& FileName);
 
-// The wavelength grid and every model input spectrum prepared anew as the wavelength-file
-// settings now give them (prepare_input_spectra, as the start prepares them), then what depends on
-// the grid: the exponential Gelbstoff spectrum when flag_Y_exp, the particle backscattering and
-// the fit ranges; no curve is shown (nspectra 0). Used when an image's grid replaces the
-// settings' one and when the settings' grid comes back. A file that cannot be read is a
-// kemu::io_error with its message (load_error_text). wavelength_text: the grid's table as
-// load_input_spectra takes it, for an image's grid whose table file may not have been written.
-void prepare_grid_and_inputs(std::optional<std::string_view> wavelength_text = std::nullopt);
-
 // The image settings a header reads, with the warnings and the refusal of its reading.
 struct envi_header {
   int samples = 0, lines = 0, bands = 0, offset = 0;

@@ -29,6 +29,7 @@
 #include "image/pixel_selection.h"
 #include "image/preview.h"
 #include "image/result_display.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 
@@ -219,11 +220,8 @@ void TFormat_2D::FormClose() {
   emit_captions(false);
   // The settings' wavelength grid and input spectra again, not the image's bands. What cannot be
   // read is said, and the program goes on with what was.
-  try {
-    prepare_grid_and_inputs();
-  } catch (const io_error& e) {
-    the_platform().show_message(message_kind::warning, "", e.what());
-  }
+  if (const std::string problem = prepare_model(); !problem.empty())
+    the_platform().show_message(message_kind::warning, "", problem);
   if (window_view* w = main_window_view()) w->image_window_changed();
   canvas_->update();
 }

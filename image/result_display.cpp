@@ -14,18 +14,23 @@ namespace kemu {
 
 namespace {
 
-struct display_bands {
+// What an image replaces for itself: the display and mask bands of every image, and the divisor
+// of raw samples and the layout of a result image.
+struct replaced_settings {
   bool kept = false;
-  int red = 0, green = 0, blue = 0, mask = 0;
-  bool rgb = false;
+  shown_bands bands;
+  bool result = false;
   float scale_factor = 1;
+  int samples = 0, lines = 0, band_count = 0, header_offset = 0;
+  std::uint8_t data_type = 0, interleave = 0;
+  float lambda_factor = 1;
 };
-display_bands kept_bands;
+replaced_settings kept_bands;
 bool result_shown = false;
 std::vector<std::string> result_names;
 
 const bool hooked = add_reset_hook([] {
-  kept_bands = display_bands();
+  kept_bands = replaced_settings();
   result_shown = false;
   result_names.clear();
 });
@@ -51,12 +56,30 @@ std::string result_band_name(int b) {
 
 }  // namespace
 
+shown_bands shown_bands_now() {
+  return {hsi_band_R, hsi_band_G, hsi_band_B, hsi_band_mask, hsi_RGB_mode};
+}
+
 void keep_display_bands() {
-  kept_bands = {true,          hsi_band_R,   hsi_band_G,      hsi_band_B,
-                hsi_band_mask, hsi_RGB_mode, hsi_scale_factor};
+  kept_bands = {
+      true,      shown_bands_now(), false,         hsi_scale_factor, hsi_samples,      hsi_lines,
+      hsi_bands, hsi_header_offset, hsi_data_type, hsi_interleave,   hsi_lambda_factor};
+}
+
+void take_changed_bands_as_kept(const shown_bands& before) {
+  // A result image's bands hold its fitted parameters, which no other image has.
+  if (!kept_bands.kept || kept_bands.result) return;
+  const shown_bands now = shown_bands_now();
+  shown_bands& k = kept_bands.bands;
+  if (now.red != before.red) k.red = now.red;
+  if (now.green != before.green) k.green = now.green;
+  if (now.blue != before.blue) k.blue = now.blue;
+  if (now.mask != before.mask) k.mask = now.mask;
+  if (now.rgb != before.rgb) k.rgb = now.rgb;
 }
 
 void choose_result_bands(const std::string& image) {
+  kept_bands.result = true;
   // Fitted parameters first, then the residual and the iteration count.
   const int fitted = std::max(hsi_bands - 2, 1);
   hsi_band_B = 1;
@@ -92,12 +115,21 @@ void restore_display_bands() {
 
 void put_back_display_bands() {
   if (!kept_bands.kept) return;
-  hsi_band_R = kept_bands.red;
-  hsi_band_G = kept_bands.green;
-  hsi_band_B = kept_bands.blue;
-  hsi_band_mask = kept_bands.mask;
-  hsi_RGB_mode = kept_bands.rgb;
-  hsi_scale_factor = kept_bands.scale_factor;
+  const replaced_settings& k = kept_bands;
+  hsi_band_R = k.bands.red;
+  hsi_band_G = k.bands.green;
+  hsi_band_B = k.bands.blue;
+  hsi_band_mask = k.bands.mask;
+  hsi_RGB_mode = k.bands.rgb;
+  if (!k.result) return;
+  hsi_scale_factor = k.scale_factor;
+  hsi_samples = k.samples;
+  hsi_lines = k.lines;
+  hsi_bands = k.band_count;
+  hsi_header_offset = k.header_offset;
+  hsi_data_type = k.data_type;
+  hsi_interleave = k.interleave;
+  hsi_lambda_factor = k.lambda_factor;
 }
 
 bool result_image_shown() {

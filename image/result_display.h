@@ -2,9 +2,11 @@
 // the iteration count, so the display bands and mask that suit the hyperspectral images would
 // show nothing. While it is shown, blue, green and red are the first three fitted parameters and
 // the used pixels those that were fitted; its bands are named as its header names them, and a
-// pixel's values are shown by those names instead of as a spectrum over the grid. The settings of
-// the other images come back when the window closes. Reads and writes hsi_band_R/G/B,
-// hsi_band_mask, hsi_RGB_mode, hsi_scale_factor, mask_2D and n_masked; reads band_name.
+// pixel's values are shown by those names instead of as a spectrum over the grid. The display
+// bands any image fits to itself, and the layout of a result image, are kept aside while it is
+// shown and come back when the window closes. Reads and writes hsi_band_R/G/B, hsi_band_mask,
+// hsi_RGB_mode, hsi_scale_factor, the image layout (hsi_samples, hsi_lines, hsi_bands, offset,
+// data type, interleave, x scale), mask_2D and n_masked; reads band_name.
 #pragma once
 
 #include <string>
@@ -15,12 +17,22 @@
 
 namespace kemu {
 
-// Keeps the display bands, the mask band, the three-band switch and the divisor of raw samples
-// (before the header is read, which fits the bands to the image's).
+// The display bands, the mask band and the three-band switch.
+struct shown_bands {
+  int red = 0, green = 0, blue = 0, mask = 0;
+  bool rgb = false;
+};
+shown_bands shown_bands_now();
+// Keeps the display bands, the mask band, the three-band switch, the divisor of raw samples and
+// the image layout (before the header of an image is read, which fits the bands to the image's
+// and may bring its default bands): the bands are the image's own until it closes.
 void keep_display_bands();
+// After the image options dialog confirmed while an image is shown: the bands it changed
+// (against `before`) are the user's, kept for after the image; not for a result image.
+void take_changed_bands_as_kept(const shown_bands& before);
 // After the header of the result image `image`: blue, green, red := fitted parameters 1, 2, 3 (as
 // far as there are), the mask band := the iteration count (the last band); the band names are
-// taken from its header.
+// taken from its header. Its divisor and layout are its own too.
 void choose_result_bands(const std::string& image);
 // After import_RGB: the pixels with an iteration count of at least 1 are used.
 void mask_fitted_pixels();

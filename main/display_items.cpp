@@ -1,6 +1,7 @@
 #include "main/display_items.h"
 
 #include "core/numbers.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 
@@ -168,19 +169,27 @@ bool item_offered(const display_item& item) {
   return false;
 }
 
+bool item_of_replaced_grid(const display_item& item) {
+  return (item.rule == item_rule::defined || item.rule == item_rule::depth) &&
+         item.record != nullptr && made_on_replaced_grid(*item.record());
+}
+
 bool submenu_offered(int submenu) {
   const display_submenu& s = display_submenus().at(static_cast<std::size_t>(submenu));
   if (s.rule == submenu_rule::kept) return true;
   if (s.rule == submenu_rule::hidden) return false;
   for (const display_item& i : display_items())
-    if (i.submenu == submenu && i.counted && i.rule != item_rule::separator && item_offered(i))
+    if (i.submenu == submenu && i.counted && i.rule != item_rule::separator &&
+        (item_offered(i) || item_of_replaced_grid(i)))
       return true;
   return false;
 }
 
 std::string item_caption(const display_item& item) {
-  if (item.rule == item_rule::depth) return std::to_string(round_to_integer(pEd)) + " % depth";
-  return item.caption;
+  const std::string caption = item.rule == item_rule::depth
+                                  ? std::to_string(round_to_integer(pEd)) + " % depth"
+                                  : std::string(item.caption);
+  return item_of_replaced_grid(item) ? caption + replaced_grid_word : caption;
 }
 
 }  // namespace kemu

@@ -95,7 +95,9 @@ void update_Menu(display_menu& m) {
   const std::vector<display_item>& items = display_items();
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (m.items[k] == nullptr) continue;
-    m.items[k]->setVisible(item_offered(items[k]));
+    const bool replaced = item_of_replaced_grid(items[k]);
+    m.items[k]->setVisible(item_offered(items[k]) || replaced);
+    m.items[k]->setEnabled(!replaced);
     m.items[k]->setText(to_qt(item_caption(items[k])));
   }
   for (std::size_t s = 0; s < m.submenus.size(); ++s)

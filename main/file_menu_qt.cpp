@@ -149,7 +149,7 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
   if (Format_2D == nullptr) new TFormat_2D(owner);
   Format_2D->setWindowTitle(to_qt(file_name_of(path)));
   flag_mapinfo = false;
-  if (kind == image_kind::result) keep_display_bands();
+  keep_display_bands();
   // A picture has no header; its size is the picture's.
   if (kind == image_kind::picture) {
     hsi_samples = picture.width();

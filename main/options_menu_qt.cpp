@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QMenuBar>
 
-#include "core/input_spectra_update.h"
 #include "core/platform.h"
-#include "core/spectrum_files.h"
 #include "core/state.h"
 #include "dialogs/TFormData.h"
 #include "dialogs/TFormDataFormat.h"
@@ -20,7 +18,7 @@
 #include "gui/view.h"
 #include "image/image_options_window.h"
 #include "main/menu_items_qt.h"
-#include "model/fit_engine.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 namespace {
@@ -65,12 +63,8 @@ void Display1Click(window_view& window, QWidget* owner) {
 void General1Click(window_view& window, QWidget* owner) {
   dialogs::TFormGeneral d(owner);
   if (!confirmed(d)) return;
-  load_error_text.clear();
-  prepare_input_spectra();
-  set_fit_ranges();
-  if (!load_error_text.empty())
-    the_platform().show_message(message_kind::warning, "", load_error_text);
-  nspectra = 0;
+  if (const std::string problem = prepare_model(); !problem.empty())
+    the_platform().show_message(message_kind::warning, "", problem);
   window.update_GUI();
 }
 

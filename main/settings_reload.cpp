@@ -4,14 +4,10 @@
 #include <exception>
 #include <type_traits>
 
-#include "core/colour_table.h"
 #include "core/errors.h"
-#include "core/input_spectra_update.h"
 #include "core/settings_layout.h"
 #include "core/settings_reader.h"
-#include "core/spectrum_files.h"
-#include "model/fit_engine.h"
-#include "model/fit_steps.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 
@@ -55,13 +51,9 @@ void keep(std::vector<unsigned char>& out, void* target) {
 
 // The prepared model of the current settings, as the start prepares it.
 void prepare_for_settings() {
-  clear_spectra();
-  select_model_function();
-  prepare_input_spectra();
-  if (!load_error_text.empty()) throw io_error(load_error_text);
-  set_fit_ranges();
-  read_LUT();
-  fitpars_to_par();
+  const std::string problem =
+      prepare_model({.new_settings = true, .clear_computed = true, .keep_curves = true});
+  if (!problem.empty()) throw io_error(problem);
 }
 
 }  // namespace
@@ -117,7 +109,6 @@ void reload_settings(const std::string& path) {
   } catch (...) {
     previous.restore();
     // The spectra of the previous settings are loaded again as they were.
-    load_error_text.clear();
     prepare_for_settings();
     throw;
   }

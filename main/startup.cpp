@@ -6,18 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/colour_table.h"
 #include "core/errors.h"
-#include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
-#include "core/spectrum_files.h"
 #include "core/state.h"
 #include "main/reflection_factors.h"
-#include "model/fit_engine.h"
-#include "model/fit_steps.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 
@@ -60,15 +56,11 @@ void prepare_model_state(const std::string& program_file) {
   // The reader's result only guards the automatic save: a file not read to its end is never saved
   // over the previous one.
   settings_complete = read_INI();
-  clear_spectra();
-  select_model_function();
-  prepare_input_spectra();
-  if (!load_error_text.empty()) throw program_end("Error", load_error_text);
-  set_fit_ranges();
-  // A missing colour table is reported by the reader; the start goes on with the built-in table.
-  read_LUT();
+  // Before par takes the parameter records, which the preparation does.
   take_reflection_factors_from_angles();
-  fitpars_to_par();
+  const std::string problem =
+      prepare_model({.new_settings = true, .clear_computed = true, .keep_curves = true});
+  if (!problem.empty()) throw program_end("Error", problem);
 }
 
 bool preparation_began() {

@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/spectrum_files.h"
 #include "model/fit_engine.h"
+#include "model/state_preparation.h"
 
 namespace kemu {
 
@@ -26,14 +27,7 @@ bool read_or_keep(Attr_spec& record, const spectrum_file& source, const std::str
 }
 
 std::vector<Attr_spec*> every_record() {
-  std::vector<Attr_spec*> records;
-#define KEMU_LIST_RECORD(name) records.push_back(name);
-  KEMU_SPECTRUM_RECORDS(KEMU_LIST_RECORD)
-#undef KEMU_LIST_RECORD
-  for (int k = 0; k <= 5; ++k) {
-    records.push_back(aP[k]);
-    records.push_back(albedo[k]);
-  }
+  std::vector<Attr_spec*> records = every_spectrum_record();
   records.push_back(spec[1]);
   return records;
 }
@@ -159,11 +153,7 @@ bool change_grid(const wavelength_grid& g) {
   for (Attr_spec* r : every_record()) r->y.fill(0);
 
   set_grid_settings(g);
-  clear_spectra();
-  load_error_text.clear();
-  prepare_input_spectra();
-  if (!load_error_text.empty()) {
-    const std::string problem = load_error_text;
+  if (const std::string problem = prepare_model({.clear_computed = true}); !problem.empty()) {
     kept.restore();
     show_error(problem + "\nThe wavelength grid and the spectra stay as they were.");
     return false;
@@ -172,8 +162,6 @@ bool change_grid(const wavelength_grid& g) {
   place_from_old_grid(shown, old_grid, old_channels);
   measurement->y = measured;
   spec[1]->y = shown;
-  set_fit_ranges();
-  nspectra = 0;
   return true;
 }
 

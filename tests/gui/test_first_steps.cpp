@@ -9,7 +9,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +28,6 @@
 
 namespace kemu {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The known water of demo pixel (x, y) of the 48 x 32 demo image (data/README.md).
 struct demo_water {
@@ -55,8 +52,7 @@ class first_steps : public testing::state_test {
   void SetUp() override {
     testing::ensure_application();
     state_test::SetUp();
-    fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
-    fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+    testing::copy_program_folder(tmp);
     program_arguments.clear();
     prepare_model_state(tmp.file("kemu4"));
     form = std::make_unique<TForm1>();

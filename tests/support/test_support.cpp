@@ -34,6 +34,12 @@ std::string temp_folder::file(const std::string& name) const {
   return path_ + "/" + name;
 }
 
+void copy_program_folder(const temp_folder& to) {
+  std::filesystem::copy(bin_dir() + "/data", to.file("data"),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(bin_dir() + "/KEMU4.INI", to.file("KEMU4.INI"));
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;

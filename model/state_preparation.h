@@ -1,0 +1,44 @@
+// The one preparation that follows new settings or a new wavelength grid (the start, Load
+// INI-file, General OK, Data format OK, an image's grid and its end): the grid and every input
+// spectrum prepared as the start prepares them, the fit ranges on that grid and, when the grid
+// changed, no record of the old grid shown as if it lay on the new one. While an image is shown,
+// its grid is the one built from its header, kept in memory, whatever its table file holds now;
+// the settings' grid comes back with the first preparation after the image mode ended.
+// Reads and writes the grid (x_axis, FWHM, Nchannels), the spectrum records and their captions,
+// load_error_text, the fit ranges, nspectra, the colour table and par.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+
+namespace kemu {
+
+struct preparation {
+  // The settings were read anew: the model function follows spec_type, the colour table is read
+  // and par takes the parameter records.
+  bool new_settings = false;
+  // Every computed record is cleared, also when the grid stays as it was.
+  bool clear_computed = false;
+  // The shown curves stay while the grid does (else nspectra := 0).
+  bool keep_curves = false;
+  // The wavelength table of an image's grid (as load_input_spectra takes it); it becomes the grid
+  // kept for the image while it is shown.
+  std::optional<std::string> image_grid = std::nullopt;
+};
+
+// Prepares the state for the current settings. When the grid changed, the records computed or
+// read on the old one are cleared (made_on_replaced_grid tells them). Returns load_error_text:
+// "" when every spectrum was read; otherwise the colour table and par are not touched.
+std::string prepare_model(const preparation& p = {});
+
+// True while `record` holds, without a caption, the values it was computed or read with on a grid
+// that a later preparation replaced.
+bool made_on_replaced_grid(const Attr_spec& record);
+
+// Every spectrum record of the model state (the curve slots excepted).
+std::vector<Attr_spec*> every_spectrum_record();
+
+}  // namespace kemu

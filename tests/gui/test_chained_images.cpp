@@ -1,0 +1,285 @@
+// Images and spectra opened one after the other in the window: what an image changes for itself
+// (its display and mask bands, a result image's layout, its grid) is given back when it closes,
+// and what lay on one grid is not shown on the next. Each chain ends with the same last step as a
+// fresh start of the program on the bundled settings, and both must give the same result files,
+// settings rows and plotted values.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/settings_reader.h"
+#include "core/state.h"
+#include "dialogs/dialog_bindings.h"
+#include "image/image_window.h"
+#include "main/display_items.h"
+#include "main/main_window.h"
+#include "main/startup.h"
+#include "tests/image/image_fixture.h"
+#include "tests/support/application_qt.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/test_support.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int demo_samples = 48, demo_lines = 32, demo_bands = 40;
+
+class chained_images : public testing::state_test {
+ protected:
+  void SetUp() override {
+    testing::ensure_application();
+    state_test::SetUp();
+    testing::copy_program_folder(tmp);
+    bundled_ini = testing::read_file(tmp.file("KEMU4.INI"));
+    program_arguments.clear();
+    start();
+  }
+  void TearDown() override {
+    form.reset();
+    program_folder.clear();
+  }
+
+  // A fresh start of the program in its folder, on KEMU4.INI as the bundle has it.
+  void start() {
+    form.reset();
+    testing::write_file(tmp.file("KEMU4.INI"), bundled_ini);
+    reset_state();
+    prepare_model_state(tmp.file("kemu4"));
+    form = std::make_unique<TForm1>();
+    form->show();
+  }
+
+  std::string data(const std::string& name) const { return tmp.file("data/" + name); }
+
+  void load_image(const std::string& path) {
+    screen.p.open_results.push_back({path});
+    form->FileMenu.Load_img->trigger();
+  }
+  void load_spectrum(const std::string& path) {
+    screen.p.open_results.push_back({path});
+    form->FileMenu.LoadSpec->trigger();
+  }
+  // Start ("invert image" while an image is shown); the result image goes to `result`.
+  void start_run(const std::string& result) {
+    screen.p.save_results.push_back(result);
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  }
+  // File > Save INI-file; the rows written (row n at index n - 1).
+  std::vector<std::string> save_ini() {
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.SaveINIfile1->trigger();
+    return testing::crlf_lines(testing::read_file(tmp.file("KEMU4.INI")));
+  }
+  // Triggers an Options item; `edit` runs in its dialog before OK.
+  static void confirm(QAction* item, std::function<void(dialogs::option_dialog&)> edit = {}) {
+    QTimer::singleShot(0, [edit] {
+      if (auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget())) {
+        if (edit) edit(*d);
+        d->ButtonOK->click();
+      }
+    });
+    item->trigger();
+  }
+  void expect_no_message() {
+    for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+    screen.p.messages.clear();
+  }
+
+  // Bands 1, 3, ..., 39 of the demo image as an image of its own, with default bands 14, 8, 5.
+  std::string write_odd_bands_image() {
+    const std::string demo = testing::read_file(data("demo_image.bil"));
+    const std::size_t line_bytes = demo_samples * 4;
+    std::string bytes, wavelengths, widths;
+    for (int z = 0; z < demo_lines; ++z)
+      for (int b = 1; b <= demo_bands; b += 2)
+        bytes += demo.substr((static_cast<std::size_t>(z) * demo_bands + (b - 1)) * line_bytes,
+                             line_bytes);
+    for (int b = 1; b <= demo_bands; b += 2) {
+      wavelengths += (b > 1 ? ", " : "") + std::to_string(395 + 10 * b) + ".0";
+      widths += std::string(b > 1 ? ", " : "") + "10.0";
+    }
+    const std::string image = tmp.file("odd_bands.bil");
+    testing::write_file(image, bytes);
+    testing::write_file(tmp.file("odd_bands.hdr"),
+                        "ENVI\nsamples = 48\nlines = 32\nbands = 20\nheader offset = 0\n"
+                        "file type = ENVI Standard\ndata type = 4\ninterleave = bil\n"
+                        "byte order = 0\nwavelength units = Nanometers\n"
+                        "default bands = {14, 8, 5}\nwavelength = {" +
+                            wavelengths + "}\nfwhm = {" + widths + "}\n");
+    return image;
+  }
+
+  testing::temp_folder tmp;
+  testing::scoped_platform screen;
+  std::unique_ptr<TForm1> form;
+  std::string bundled_ini;
+};
+
+// The rows of the display and mask bands and of the image layout.
+std::vector<std::string> image_rows(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (int row : {412, 413, 414, 416, 417, 418, 419, 420, 422, 423, 424, 425})
+    out.push_back(std::to_string(row) + ": " + rows.at(static_cast<std::size_t>(row - 1)));
+  return out;
+}
+
+// A smaller image's bands, fitted to its 20 bands and taken from its header, are its own: the
+// demo image opened after it is inverted as on a fresh start, and the settings keep the user's
+// bands. A band changed in Options > 2D while an image is shown is the user's.
+TEST_F(chained_images, the_bands_of_an_image_do_not_reach_the_next_image_or_the_settings) {
+  const std::string odd = write_odd_bands_image();
+  load_image(odd);
+  ASSERT_TRUE(flag_2D);
+  EXPECT_EQ(hsi_bands, 20);
+  EXPECT_EQ(hsi_band_mask, 10);  // the green band of 20, as the image's own
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("after_odd.fit"));
+  expect_no_message();
+  EXPECT_EQ(hsi_band_mask, 40);
+  const std::vector<std::string> rows_after_odd = image_rows(save_ini());
+
+  start();
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("fresh.fit"));
+  expect_no_message();
+  const std::vector<std::string> rows_fresh = image_rows(save_ini());
+  EXPECT_EQ(rows_after_odd, rows_fresh);
+  EXPECT_TRUE(testing::read_file(tmp.file("after_odd.fit")) ==
+              testing::read_file(tmp.file("fresh.fit")));
+
+  // The user's change in the dialog outlives the image; the image's own bands do not.
+  start();
+  load_image(odd);
+  confirm(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
+    QLineEdit* e = d.findChild<QLineEdit*>("Edit_Land_channel");
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, "12");
+  });
+  EXPECT_EQ(hsi_band_mask, 12);
+  const std::vector<std::string> shown = save_ini();
+  Format_2D->close();
+  const std::vector<std::string> closed = save_ini();
+  EXPECT_EQ(image_rows(shown), image_rows(closed));
+  expect_no_message();
+  start();
+  std::vector<std::string> users = image_rows(save_ini());
+  EXPECT_EQ(rows_fresh, users);
+  users.back() = "425: 12       band of the mask";
+  users[2] = "414: 20       bands";  // the layout of the image last read stays in the settings
+  EXPECT_EQ(image_rows(closed), users);
+}
+
+// A result image's layout and bands are its own, while it is shown and after it closed.
+TEST_F(chained_images, a_result_image_leaves_the_layout_of_the_images_to_the_user) {
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("demo.fit"));
+  expect_no_message();
+  Format_2D->close();
+  const std::vector<std::string> before = image_rows(save_ini());
+
+  start();
+  load_image(tmp.file("demo.fit"));
+  ASSERT_TRUE(flag_2D);
+  EXPECT_EQ(hsi_bands, 5);
+  EXPECT_EQ(image_rows(save_ini()), before);
+  Format_2D->close();
+  EXPECT_EQ(image_rows(save_ini()), before);
+  expect_no_message();
+  start();
+  EXPECT_EQ(image_rows(save_ini()), before);
+}
+
+// A spectrum loaded on one grid is not shown as Rrs on the next one: the Display item says why and
+// plots no curve, as a fresh start that never loaded it plots none.
+TEST_F(chained_images, display_items_show_no_record_of_the_grid_before) {
+  const auto rrs_item = [this] {
+    emit form->DisplayMenu.Display2->aboutToShow();
+    return form->DisplayMenu.Display2->findChild<QAction*>("LuEd1");
+  };
+  const struct {
+    const char* chain;
+    bool spectrum_first;  // else the spectrum is loaded onto the image's grid
+  } chains[] = {{"spectrum, then the image opened", true},
+                {"image, spectrum, then the image closed", false}};
+  for (const auto& c : chains) {
+    SCOPED_TRACE(c.chain);
+    // The fresh start: the same grid changes without the spectrum.
+    start();
+    load_image(data("demo_image.bil"));
+    if (!c.spectrum_first) Format_2D->close();
+    const int curves_fresh = nspectra;
+    QAction* fresh = rrs_item();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->isVisible());
+
+    start();
+    if (c.spectrum_first) load_spectrum(data("example_Rrs.txt"));
+    load_image(data("demo_image.bil"));
+    if (!c.spectrum_first) {
+      load_spectrum(data("example_Rrs.txt"));
+      Format_2D->close();
+    }
+    QAction* item = rrs_item();
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_NE(item->text().toStdString().find(replaced_grid_word), std::string::npos)
+        << item->text().toStdString();
+    // Nothing is plotted, as on the fresh start.
+    item->trigger();
+    EXPECT_EQ(nspectra, curves_fresh);
+    expect_no_message();
+  }
+}
+
+// While an image is shown, General OK keeps the image's grid as it was built, also when its
+// wavelength table could not be written over the stale table of another image.
+TEST_F(chained_images, general_ok_keeps_the_grid_of_the_image_over_a_stale_wavelength_table) {
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("fresh.fit"));
+  expect_no_message();
+  Format_2D->close();
+
+  start();
+  const std::string table = data("resample/lambda.txt");
+  std::string stale =
+      "This file was created by KEMU-2D\r\nold\r\n\r\nInput image: other.bil\r\n"
+      "band\twavel.\tFWHM\r\n";
+  for (int b = 1; b <= demo_bands; ++b)
+    stale += std::to_string(b) + "\t" + std::to_string(390 + 10 * b) + "\t10\r\n";
+  testing::write_file(table, stale);
+  fs::permissions(table, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  load_image(data("demo_image.bil"));
+  ASSERT_FALSE(screen.p.messages.empty());  // the table was not written
+  EXPECT_NE(screen.p.messages.front().text.find("was not written"), std::string::npos);
+  screen.p.messages.clear();
+  EXPECT_EQ(x_axis->y[1], 405);
+  confirm(form->OptionsMenu.General1);
+  fs::permissions(table, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(testing::read_file(table), stale);
+  EXPECT_EQ(Nchannels, demo_bands);
+  EXPECT_EQ(x_axis->y[1], 405);
+  EXPECT_EQ(x_axis->y[demo_bands], 795);
+  start_run(tmp.file("after_general.fit"));
+  expect_no_message();
+  EXPECT_TRUE(testing::read_file(tmp.file("after_general.fit")) ==
+              testing::read_file(tmp.file("fresh.fit")));
+}
+
+}  // namespace
+}  // namespace kemu
