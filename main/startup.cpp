@@ -57,8 +57,8 @@ void prepare_model_state(const std::string& program_file) {
 
   allocate_spectra();
   add_bitness_to_version();
-  // The reader's result only guards the automatic save: a file not read to its end is never saved
-  // over the previous one.
+  // The reader's result only guards the automatic save: a file not read to its end (a bad value
+  // ends the reading, or the file ends early) is never saved over the previous one.
   settings_complete = read_INI();
   clear_spectra();
   select_model_function();
@@ -77,6 +77,10 @@ bool preparation_began() {
 
 bool settings_read_completely() {
   return settings_complete;
+}
+
+void settings_read_again(bool in_full) {
+  settings_complete = in_full;
 }
 
 bool settings_save_due() {
