@@ -127,7 +127,11 @@ bool file_exists(const std::string& p) {
 bool same_absolute_path(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+  const auto in_real_folder = [&ec](const std::string& p) {
+    const fs::path name = fs::absolute(p, ec);
+    return fs::weakly_canonical(name.parent_path(), ec) / name.filename();
+  };
+  return in_real_folder(a) == in_real_folder(b);
 }
 
 std::string open_failure(const std::string& p) {

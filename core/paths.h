@@ -31,7 +31,8 @@ std::string file_name_of(std::string_view p);  // text after the last separator,
 // or `ext` appended when it has none.
 std::string replace_extension(const std::string& FileName, const std::string& ext);
 bool file_exists(const std::string& p);  // an existing file (not a folder)
-// True when a and b are the same name once made absolute and normalised (links are not followed).
+// True when a and b are the same name once made absolute, with the links, "." and ".." of their
+// folders resolved (a link that is the name itself is not followed).
 bool same_absolute_path(const std::string& a, const std::string& b);
 // Why the file `p` cannot be opened for reading: file_not_found, "it is a folder" or the system's
 // reason.

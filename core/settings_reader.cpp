@@ -435,10 +435,15 @@ bool read_INI_file(const std::string& path, bool unattended) {
   // A failed read must not leave half the colours of the previous file.
   curve_colour.fill(0xFF0000);
   apply_settings(settings);
+  if (settings.warning.empty()) return true;
+  // Settings not read in full are never saved automatically (the shut-down asks for the result).
+  std::string warning = settings.warning;
+  if (fl_ini)
+    warning += " They are not saved automatically at exit, which would write these values into " +
+               join_path(program_folder, "KEMU4.INI") + ".";
   // In the window a message box, in the unattended run a line on standard error.
-  if (!settings.warning.empty())
-    the_platform().show_message(message_kind::warning, "Warning", settings.warning);
-  return true;
+  the_platform().show_message(message_kind::warning, "Warning", warning);
+  return false;
 }
 
 std::string bitness_tag() {

@@ -54,7 +54,9 @@ void apply_settings(const parsed_settings& settings);
 // folders, sets sun_distance_factor and the curve colours. Ends the program (program_end) when the
 // file is missing or a folder cannot be created; a row that cannot be read is a reported error
 // naming the file and the row (the values read before it stay in effect). A file that ends early
-// is read as parse_settings says, with its warning shown through the platform. True when read.
+// is read as parse_settings says, with its warning shown through the platform (which adds, when
+// fl_ini is set, that these settings are not saved automatically at exit). True when read in full,
+// false when the file ended early.
 bool read_INI();
 // The same for a given file; `unattended` is the flag hide_main_form takes.
 bool read_INI_file(const std::string& path, bool unattended);

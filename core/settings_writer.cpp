@@ -403,7 +403,8 @@ void save_INI() {
     throw io_error("Cannot replace the backup " + backup +
                    ": the file is write-protected; the settings were not saved, " + file +
                    " is unchanged.");
-  text_writer out(file);
+  // A settings file the user linked elsewhere stays linked: its target takes the settings.
+  text_writer out(file, symbolic_link::followed);
   out.write(content);
   // The new settings are whole on disk before the backup changes, and replace the file only once
   // the backup holds the previous settings.

@@ -16,7 +16,7 @@ namespace kemu {
 // The template is read whole before anything is written, so both names may denote the same file.
 // A template that ends early gives the rows it lacks without their comments. A template that cannot
 // be opened and a failed write are a kemu::io_error naming the file; the output is then left as it
-// was.
+// was. An output name that is a symbolic link gets the file in the link's place.
 void write_INI(const std::string& template_name, const std::string& output_name);
 
 // Rewrites KEMU4.INI in the program's folder with itself as template and keeps the previous file as

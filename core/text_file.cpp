@@ -58,10 +58,18 @@ std::string temporary_name(const std::string& target, int n) {
   return target + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
 }
 
-bool write_protected(const std::string& path) {
+// The file a writer replaces at `target`: a symbolic link there is replaced itself unless the
+// writer follows links.
+std::filesystem::file_status replaced_status(const std::string& target, bool follow_links,
+                                             std::error_code& ec) {
+  return follow_links ? std::filesystem::status(target, ec)
+                      : std::filesystem::symlink_status(target, ec);
+}
+
+bool write_protected(const std::string& target, bool follow_links) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = replaced_status(target, follow_links, ec);
   return !ec && fs::is_regular_file(st) &&
          (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
@@ -73,7 +81,7 @@ file_system_calls& writer_calls() {
 }
 
 bool write_protected_file(const std::string& path) {
-  return write_protected(link_target(path));
+  return write_protected(link_target(path), true);
 }
 
 // ---- text_reader ----
@@ -206,9 +214,11 @@ bool read_file_bytes(const std::string& path, std::string& bytes) {
 
 // ---- text_writer ----
 
-text_writer::text_writer(std::string path) : path_(std::move(path)), target_(link_target(path_)) {
+text_writer::text_writer(std::string path, symbolic_link links)
+    : path_(std::move(path)), follows_links_(links == symbolic_link::followed) {
+  target_ = follows_links_ ? link_target(path_) : path_;
   // Renaming over a write-protected file would replace what the user protected.
-  if (write_protected(target_))
+  if (write_protected(target_, follows_links_))
     throw io_error("Cannot write file " + path_ + ": the file is write-protected");
   // Exclusive creation, so that a leftover or foreign file of that name is never overwritten.
   int err = 0;
@@ -293,7 +303,7 @@ void text_writer::commit() {
   complete();
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status old = fs::status(target_, ec);
+  const fs::file_status old = replaced_status(target_, follows_links_, ec);
   if (!ec && fs::is_regular_file(old)) fs::permissions(temp_, old.permissions(), ec);
   if (const int err = writer_calls().rename(temp_, target_); err != 0)
     fail_and_throw("Cannot replace file ", err);
@@ -309,9 +319,8 @@ void text_writer::commit_after_removing() {
 }
 
 void remove_stale_temporaries(const std::string& path) {
-  const std::string target = link_target(path);
   for (int n = 0; n < max_temporaries; ++n) {
-    const std::string temp = temporary_name(target, n);
+    const std::string temp = temporary_name(path, n);
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // Unlocked, the file has no writer; it is removed only while it is still the file opened.
@@ -335,6 +344,9 @@ void line_file::open(const std::string& path) {
     file_ = nullptr;
   }
   path_ = path;
+  // Opening through a link would overwrite the file it leads to, which may be any file.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) std::filesystem::remove(path, ec);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw io_error("Cannot create file " + path + ": " + std::strerror(errno));
 }

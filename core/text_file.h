@@ -69,20 +69,28 @@ struct file_system_calls {
 // The calls in use: the system's unless a test replaced them.
 file_system_calls& writer_calls();
 
-// True when the file that `path` leads to (through its symbolic links) is write-protected, as
-// text_writer refuses to replace it.
+// True when the file that `path` leads to (through its symbolic links) is write-protected, as a
+// text_writer that follows links refuses to replace it.
 bool write_protected_file(const std::string& path);
+
+// What a writer does when the file's own name is a symbolic link.
+enum class symbolic_link {
+  replaced,  // the new file takes the link's place; the file it led to is left as it is
+  followed,  // the file the link leads to is replaced (a settings file the user linked)
+};
 
 // Writes a text file safely: the content goes to a temporary file in the folder of the target,
 // which replaces the target by rename only when every write and the close succeeded; otherwise the
-// target is untouched and kemu::io_error is thrown with the path. A path that is a symbolic link
-// writes its target; a write-protected target is refused (io_error when constructed) and a
-// replaced one keeps its permissions. The temporary file is locked while it exists, which tells it
-// from one a killed program left (remove_stale_temporaries). Lines end in CR LF.
+// target is untouched and kemu::io_error is thrown with the path. The target is the path itself
+// (a symbolic link there is replaced, as a hard link's other names are left alone), or with
+// symbolic_link::followed the file its links lead to. A write-protected target is refused
+// (io_error when constructed) and a replaced file keeps its permissions. The temporary file is
+// locked while it exists, which tells it from one a killed program left
+// (remove_stale_temporaries). Lines end in CR LF.
 class text_writer {
  public:
-  explicit text_writer(
-      std::string path);  // opens the temporary file; throws io_error when impossible
+  // Opens the temporary file; throws io_error when impossible.
+  explicit text_writer(std::string path, symbolic_link links = symbolic_link::replaced);
   text_writer(const text_writer&) = delete;
   text_writer& operator=(const text_writer&) = delete;
   ~text_writer();  // an uncommitted writer removes its temporary file
@@ -105,6 +113,7 @@ class text_writer {
   void fail_and_throw(const char* what, int err);
   void release_lock();
   std::string path_, target_, temp_;
+  bool follows_links_ = false;
   std::FILE* file_ = nullptr;
   int lock_ = -1;        // holds the lock on the temporary file
   int write_errno_ = 0;  // first failed write, reported by commit
@@ -112,13 +121,14 @@ class text_writer {
   bool committed_ = false;
 };
 
-// Removes the temporary files that writers of `path` (through its symbolic links) left when their
-// program was killed: the target's name with ".tmp", ".tmp1" ... ".tmp99", while no running writer
-// holds them. Other files stay.
+// Removes the temporary files that writers of `path` left when their program was killed: the
+// path's name with ".tmp", ".tmp1" ... ".tmp99", while no running writer holds them. Other files
+// stay.
 void remove_stale_temporaries(const std::string& path);
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):
 // each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.
+// A symbolic link of that name is replaced by the file; the file it led to is left as it is.
 class line_file {
  public:
   line_file() = default;

@@ -239,8 +239,8 @@ void Invert_2D(main_view& view) {
   const int zB2 = nearest_channel(LambdazB + dLambdazB);
 
   if (!Select_Filename_Output_HSI()) return;
-  // A run started from its own settings copy (by that name) leaves it as it is: it holds the run's
-  // settings. A copy's name that only links to the settings file is refused below.
+  // A run started from its own settings copy (by any path to that name) leaves it as it is: it
+  // holds the run's settings. A copy's name that only links to the settings file is refused below.
   const std::string settings_copy = resolve_path(settings_copy_name(fitresult_filename));
   const bool copy_due = !same_absolute_path(settings_copy, settings_file_path());
   // No output may replace a file the run reads; temporaries of these outputs that a killed run

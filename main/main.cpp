@@ -2,8 +2,10 @@
 // loop of an interactive run, and the shut-down. A settings file as first argument makes the run
 // unattended: no window is shown, nothing waits for the user, messages go to standard error, and
 // the exit status tells whether the run succeeded (128 + the signal's number when SIGINT or SIGTERM
-// stopped it).
+// stopped it). A console line that cannot be written (a closed pipe, a full disk) is lost; the
+// run goes on and its status stays its own.
 #include <QApplication>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -49,6 +51,9 @@ void quit_loop(int exit_code) {
 
 int main(int argc, char** argv) {
   using namespace kemu;
+  // Writing to a pipe whose reader has gone then fails like any write instead of ending the
+  // program before its files are written.
+  std::signal(SIGPIPE, SIG_IGN);
   for (int i = 1; i < argc; ++i) program_arguments.emplace_back(argv[i]);
   const bool unattended = !program_arguments.empty();
   // An unattended run needs no screen.

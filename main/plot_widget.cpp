@@ -1,17 +1,19 @@
 #include "main/plot_widget.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
-#include <QSaveFile>
 #include <algorithm>
 #include <exception>
 
 #include "core/numbers.h"
 #include "core/plot_helpers.h"
+#include "core/text_file.h"
 #include "gui/platform_qt.h"
 
 namespace kemu {
@@ -333,13 +335,15 @@ bool PlotWidget::SavePlotWindow(const std::string& file_name) {
       QPainter p(&shot);
       render(&p, QPoint(), QRegion(region));
     }
-    QSaveFile out(to_qt(file_name));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (!shot.save(&out, "BMP")) {
-      out.cancelWriting();
-      return false;
-    }
-    return out.commit();
+    // Through the program's writer, which puts the file in place of a link of that name instead
+    // of writing the file the link leads to.
+    QByteArray bytes;
+    QBuffer encoded(&bytes);
+    if (!encoded.open(QIODevice::WriteOnly) || !shot.save(&encoded, "BMP")) return false;
+    text_writer out(file_name);
+    out.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    out.commit();
+    return true;
   } catch (const std::exception&) {
     return false;
   }

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/settings_layout.h"
 #include "core/settings_reader.h"
+#include "main/startup.h"
 #include "model/state_preparation.h"
 
 namespace kemu {
@@ -99,13 +100,15 @@ void settings_snapshot::restore() const {
 void reload_settings(const std::string& path) {
   const settings_snapshot previous;
   try {
+    bool in_full = false;
     try {
-      read_INI_file(path, hide_main_form);
+      in_full = read_INI_file(path, hide_main_form);
     } catch (const program_end& e) {
       // Here a missing file or folder ends nothing: the program goes on with its settings.
       throw io_error(e.caption + ": " + e.text);
     }
     prepare_for_settings();
+    settings_read_again(in_full);
   } catch (...) {
     previous.restore();
     // The spectra of the previous settings are loaded again as they were.

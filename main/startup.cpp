@@ -53,8 +53,8 @@ void prepare_model_state(const std::string& program_file) {
 
   allocate_spectra();
   add_bitness_to_version();
-  // The reader's result only guards the automatic save: a file not read to its end is never saved
-  // over the previous one.
+  // The reader's result only guards the automatic save: a file not read to its end (a bad value
+  // ends the reading, or the file ends early) is never saved over the previous one.
   settings_complete = read_INI();
   // Before par takes the parameter records, which the preparation does.
   take_reflection_factors_from_angles();
@@ -69,6 +69,10 @@ bool preparation_began() {
 
 bool settings_read_completely() {
   return settings_complete;
+}
+
+void settings_read_again(bool in_full) {
+  settings_complete = in_full;
 }
 
 bool settings_save_due() {

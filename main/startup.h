@@ -23,8 +23,10 @@ void prepare_model_state(const std::string& program_file);
 bool preparation_began();
 // True when the settings file of this run was read to its end.
 bool settings_read_completely();
-// True when shut_down writes KEMU4.INI: fl_ini is set and the settings file was read completely,
-// so that a half-read file never replaces the previous one.
+// Load INI-file replaced the settings: whether it read the file to its end.
+void settings_read_again(bool in_full);
+// True when shut_down writes KEMU4.INI: fl_ini is set and the settings in effect were read
+// completely, so that a half-read or short file never replaces the previous one.
 bool settings_save_due();
 // The automatic save of the settings when due, then the records freed. Runs once; errors of the
 // save propagate after the records are freed.

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/errors.h"
@@ -188,12 +189,76 @@ TEST_F(TextFileTest, StaleTemporariesOfATargetAreRemoved) {
   for (const char* other : {"out.fit.tmpx", "out.fit.tmp100", "out.fit.old", "out.tmp"})
     EXPECT_EQ(slurp(file(other)), "keep") << other;
 
-  // Through a link, the temporaries beside the file it leads to.
+  // A name that is a link has its writers' temporaries beside the link; the file it leads to keeps
+  // whatever lies beside it.
   fs::create_directory(dir_ / "real");
-  put("real/out.fit.tmp", "");
+  put("real/out.fit.tmp", "keep");
+  put("link.fit.tmp", "");
   fs::create_symlink(dir_ / "real/out.fit", dir_ / "link.fit");
   remove_stale_temporaries(file("link.fit"));
-  EXPECT_FALSE(fs::exists(file("real/out.fit.tmp")));
+  EXPECT_FALSE(fs::exists(file("link.fit.tmp")));
+  EXPECT_EQ(slurp(file("real/out.fit.tmp")), "keep");
+}
+
+// A name that is a symbolic link: the new file takes the link's place and the file it led to stays
+// as it was (as with a hard link), whichever way the file is written; a writer that follows links
+// replaces that file instead and leaves the link.
+TEST_F(TextFileTest, WritersPutTheFileInPlaceOfALinkUnlessTheyFollowIt) {
+  const struct link_case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    bool follows;
+  } cases[] = {
+      {"commit",
+       [](const std::string& p) {
+         text_writer w(p);
+         w.write_line("new");
+         w.commit();
+       },
+       false},
+      {"commit after removing",
+       [](const std::string& p) {
+         text_writer w(p);
+         w.write_line("new");
+         w.commit_after_removing();
+       },
+       false},
+      {"line file",
+       [](const std::string& p) {
+         line_file f;
+         f.open(p);
+         f.write_line("new");
+         f.close();
+       },
+       false},
+      {"following the link",
+       [](const std::string& p) {
+         text_writer w(p, symbolic_link::followed);
+         w.write_line("new");
+         w.commit();
+       },
+       true},
+  };
+  for (const link_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string other = put("other.txt", "someone else's\n");
+    // Write-protected, which refuses only a writer that would replace it.
+    fs::permissions(other, fs::perms::owner_write, fs::perm_options::remove);
+    const std::string link = file("out.txt");
+    fs::remove(link);
+    fs::create_symlink(other, link);
+    if (c.follows) {
+      EXPECT_THROW(c.write(link), io_error);
+      fs::permissions(other, fs::perms::owner_write, fs::perm_options::add);
+    }
+    c.write(link);
+    EXPECT_EQ(slurp(link), "new\r\n");
+    EXPECT_EQ(fs::is_symlink(link), c.follows);
+    EXPECT_EQ(slurp(other), c.follows ? "new\r\n" : "someone else's\n");
+    EXPECT_EQ(entries(), 2u);  // no temporary file left
+    fs::permissions(other, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(other);
+  }
 }
 
 TEST_F(TextFileTest, WriterFailures) {

@@ -388,8 +388,8 @@ TEST_F(unattended_image_run, an_output_that_leads_to_an_input_ends_the_run_befor
   }
 }
 
-// A run on the settings copy of an earlier run writes its result again and leaves the copy, the
-// file it started from, as it is.
+// A run on the settings copy of an earlier run, by its own path or through a linked folder,
+// writes its result again and leaves the copy, the file it started from, as it is.
 TEST_F(unattended_image_run, a_run_on_its_own_settings_copy_leaves_the_copy_as_it_is) {
   ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
   // The template of the copy names the data beside the built program, as the settings do.
@@ -399,13 +399,17 @@ TEST_F(unattended_image_run, a_run_on_its_own_settings_copy_leaves_the_copy_as_i
   // A copy edited by hand keeps what its reader passes over.
   testing::write_file(copy, testing::read_file(copy) + "a note of the user\r\n");
   const std::string before = testing::read_file(copy);
-  fs::remove(tmp.file("results_images/scene_3p.fit"));
+  fs::create_directory_symlink("results_images", tmp.file("linked_results"));
 
-  const program_outcome o = run_program(program, {copy}, tmp);
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(testing::read_file(copy), before);
-  EXPECT_EQ(testing::read_file(tmp.file("results_images/scene_3p.fit")).size(),
-            static_cast<std::size_t>(samples * lines * bands * 4));
+  for (const std::string& named : {copy, tmp.file("linked_results/scene_3p.KEMU4.par")}) {
+    SCOPED_TRACE(named);
+    fs::remove(tmp.file("results_images/scene_3p.fit"));
+    const program_outcome o = run_program(program, {named}, tmp);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(testing::read_file(copy), before);
+    EXPECT_EQ(testing::read_file(tmp.file("results_images/scene_3p.fit")).size(),
+              static_cast<std::size_t>(samples * lines * bands * 4));
+  }
 }
 
 // The resampled copies of the input spectra and the image's wavelength table only record what the

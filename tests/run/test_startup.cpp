@@ -185,7 +185,7 @@ TEST_F(preparation, a_settings_file_that_ends_early_is_read_with_a_warning) {
   EXPECT_NE(shown.p.messages[0].text.find(tmp.file("short.ini") + " ends after row 476"),
             std::string::npos)
       << shown.p.messages[0].text;
-  EXPECT_TRUE(settings_read_completely());
+  EXPECT_FALSE(settings_read_completely());
   shut_down();
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 extern char** environ;
@@ -14,11 +16,26 @@ namespace kemu::testing {
 
 namespace {
 
-// Starts `program` with standard output into out_file and standard error into err_path; the pid,
-// or -1 when it could not be started.
+// Where a started program's standard output or error goes: a file opened with `flags`, or an open
+// descriptor (then `path` is empty).
+struct stream_target {
+  std::string path;
+  int flags = O_WRONLY | O_CREAT | O_TRUNC;
+  int fd = -1;
+};
+
+void direct(posix_spawn_file_actions_t& actions, int stream, const stream_target& to) {
+  if (to.path.empty())
+    posix_spawn_file_actions_adddup2(&actions, to.fd, stream);
+  else
+    posix_spawn_file_actions_addopen(&actions, stream, to.path.c_str(), to.flags, 0644);
+}
+
+// Starts `program` with standard output and error as `out` and `err` say; the pid, or -1 when it
+// could not be started. SIGPIPE has its default action in the program, as a shell starts it.
 int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::set<std::string>& drop, const std::vector<std::string>& add,
-          const std::string& out_file, const std::string& err_path, int err_flags) {
+          const stream_target& out, const stream_target& err) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
@@ -41,12 +58,19 @@ int spawn(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), err_flags, 0644);
+  direct(actions, 1, out);
+  direct(actions, 2, err);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   const int rc =
-      posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
+      posix_spawn(&pid, all.front().c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program;
@@ -71,7 +95,7 @@ started_program start_program(const std::string& program, const std::vector<std:
                               const std::vector<std::string>& add) {
   const std::string err_file = work.file("stderr.txt");
   const std::string out_file = work.file("stdout.txt");
-  const int pid = spawn(program, args, drop, add, out_file, err_file, O_WRONLY | O_CREAT | O_TRUNC);
+  const int pid = spawn(program, args, drop, add, {out_file}, {err_file});
   return {pid, err_file, out_file};
 }
 
@@ -98,8 +122,8 @@ program_outcome run_program_on_terminal(const std::string& program,
   // Held open here too, so that what the program wrote stays readable after its end.
   const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY);
   const std::string out_file = work.file("stdout.txt");
-  const int pid = spawn(program, args, {}, {"QT_QPA_PLATFORM=offscreen"}, out_file, terminal,
-                        O_RDWR | O_NOCTTY);
+  const int pid = spawn(program, args, {}, {"QT_QPA_PLATFORM=offscreen"}, {out_file},
+                        {terminal, O_RDWR | O_NOCTTY});
   o.status = exit_status(pid);
   o.out = read_file(out_file);
   if (held >= 0) close(held);
@@ -116,6 +140,41 @@ program_outcome run_program(const std::string& program, const std::vector<std::s
                             const temp_folder& work, const std::set<std::string>& drop,
                             const std::vector<std::string>& add) {
   return start_program(program, args, work, drop, add).wait();
+}
+
+program_outcome run_program_with_console(const std::string& program,
+                                         const std::vector<std::string>& args,
+                                         const temp_folder& work, console_end out,
+                                         console_end err) {
+  // One pipe serves both streams; its reader is closed before the program starts.
+  int pipe_ends[2] = {-1, -1};
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
+  close(pipe_ends[0]);
+  const auto target = [&](console_end end, const std::string& file) -> stream_target {
+    switch (end) {
+      case console_end::closed_pipe:
+        return {"", 0, pipe_ends[1]};
+      case console_end::full_disk:
+        return {"/dev/full", O_WRONLY};
+      case console_end::file:
+        break;
+    }
+    return {file};
+  };
+  const std::string out_file = work.file("stdout.txt"), err_file = work.file("stderr.txt");
+  std::remove(out_file.c_str());
+  std::remove(err_file.c_str());
+  const int pid = spawn(program, args, {}, {"QT_QPA_PLATFORM=offscreen"}, target(out, out_file),
+                        target(err, err_file));
+  close(pipe_ends[1]);
+  program_outcome o;
+  o.status = exit_status(pid);
+  if (out == console_end::file) o.out = read_file(out_file);
+  if (err == console_end::file) o.err = read_file(err_file);
+  return o;
 }
 
 }  // namespace kemu::testing

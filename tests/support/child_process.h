@@ -37,6 +37,18 @@ program_outcome run_program(const std::string& program, const std::vector<std::s
                             const temp_folder& work, const std::set<std::string>& drop = {},
                             const std::vector<std::string>& add = {"QT_QPA_PLATFORM=offscreen"});
 
+// Where run_program_with_console sends a standard stream of the program.
+enum class console_end {
+  file,         // a file of the work folder, read back into the outcome
+  closed_pipe,  // a pipe whose reader has gone before the start
+  full_disk,    // /dev/full: every write fails for want of room
+};
+// Runs `program` as run_program does, with standard output and error going where `out` and `err`
+// say.
+program_outcome run_program_with_console(const std::string& program,
+                                         const std::vector<std::string>& args,
+                                         const temp_folder& work, console_end out, console_end err);
+
 // Runs `program` as run_program does, with its standard error on a pseudo-terminal, as in a
 // terminal window; err holds what the terminal received (line ends as CR LF). For programs that
 // write little there: the terminal is read only after the end.
