@@ -20,6 +20,20 @@ std::vector<std::string> program_arguments;
 
 namespace {
 
+// The settings file read last and the text rows that the settings applied last left blank, for
+// the message of a file name that is missing when its spectrum is read.
+std::string settings_file_read;
+std::vector<int> rows_without_text;
+[[maybe_unused]] const bool reset_registered = add_reset_hook([] {
+  settings_file_read.clear();
+  rows_without_text.clear();
+});
+
+bool blank_text(const std::string& s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
 // The file ends before a row that the reader needs.
 struct file_ended {};
 
@@ -407,9 +421,12 @@ parsed_settings parse_settings(std::string_view text, const std::string& path) {
 
 void apply_settings(const parsed_settings& settings) {
   const std::vector<settings_row> layout = settings_layout();
+  rows_without_text.clear();
   for (std::size_t i = 0; i < settings.rows.size(); ++i) {
     const settings_row& r = layout[i];
     apply_row(r, settings.rows[i]);
+    if (r.kind == row_kind::text && blank_text(*static_cast<const std::string*>(r.target)))
+      rows_without_text.push_back(r.row);
     if (r.row == 209) ensure_folder(folder_of(mask_ldBatch), mask_ldBatch);
     if (r.row == 212 || r.row == 213 || r.row == 214) {
       const std::string& folder = *static_cast<std::string*>(r.target);
@@ -434,6 +451,7 @@ bool read_INI_file(const std::string& path, bool unattended) {
   const parsed_settings settings = parse_settings(text, path);
   // A failed read must not leave half the colours of the previous file.
   curve_colour.fill(0xFF0000);
+  settings_file_read = path;
   apply_settings(settings);
   if (settings.warning.empty()) return true;
   // Settings not read in full are never saved automatically (the shut-down asks for the result).
@@ -444,6 +462,19 @@ bool read_INI_file(const std::string& path, bool unattended) {
   // In the window a message box, in the unattended run a line on standard error.
   the_platform().show_message(message_kind::warning, "Warning", warning);
   return false;
+}
+
+std::string no_file_name_text(const std::string& FName) {
+  for (const settings_row& r : settings_layout()) {
+    if (r.target != static_cast<const void*>(&FName)) continue;
+    const std::string row = std::to_string(r.row);
+    if (std::find(rows_without_text.begin(), rows_without_text.end(), r.row) !=
+        rows_without_text.end())
+      return "ERROR: Row " + row + " of the settings file " + settings_file_read +
+             " gives no file name";
+    return "ERROR: No file name is given for the file of row " + row + " of the settings file";
+  }
+  return "ERROR: No file name is given";
 }
 
 std::string bitness_tag() {

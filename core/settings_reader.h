@@ -61,6 +61,11 @@ bool read_INI();
 // The same for a given file; `unattended` is the flag hide_main_form takes.
 bool read_INI_file(const std::string& path, bool unattended);
 
+// The message of a record's file name `FName` that is empty when its spectrum is to be read,
+// naming the row of the settings file that stores it, and the file when the settings file read
+// last gave the row empty ("ERROR: Row 7 of the settings file <path> gives no file name").
+std::string no_file_name_text(const std::string& FName);
+
 // Replaces every " - " of version_text by " (64bit) - " or " (32bit) - ".
 void add_bitness_to_version();
 // " (64bit) - " or " (32bit) - " for this build.

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/settings_reader.h"
 
 namespace kemu {
 
@@ -103,10 +104,12 @@ class spectrum_lines {
     std::string s = std::move(*next_);
     next_.reset();
     line_number_ = next_number_;
+    file_text_ = std::move(next_file_text_);
     return s;
   }
-  // The number in the file of the line last read.
+  // The number in the file of the line last read, and its text as the file holds it.
   int line_number() const { return line_number_; }
+  const std::string& file_text() const { return file_text_; }
 
  private:
   bool fetch() {
@@ -114,6 +117,7 @@ class spectrum_lines {
     while (!in_.eof()) {
       if (normalise_ && delivered_ >= max_normalised_lines) return false;
       std::string line = in_.read_line();
+      next_file_text_ = line;
       if (normalise_ && in_.line_number() > header_lines_) {
         line = collapse_blanks(line);
         if (line.size() < 2) continue;
@@ -132,25 +136,42 @@ class spectrum_lines {
   int delivered_ = 0;
   int next_number_ = 0, line_number_ = 0;
   std::optional<std::string> next_;
+  std::string next_file_text_, file_text_;
 };
 
-// What keeps a data line from giving its pair: a missing column or a text that is no number.
-std::string line_problem(std::string_view line, int x_column, int y_column) {
+// A number written with a decimal comma, as some locales write them ("405,0").
+bool decimal_comma_number(std::string_view text) {
+  std::string pointed(text);
+  std::replace(pointed.begin(), pointed.end(), ',', '.');
+  return pointed != text && parse_number(pointed).ok;
+}
+
+// What keeps data line `number` (`line` as read, `file_text` as the file holds it) from giving its
+// pair: a missing column or a text that is no number. A number with a decimal comma names the
+// line's text too, and sets `comma`.
+std::string line_problem(int number, std::string_view line, std::string_view file_text,
+                         int x_column, int y_column, bool& comma) {
+  comma = false;
+  const std::string at = "line " + std::to_string(number) + ": ";
   const int lo = std::max(1, std::min(x_column, y_column));
   const int hi = std::max(1, std::max(x_column, y_column));
   for (const int column : {lo, hi}) {
     std::size_t pos = field_start(line, column);
-    if (pos == std::string_view::npos) return "no column " + std::to_string(column);
+    if (pos == std::string_view::npos) return at + "no column " + std::to_string(column);
     while (pos < line.size() && line[pos] == ' ') ++pos;
     std::size_t end = pos;
     while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
-    if (end == pos) return "column " + std::to_string(column) + " is empty";
+    if (end == pos) return at + "column " + std::to_string(column) + " is empty";
     const std::string_view text = line.substr(pos, end - pos);
-    if (!parse_number(text).ok)
-      return "\"" + std::string(text) + "\" in column " + std::to_string(column) +
-             " is not a number";
+    if (parse_number(text).ok) continue;
+    const std::string problem =
+        "\"" + std::string(text) + "\" in column " + std::to_string(column) + " is not a number";
+    comma = decimal_comma_number(text);
+    if (!comma) return at + problem;
+    return "line " + std::to_string(number) + " (\"" + std::string(file_text) + "\"): " + problem +
+           "; numbers take a decimal point, not a comma";
   }
-  return "no line follows it";
+  return at + "no line follows it";
 }
 
 // A number in a message, as short as it reads.
@@ -161,8 +182,9 @@ std::string short_text(double v) {
 }
 
 // The message of a spectrum file that could not be read (status 3 or 4): the text of its status,
-// then why.
+// then why. `name` is the record's FName itself: an empty one is named by its settings row.
 std::string failure_text(const char* reading_text, const std::string& name, int status) {
+  if (trimmed_name(name).empty()) return no_file_name_text(name);
   if (status == spectrum_not_found)
     return read_failure == file_not_found
                ? "ERROR: File " + name + " not found"
@@ -250,7 +272,8 @@ parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& 
   int tried = 0;              // lines tried
   bool count_filled = false;  // index i holds the pair of the last line of the file
   bool good = true;
-  std::string stop;  // what the line that ended the reading lacked
+  std::string stop;   // what the line that ended the reading lacked
+  std::string comma;  // the first line passed over for a decimal comma
   while (good && i < max_channels) {
     if (in.eof()) break;
     const std::string line = in.read_line();
@@ -267,10 +290,16 @@ parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& 
     ++tried;
     // Leading text lines are passed over.
     if (!good && !last && i == 1 && tried < max_lines_tried) good = true;
-    if (!valid && !good)
-      stop = "line " + std::to_string(in.line_number()) + ": " +
-             line_problem(line, x_column, y_column);
+    if (!valid && (!good || comma.empty())) {
+      bool decimal_comma = false;
+      std::string problem =
+          line_problem(in.line_number(), line, in.file_text(), x_column, y_column, decimal_comma);
+      if (decimal_comma && comma.empty()) comma = problem;
+      if (!good) stop = std::move(problem);
+    }
   }
+  // A file of decimal commas is named by its first such line, not by the last line tried.
+  if (i == 1 && !comma.empty()) stop = comma;
   // At the pair limit the last index takes the next line, so that a grid of max_channels
   // channels is read whole.
   if (good && i == max_channels && !in.eof()) {

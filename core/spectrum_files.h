@@ -21,7 +21,8 @@ namespace kemu {
 extern float x_file_min, x_file_max, x_file_step;
 
 // Why the last read_spectrum_file or load_spectrum failed ("" after a good read): "not found",
-// "it is a folder", the system's reason, "too few data lines (2); line 4: ..." and the like.
+// "it is a folder", the system's reason, "too few data lines (2); line 4: ..." and the like; a
+// number with a decimal comma gives the line's text too and says that numbers take a point.
 extern std::string read_failure;
 
 // Status of read_spectrum_file.
@@ -100,7 +101,7 @@ bool resample_to_grid(spektrum& values, int count);
 
 // Reads the record's configured file (blanks or tabs), places it onto the grid, sets read_status
 // and, on failure, load_error_text: "ERROR reading file " or "ERROR: File " with the name, then
-// why. True on success.
+// why; for an empty name, the settings row that gives none (no_file_name_text). True on success.
 bool load_spectrum(Attr_spec& record);
 
 // Builds the wavelength grid from the wavelength file (x_axis) or from lambda_min/max/step, loads

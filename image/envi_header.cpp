@@ -183,6 +183,21 @@ bool list_closed(const envi_header_text& text) {
   return true;
 }
 
+// The numbers (runs of digits and points holding a digit) of a list's text.
+int list_numbers(const std::string& Zeile) {
+  int numbers = 0;
+  bool digit = false;
+  for (std::size_t k = 0; k <= Zeile.size(); ++k) {
+    if (k < Zeile.size() && is_list_char(Zeile[k])) {
+      digit = digit || is_digit(Zeile[k]);
+      continue;
+    }
+    numbers += digit ? 1 : 0;
+    digit = false;
+  }
+  return numbers;
+}
+
 // Keys 8 and 9: h.bands numbers from the key line or from the following lines. The list ends at
 // its closing brace: what follows belongs to other keys. text.list_values counts the values.
 void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, envi_header& h,
@@ -192,7 +207,9 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
   Zeile = lower_case(V);
   // A list left open on a key line of several values goes on in the following lines.
   const bool open_on_key_line = Zeile.find('}') == std::string::npos;
-  if (Zeile.find('.') != std::string::npos) {
+  // Whole numbers stand on the key line too when it holds several: band centres that users write
+  // are often integers.
+  if (Zeile.find('.') != std::string::npos || list_numbers(Zeile) >= 2) {
     bool ok = true;
     while (Zeile.size() >= 2 && ok && j <= h.bands) {
       const double v = take_list_value(Zeile, ok);
@@ -392,6 +409,9 @@ void check_supported(const std::string& line, const std::string& raw_line, std::
                      const envi_header_text& text, const envi_header& h, int& wavelength_values,
                      int& bandwidth_values) {
   const std::string key = key_of(line);
+  // The image would be read in the size of the settings instead.
+  if ((key == "samples" && !h.info[1]) || (key == "lines" && !h.info[2]))
+    refuse(text.path, raw_line, "an image is read with at least 2 samples and 2 lines");
   if (key == "data type" && !h.info[5])
     refuse(text.path, raw_line, "the data types read are 1, 2, 3, 4 and 12");
   if (key == "interleave" && !h.info[6])

@@ -41,13 +41,13 @@ void load_measurement(const std::string& path) {
                                         measurement->Header, count, fl_tab);
   if (status != spectrum_read) {
     *lambda_read = kept_pairs;
-    throw io_error(status == spectrum_not_found
-                       ? "The spectrum file " + path + " cannot be opened."
-                       : "The spectrum file " + path +
-                             " has fewer than two data lines in columns " +
-                             std::to_string(measurement->XColumn) + " and " +
-                             std::to_string(measurement->YColumn) + " after " +
-                             std::to_string(measurement->Header) + " header lines.");
+    throw io_error(
+        status == spectrum_not_found
+            ? "The spectrum file " + path + " cannot be opened."
+            : "The spectrum file " + path + " has fewer than two data lines in columns " +
+                  std::to_string(measurement->XColumn) + " and " +
+                  std::to_string(measurement->YColumn) + " after " +
+                  std::to_string(measurement->Header) + " header lines: " + read_failure + ".");
   }
   resample_to_grid(read.y, count);
   read.FName = path;

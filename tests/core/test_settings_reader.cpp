@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/settings_layout.h"
 #include "core/settings_reader.h"
+#include "core/spectrum_files.h"
 #include "core/text_file.h"
 #include "tests/core/settings_state.h"
 #include "tests/support/scripted_platform.h"
@@ -245,6 +246,28 @@ TEST_F(SettingsReader, ShortFileReadsTheMissingValuesAsZeroAndWarns) {
   shown.p.messages.clear();
   read_rows(rows);
   EXPECT_TRUE(shown.p.messages.empty());
+}
+
+// A file-name row that the file leaves blank, or lacks, is named with the file when its spectrum
+// is loaded; a name emptied after the reading is named by its row alone.
+TEST_F(SettingsReader, AFileNameRowWithoutNameIsNamedWhenItsSpectrumIsLoaded) {
+  testing::scoped_platform shown;
+  for (const int kept : {0, 1, 5}) {
+    SCOPED_TRACE(std::to_string(kept) + " rows");
+    read_rows(std::vector<std::string>(rows.begin(), rows.begin() + kept));
+    load_input_spectra();
+    EXPECT_EQ(load_error_text,
+              "ERROR: Row 7 of the settings file " + file() + " gives no file name");
+  }
+  read_with(55, "   ");
+  EXPECT_FALSE(load_spectrum(*aW));
+  EXPECT_EQ(load_error_text,
+            "ERROR: Row 55 of the settings file " + file() + " gives no file name");
+  read_rows(rows);
+  aW->FName.clear();
+  EXPECT_FALSE(load_spectrum(*aW));
+  EXPECT_EQ(load_error_text,
+            "ERROR: No file name is given for the file of row 55 of the settings file");
 }
 
 TEST_F(SettingsReader, MissingFileAndUncreatableFolderEndTheProgram) {

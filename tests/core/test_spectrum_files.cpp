@@ -420,7 +420,14 @@ TEST_F(SpectrumFileTest, LoadSpectrumSaysWhyAFileFails) {
       {"good.txt", "cap\n400 1\n500 2\n600 3\n", 1, ""},
       {"two.txt", "cap\n400 1\n500 2\n", 3, ": too few data lines (2)"},
       {"comma.txt", "cap\n400 1\n401 2,5\n402 3\n", 3,
-       ": too few data lines (1); line 3: \"2,5\" in column 2 is not a number"},
+       ": too few data lines (1); line 3 (\"401 2,5\"): \"2,5\" in column 2 is not a number; "
+       "numbers take a decimal point, not a comma"},
+      {"decimal commas.txt", "cap\nnm\tRrs\n405,0\t0,00403\n415,0\t0,00412\n425,0\t0,00398\n", 3,
+       ": no data line with numbers in columns 1 and 2; line 3 (\"405,0\t0,00403\"): \"405,0\" in "
+       "column 1 is not a number; numbers take a decimal point, not a comma"},
+      {"commas between columns.txt", "cap\n400.5,1\n401.5,2\n402.5,3\n", 3,
+       ": no data line with numbers in columns 1 and 2; line 4: \"402.5,3\" in column 1 is not a "
+       "number"},
       {"one column.txt", "cap\n400\n401\n402\n", 3,
        ": no data line with numbers in columns 1 and 2; line 4: no column 2"},
       {"one_channel.txt", "cap\n500 1\n500.2 2\n500.4 3\n", 1,

@@ -307,6 +307,30 @@ TEST_F(menus, load_ini_file_reads_a_short_file_and_warns) {
   EXPECT_EQ(g_dsa.max, 1);  // the last row the file holds
 }
 
+// A settings file that ends before the name of the wavelength file (row 7), or is empty, is
+// refused naming the file and the row; the settings in use stay.
+TEST_F(menus, load_ini_file_of_a_file_without_the_wavelength_file_names_the_file_and_the_row) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const std::vector<std::string> rows = testing::crlf_lines(testing::read_file(ini));
+  const std::string wavelength_file = x_axis->FName;
+  for (const std::size_t kept : {0u, 1u, 5u}) {
+    SCOPED_TRACE(std::to_string(kept) + " rows");
+    std::string text;
+    for (std::size_t k = 0; k < kept; ++k) text += rows.at(k) + "\r\n";
+    testing::write_file(ini, text);
+    screen.p.messages.clear();
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.LoadINIfile1->trigger();
+    ASSERT_FALSE(screen.p.messages.empty());
+    EXPECT_EQ(screen.p.messages.back().kind, message_kind::error);
+    EXPECT_NE(
+        last_message().find("ERROR: Row 7 of the settings file " + ini + " gives no file name"),
+        std::string::npos)
+        << last_message();
+    EXPECT_EQ(x_axis->FName, wavelength_file);
+  }
+}
+
 // Save INI-file writes each value whole with the comment behind it and file names as they are,
 // and leaves a write-protected backup and the settings alone.
 TEST_F(menus, save_ini_file_writes_values_whole_names_as_they_are_and_keeps_a_protected_backup) {

@@ -112,14 +112,19 @@ TEST_F(unattended_image_run, a_terminal_sees_the_progress_by_image_line) {
   EXPECT_TRUE(o.out.starts_with("Pixels fitted: 15, not fitted: 1, time: ")) << o.out;
 }
 
+// A copy of the program with its settings template and its data in the folder `tmp`.
+void copy_program_folder(const temp_folder& tmp) {
+  fs::copy_file(testing::bin_dir() + "/kemu4", tmp.file("kemu4"));
+  fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+  fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
+}
+
 // The demo of the bundled data, as the README runs it: `kemu4 data/demo.ini` fits the 1,440 water
 // pixels of the demo image to their stated values (data/README.md) within median errors of 3 %,
 // says so in one line and leaves PROGRESS.TXT at 100 %.
 TEST(unattended_demo, fits_the_demo_image_to_its_stated_values) {
   temp_folder tmp;
-  fs::copy_file(testing::bin_dir() + "/kemu4", tmp.file("kemu4"));
-  fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
-  fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
+  copy_program_folder(tmp);
   const program_outcome o = run_program(tmp.file("kemu4"), {tmp.file("data/demo.ini")}, tmp);
   ASSERT_EQ(o.status, 0) << o.err;
 
@@ -150,6 +155,56 @@ TEST(unattended_demo, fits_the_demo_image_to_its_stated_values) {
     ASSERT_EQ(errors[b].size(), 1440u);
     std::nth_element(errors[b].begin(), errors[b].begin() + 720, errors[b].end());
     EXPECT_LT(errors[b][720], 0.03) << "median error of " << names[b];
+  }
+}
+
+// A header of the demo image whose lists stand on their key lines as whole numbers, as users
+// write band centres, gives the demo's result byte for byte.
+TEST(unattended_demo, a_header_of_whole_numbers_on_the_key_lines_gives_the_demo_result) {
+  temp_folder tmp;
+  copy_program_folder(tmp);
+  const std::string result = tmp.file("results_images/demo_image_3p.fit");
+  const program_outcome demo = run_program(tmp.file("kemu4"), {tmp.file("data/demo.ini")}, tmp);
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  const std::string expected = testing::read_file(result);
+  ASSERT_FALSE(expected.empty());
+  fs::remove_all(tmp.file("results_images"));
+
+  const std::string hdr = tmp.file("data/demo_image.hdr");
+  std::string header = testing::read_file(hdr);
+  std::string wavelengths = "wavelength = {", bandwidths = "fwhm = {";
+  for (int b = 0; b < 40; ++b) {
+    wavelengths += (b == 0 ? "" : ", ") + std::to_string(405 + 10 * b);
+    bandwidths += (b == 0 ? "" : ", ") + std::string("10");
+  }
+  header =
+      header.substr(0, header.find("wavelength = {")) + wavelengths + "}\n" + bandwidths + "}\n";
+  testing::write_file(hdr, header);
+  const program_outcome o = run_program(tmp.file("kemu4"), {tmp.file("data/demo.ini")}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
+  EXPECT_TRUE(testing::read_file(result) == expected) << "the result differs from the demo's";
+}
+
+// A settings file that ends before the name of the wavelength file (row 7) ends the run with a
+// message that names the file and the row.
+TEST(unattended_settings, a_file_that_ends_before_the_wavelength_file_names_it_and_its_row) {
+  temp_folder tmp;
+  copy_program_folder(tmp);
+  const std::vector<std::string> rows =
+      testing::crlf_lines(testing::read_file(tmp.file("KEMU4.INI")));
+  for (const std::size_t kept : {0u, 1u, 5u}) {
+    SCOPED_TRACE(std::to_string(kept) + " rows");
+    std::string text;
+    for (std::size_t k = 0; k < kept; ++k) text += rows.at(k) + "\r\n";
+    const std::string settings = tmp.file("short.ini");
+    testing::write_file(settings, text);
+    const program_outcome o = run_program(tmp.file("kemu4"), {settings}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("ERROR: Row 7 of the settings file " + settings + " gives no file name"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("not found"), std::string::npos) << o.err;
   }
 }
 
@@ -238,6 +293,13 @@ TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_
        "Cannot open image file " + image + ": it is a folder"},
       {"pixel-interleaved", [&] { with_header_line("interleave = bil", "interleave = bip"); },
        "The ENVI header " + tmp.file("scene.hdr") + " cannot be used: \"interleave = bip\""},
+      // The settings' size (48 x 32 pixels) must not stand in for the header's.
+      {"one sample", [&] { with_header_line("samples = 4", "samples = 1"); },
+       "The ENVI header " + tmp.file("scene.hdr") +
+           " cannot be used: \"samples = 1\" is not supported; an image is read with at least 2 "
+           "samples and 2 lines."},
+      {"one line", [&] { with_header_line("lines = 4", "lines = 1"); },
+       "The ENVI header " + tmp.file("scene.hdr") + " cannot be used: \"lines = 1\""},
       {"one band", [&] { with_header_line("bands = 40", "bands = 1"); },
        "The ENVI header " + tmp.file("scene.hdr") + " cannot be used: it gives one band"},
       {"falling wavelengths", [&] { with_header_line("415.0", "400.0"); },

@@ -57,12 +57,10 @@ TEST_F(EnviHeader, KeyTable) {
          EXPECT_EQ(hsi_lines, 2);
          EXPECT_EQ(hsi_header_offset, -16);
        }},
-      {"values that are not taken", "samples = 1\nlines = 2.5\nbands = 0\n",
+      {"a band count that is not taken", "bands = 0\n",
        [] {
-         EXPECT_EQ(hsi_samples, 500);
-         EXPECT_EQ(hsi_lines, 400);
          EXPECT_EQ(hsi_bands, 87);
-         for (int k : {1, 2, 3}) EXPECT_FALSE(ENVI_info[k]) << k;
+         EXPECT_FALSE(ENVI_info[3]);
        }},
       {"interleave BSQ in capitals", "interleave = BSQ\n", [] { EXPECT_EQ(hsi_interleave, 1); }},
       {"micrometers", "wavelength units = Micrometers\n",
@@ -107,6 +105,7 @@ TEST_F(EnviHeader, WavelengthLists) {
     int bands;
     std::string lines;
     std::vector<double> wavelengths;
+    std::vector<double> bandwidths = {};
   };
   const std::vector<list_case> cases = {
       {"values on the following lines, ending in commas",
@@ -125,10 +124,32 @@ TEST_F(EnviHeader, WavelengthLists) {
        4,
        "wavelength = {450.5,\n 460.5, 470.5,\n 480.5}\n",
        {450.5, 460.5, 470.5, 480.5}},
-      {"one band closed at once", 1, "wavelength = {450.5}\nfwhm = {10.5}\n", {450.5}},
-      {"no point on the key line: the values come from the following lines",
+      {"one band closed at once", 1, "wavelength = {450.5}\nfwhm = {10.5}\n", {450.5}, {10.5}},
+      {"whole numbers on the key line",
+       3,
+       "wavelength = {405, 415, 425}\nfwhm = {10, 10, 10}\n",
+       {405, 415, 425},
+       {10, 10, 10}},
+      {"whole numbers on the key line end the list at its brace",
        2,
        "wavelength = {450, 460}\n 500.0, 510.0}\n",
+       {450, 460}},
+      {"two whole numbers on the key line, the rest below",
+       4,
+       "wavelength = {450, 460,\n 470, 480}\nfwhm = { 10, 12,\n 14, 16 }\n",
+       {450, 460, 470, 480},
+       {10, 12, 14, 16}},
+      {"points and whole numbers mixed on the key line",
+       3,
+       "wavelength = {450, 460.5, 470}\n",
+       {450, 460.5, 470}},
+      {"whole numbers on the following lines",
+       3,
+       "wavelength = {\n 450, 460,\n 470}\n",
+       {450, 460, 470}},
+      {"one whole number on the key line: the values come from the following lines",
+       2,
+       "wavelength = {450,\n 500, 510}\n",
        {500, 510}},
       {"a value that does not convert",
        3,
@@ -143,6 +164,9 @@ TEST_F(EnviHeader, WavelengthLists) {
     EXPECT_EQ(Nchannels, c.bands);
     for (std::size_t k = 0; k < c.wavelengths.size(); ++k)
       EXPECT_EQ(lambda_read->y[k + 1], c.wavelengths[k]) << "band " << k + 1;
+    EXPECT_EQ(ENVI_info[9], !c.bandwidths.empty());
+    for (std::size_t k = 0; k < c.bandwidths.size(); ++k)
+      EXPECT_EQ(FWHM->y[k + 1], c.bandwidths[k]) << "band " << k + 1;
   }
 }
 
@@ -159,6 +183,10 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
       {"64-bit floats", "samples = 7\nData Type = 5\n",
        "\"Data Type = 5\" is not supported; the data types read are 1, 2, 3, 4 and 12."},
       {"no data type", "samples = 7\ndata type = four\n", "\"data type = four\" is not supported"},
+      {"one sample", "bands = 3\nsamples = 1\n",
+       "\"samples = 1\" is not supported; an image is read with at least 2 samples and 2 lines."},
+      {"one line", "samples = 7\nLines = 1\n", "\"Lines = 1\" is not supported"},
+      {"lines that are no whole number", "lines = 2.5\n", "\"lines = 2.5\" is not supported"},
       {"fewer wavelengths than bands on the key line", "bands = 3\nwavelength = {450.0, 550.0}\n",
        "its \"wavelength\" list holds 2 values for 3 bands; one value per band is needed."},
       {"fewer wavelengths than bands below the key line",

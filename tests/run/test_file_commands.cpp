@@ -88,12 +88,17 @@ TEST_F(file_commands, a_spectrum_that_fails_to_load_keeps_measurement_plot_and_m
   const Attr_spec kept = *measurement;
   const std::string kept_mask = mask_ldBatch;
   testing::write_file(tmp.file("one_line.txt"), "caption\r\n400\t0.1\r\n");
+  testing::write_file(tmp.file("decimal_commas.txt"),
+                      "caption\r\n405,0\t0,00403\r\n415,0\t0,00412\r\n425,0\t0,00398\r\n");
   const struct {
     const char* what;
     std::string file;
     const char* reason;
   } cases[] = {{"missing", tmp.file("missing.txt"), "cannot be opened"},
-               {"one data line", tmp.file("one_line.txt"), "fewer than two data lines"}};
+               {"one data line", tmp.file("one_line.txt"), "fewer than two data lines"},
+               {"decimal commas", tmp.file("decimal_commas.txt"),
+                "line 2 (\"405,0\t0,00403\"): \"405,0\" in column 1 is not a number; numbers "
+                "take a decimal point, not a comma."}};
   for (const auto& c : cases) {
     flag_invert = false;
     flag_batch = true;
