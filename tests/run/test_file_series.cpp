@@ -155,13 +155,18 @@ TEST_F(file_series, EveryColumnOfEveryFile) {
 }
 
 // Without a reset between the fits, each starts from the one before; the settings copy keeps the
-// start values of the run, so that running it again reproduces the run.
-TEST_F(file_series, TheSettingsCopyHoldsTheStartValuesOfTheRun) {
+// start values of the run as they were (here as an earlier fit left one, with all its digits) and
+// its input spectra, so that running it again reproduces the run.
+TEST_F(file_series, TheSettingsCopyHoldsTheStartValuesAndInputSpectraOfTheRun) {
   fl_b_Reset = false;
+  C[0].actual = 1.0 / 3;
   const double start_C0 = C[0].actual;
+  const std::string water = aW->FName + " (as read)";
+  aW->FName = water;
   Invert_Files(window_);
   ASSERT_TRUE(read_INI_file(folder("KEMU4.INI"), true));
   EXPECT_EQ(C[0].actual, start_C0);
+  EXPECT_EQ(aW->FName, water);
 }
 
 // Each measurement of a series loses the offset spectrum and is multiplied by the scale spectrum,
