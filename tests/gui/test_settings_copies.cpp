@@ -8,22 +8,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/paths.h"
-#include "core/settings_reader.h"
 #include "core/state.h"
 #include "core/text_file.h"
 #include "image/image_window.h"
 #include "main/batch_panel_widget.h"
-#include "main/main_window.h"
-#include "main/startup.h"
 #include "model/fit_engine.h"
-#include "tests/support/application_qt.h"
 #include "tests/support/child_process.h"
-#include "tests/support/scripted_platform.h"
+#include "tests/support/fresh_window.h"
 #include "tests/support/test_support.h"
 
 namespace kemu {
@@ -93,30 +88,18 @@ TEST(unattended_settings_copy, names_the_input_spectra_of_its_run_and_gives_the_
   expect_copy_reproduces(tmp, result);
 }
 
-class window_settings_copy : public testing::state_test {
+// The window on a copy of the program's folder, the program beside it for the run on the copy.
+class window_settings_copy : public testing::fresh_window {
  protected:
   void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-    copy_program_folder(tmp);
-    program_arguments.clear();
-    prepare_model_state(tmp.file("kemu4"));
-    form = std::make_unique<TForm1>();
-    form->show();
-  }
-  void TearDown() override {
-    form.reset();
-    program_folder.clear();
+    fresh_window::SetUp();
+    fs::copy_file(testing::bin_dir() + "/kemu4", tmp.file("kemu4"));
   }
   void start() {
     QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
     for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
     screen.p.messages.clear();
   }
-
-  testing::temp_folder tmp;
-  testing::scoped_platform screen;
-  std::unique_ptr<TForm1> form;
 };
 
 // A pixel fitted first leaves its fit in the start values of the image run that follows; the copy
@@ -127,11 +110,13 @@ TEST_F(window_settings_copy, an_image_run_after_a_pixel_fit_is_given_again_by_it
   ASSERT_TRUE(flag_2D);
   QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {},
                     QPoint(image_left + 20, image_top + 12));
+  TFrameBatch& batch = *form->Frame_Batch1;
+  ASSERT_TRUE(batch.CheckReadFile->isChecked());  // "invert spectrum"
+  ASSERT_FALSE(batch.CheckInvert->isChecked());
   start();
   ASSERT_GT(iteration_count, 0);
 
-  TFrameBatch& batch = *form->Frame_Batch1;
-  if (!batch.CheckInvert->isChecked()) batch.CheckInvert->click();
+  batch.CheckInvert->click();
   ASSERT_TRUE(flag_invert);
   const std::string result = tmp.file("results_images/demo_image_3p.fit");
   screen.p.save_results.push_back(result);
