@@ -78,9 +78,9 @@ std::string column_suffix(int column) {
 namespace {
 
 // The outputs of the series may not replace what it reads: the measurements of the series and the
-// files every run reads. FITPARS.TXT and the settings copy are checked against all of them; the
-// fit tables, which may be many, by their resolved names against the measurements. Throws before
-// the first fit, naming the output and the input.
+// files every run reads. FITPARS.TXT and the settings copy are checked as every run's outputs are;
+// the fit tables, which may be many, by their resolved names. Throws before the first fit, naming
+// the output and the input.
 void refuse_outputs_over_inputs(const std::string& folder, const std::string& results,
                                 const std::vector<std::string>& names, bool copy_due) {
   std::vector<run_input> inputs = run_inputs();
@@ -94,11 +94,8 @@ void refuse_outputs_over_inputs(const std::string& folder, const std::string& re
                      "; choose another folder for fit results. Nothing was fitted.");
   if (!fl_b_SaveInv) return;
   namespace fs = std::filesystem;
-  std::map<fs::path, std::string> measurements;
-  for (const std::string& name : names) {
-    const std::string path = join_path(folder, name);
-    measurements.emplace(fs::weakly_canonical(path), path);
-  }
+  std::map<fs::path, const run_input*> resolved;
+  for (const run_input& in : inputs) resolved.emplace(fs::weakly_canonical(in.path), &in);
   for (const std::string& name : names) {
     const std::string base = without_extension(name);
     for (int j = 0; j < YColMax && measurement->YColumn + j <= max_column;
@@ -106,10 +103,11 @@ void refuse_outputs_over_inputs(const std::string& folder, const std::string& re
       const int column = measurement->YColumn + j;
       for (const std::string& table : {results + base + column_suffix(column) + "." + inv_ext,
                                        fit_table_name(join_path(folder, name), column)})
-        if (const auto m = measurements.find(fs::weakly_canonical(table)); m != measurements.end())
-          throw run_error("The analysed spectrum " + table + " would replace " + m->second +
-                          ", a measurement of the series; choose another folder or extension "
-                          "for analysed spectra. Nothing was fitted.");
+        if (const auto in = resolved.find(fs::weakly_canonical(table)); in != resolved.end())
+          throw run_error("The analysed spectrum " + table + " would replace " + in->second->path +
+                          ", " + in->second->what +
+                          "; choose another folder or extension for analysed spectra. Nothing "
+                          "was fitted.");
     }
   }
 }
