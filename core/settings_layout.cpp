@@ -21,12 +21,11 @@ class layout_builder {
     s.decimals = decimals;
   }
   // Four rows: file name, header lines, x column, y column of an input record.
-  void block(int r, Attr_spec* rec, write_form name_form, int width) {
-    const write_form v = name_form == write_form::copy ? write_form::copy : write_form::value_int;
-    set(r, row_kind::text, &rec->FName, name_form);
-    set(r + 1, row_kind::integer, &rec->Header, v, width);
-    set(r + 2, row_kind::byte, &rec->XColumn, v, width);
-    set(r + 3, row_kind::byte, &rec->YColumn, v, width);
+  void block(int r, Attr_spec* rec, int width) {
+    set(r, row_kind::text, &rec->FName, write_form::text);
+    set(r + 1, row_kind::integer, &rec->Header, write_form::value_int, width);
+    set(r + 2, row_kind::byte, &rec->XColumn, write_form::value_int, width);
+    set(r + 3, row_kind::byte, &rec->YColumn, write_form::value_int, width);
     // Values count from column 1; an x column of 0 reads column 1, as older files rely on.
     allow(r + 3, 1, UINT8_MAX);
   }
@@ -53,28 +52,22 @@ std::vector<settings_row> build_layout() {
   layout_builder L;
   L.set(4, row_kind::comment, nullptr, write_form::program_line);
 
-  // Input spectrum blocks. Only the first four, the files that the model options dialog sets (aD,
-  // aY, bbL) and Rnw onwards are written; the other files of E0 to albedo 5 stay as the template
-  // has them.
+  // Input spectrum blocks. Every block is written from the records, so that a file written holds
+  // the input spectra in use, not those of its template.
   Attr_spec* const early[] = {x_axis, offset, scale, noise};
-  for (int k = 0; k < 4; ++k) L.block(7 + 6 * k, early[k], write_form::text, 5);
+  for (int k = 0; k < 4; ++k) L.block(7 + 6 * k, early[k], 5);
   Attr_spec* const middle[] = {
       E0,    aO2, aO3, aWV, aW,        dawdT,     aP[0],     aP[1],     aP[2],     aP[3],    aP[4],
       aP[5], aD,  aY,  bbL, albedo[0], albedo[1], albedo[2], albedo[3], albedo[4], albedo[5]};
-  for (int k = 0; k < 21; ++k) {
-    const Attr_spec* r = middle[k];
-    const bool dialog_file = r == aD || r == aY || r == bbL;
-    L.block(31 + 6 * k, middle[k], dialog_file ? write_form::text : write_form::copy,
-            dialog_file ? 8 : 0);
-  }
-  L.block(157, Rnw, write_form::text, 5);
-  L.block(163, measurement, write_form::text, 8);
+  for (int k = 0; k < 21; ++k) L.block(31 + 6 * k, middle[k], 8);
+  L.block(157, Rnw, 5);
+  L.block(163, measurement, 8);
   L.integer(167, &Xsun);
   L.integer(168, &Ysun);
   L.integer(169, &Xday);
   L.integer(170, &Yday);
   Attr_spec* const measured[] = {R, Ed, Ls, Kd, gew};
-  for (int k = 0; k < 5; ++k) L.block(173 + 6 * k, measured[k], write_form::text, 8);
+  for (int k = 0; k < 5; ++k) L.block(173 + 6 * k, measured[k], 8);
 
   L.set(203, row_kind::text, &hsi_file->FName, write_form::text);
   L.set(206, row_kind::text, &LUT_file, write_form::text);

@@ -54,14 +54,16 @@ void separate(std::string& row, std::size_t end) {
   for (std::size_t i = end; i < row.size() && !blank(row[i]); ++i) row[i] = ' ';
 }
 
-bool reads_back(double v, const std::string& text) {
+bool reads_back(double v, const std::string& text, number_texts texts) {
   const parsed_number p = parse_number(text);
-  return p.ok && to_single(p.value) == to_single(v);
+  if (!p.ok) return false;
+  return texts == number_texts::held ? p.value == v : to_single(p.value) == to_single(v);
 }
 
-// `part_text` when it is exact in single precision, else the shortest exact text.
-std::string exact_text(double v, const std::string& part_text) {
-  return reads_back(v, part_text) ? part_text : shortest_single_text(v);
+// `part_text` when it reads back to v as `texts` asks, else the shortest text that does.
+std::string exact_text(double v, const std::string& part_text, number_texts texts) {
+  if (reads_back(v, part_text, texts)) return part_text;
+  return texts == number_texts::held ? shortest_double_text(v) : shortest_single_text(v);
 }
 
 // Significant digits and the decimal exponent of the first one, from a to_chars scientific text.
@@ -76,9 +78,28 @@ void split_scientific(const char* first, const char* last, std::string& digits, 
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
+// The shorter of the fixed and the exponent form of the significant `digits` with the decimal
+// exponent `exp10` of the first one.
+std::string decimal_text(const std::string& digits, int exp10, bool negative) {
+  const int count = static_cast<int>(digits.size());
+  std::string fixed;
+  if (exp10 >= count - 1) {
+    fixed = digits + std::string(static_cast<std::size_t>(exp10 - count + 1), '0');
+  } else if (exp10 >= 0) {
+    fixed = digits.substr(0, exp10 + 1) + "." + digits.substr(exp10 + 1);
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exp10 - 1), '0') + digits;
+  }
+  std::string exponent = digits.substr(0, 1);
+  if (count > 1) exponent += "." + digits.substr(1);
+  exponent += "E" + std::to_string(exp10);
+  std::string s = exponent.size() < fixed.size() ? exponent : fixed;
+  return negative ? "-" + s : s;
+}
+
 // A whole number as the rounded integer text of v (no range limit).
-std::string rounded_text(double v) {
-  return exact_text(v, format_fixed(round_half_even(v), 0, 0));
+std::string rounded_text(double v, number_texts texts) {
+  return exact_text(v, format_fixed(round_half_even(v), 0, 0), texts);
 }
 
 long long integer_of(const settings_row& r) {
@@ -115,31 +136,32 @@ std::string colour_text(colour c) {
   return pad_left(s, 9);
 }
 
-std::string fit_range_text(const settings_row& r) {
+std::string fit_range_text(const settings_row& r, number_texts texts) {
   const bool shallow = r.target == static_cast<const void*>(&fitsh_min);
   const int k = r.index;
   const double lo = (shallow ? fitsh_min : fit_min)[k];
   const double hi = (shallow ? fitsh_max : fit_max)[k];
   const int dl = (shallow ? fitsh_dL : fit_dL)[k];
   const int iterations = (shallow ? MaxItersh : MaxIter)[k];
-  return rounded_text(lo) + field(rounded_text(hi), 7) + field(format_int(dl), 6) +
+  return rounded_text(lo, texts) + field(rounded_text(hi, texts), 7) + field(format_int(dl), 6) +
          field(format_int(iterations), 6);
 }
 
-std::string reals_text(const settings_row& r) {
+std::string reals_text(const settings_row& r, number_texts texts) {
   const double* v = static_cast<const double*>(r.target);
-  std::string s = rounded_text(v[0]);
-  for (int k = 1; k < r.index; ++k) s += field(rounded_text(v[k]), 7);
+  std::string s = rounded_text(v[0], texts);
+  for (int k = 1; k < r.index; ++k) s += field(rounded_text(v[k], texts), 7);
   return s;
 }
 
 // A row of several numbers: the row's values over the template row, the template's comment kept.
-std::string numbers_row(const settings_row& r, const std::string& template_row) {
+std::string numbers_row(const settings_row& r, const std::string& template_row,
+                        number_texts texts) {
   switch (r.kind) {
     case row_kind::fit_range:
-      return write_value_in_line(template_row, fit_range_text(r), 0, 4);
+      return write_value_in_line(template_row, fit_range_text(r, texts), 0, 4);
     case row_kind::reals:
-      return write_value_in_line(template_row, reals_text(r), 0, r.index);
+      return write_value_in_line(template_row, reals_text(r, texts), 0, r.index);
     default:
       throw range_error("Settings row " + std::to_string(r.row) + " is no overlay row");
   }
@@ -254,25 +276,22 @@ std::string shortest_single_text(double v) {
   double back = 0;
   std::from_chars(buf, res.ptr, back);
   if (to_single(back) == target) split_scientific(buf, res.ptr, digits, exp10);
-
-  const int count = static_cast<int>(digits.size());
-  std::string fixed;
-  if (exp10 >= count - 1) {
-    fixed = digits + std::string(static_cast<std::size_t>(exp10 - count + 1), '0');
-  } else if (exp10 >= 0) {
-    fixed = digits.substr(0, exp10 + 1) + "." + digits.substr(exp10 + 1);
-  } else {
-    fixed = "0." + std::string(static_cast<std::size_t>(-exp10 - 1), '0') + digits;
-  }
-  std::string exponent = digits.substr(0, 1);
-  if (count > 1) exponent += "." + digits.substr(1);
-  exponent += "E" + std::to_string(exp10);
-  std::string s = exponent.size() < fixed.size() ? exponent : fixed;
-  return v < 0 ? "-" + s : s;
+  return decimal_text(digits, exp10, v < 0);
 }
 
-std::string settings_value_text(double v, const std::string& part_text) {
-  return exact_text(v, points(part_text.substr(0, value_columns)));
+std::string shortest_double_text(double v) {
+  if (!std::isfinite(v)) return format_number(v, 7);
+  if (v == 0) return "0";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string digits;
+  int exp10 = 0;
+  split_scientific(buf, res.ptr, digits, exp10);
+  return decimal_text(digits, exp10, v < 0);
+}
+
+std::string settings_value_text(double v, const std::string& part_text, number_texts texts) {
+  return exact_text(v, points(part_text.substr(0, value_columns)), texts);
 }
 
 std::string fixed_or_scientific(double v, int precision, int decimals) {
@@ -315,10 +334,11 @@ std::string write_string_in_line(const std::string& template_row, const std::str
   return out;
 }
 
-std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p) {
+std::string write_fitparameter_line(const std::string& template_row, const Fitparameters& p,
+                                    number_texts texts) {
   std::string s;
   for (double v : {p.fw, p.default_, p.actual, p.min, p.max})
-    s += pad_left(exact_text(v, format_number(v, 3)), 8) + " ";
+    s += pad_left(exact_text(v, format_number(v, 3), texts), 8) + " ";
   s += pad_left(format_int(p.fit), 3) + pad_left(format_int(p.sv), 3) + "   ";
   // The comment stands from column 55. A template whose numbers do not have the standard widths
   // (they end after column 51, or the comment starts before column 55) keeps its comment whole
@@ -338,7 +358,10 @@ std::string write_fitparameter_line(const std::string& template_row, const Fitpa
 
 // ---- rows and files ----
 
-std::string settings_row_text(const settings_row& r, const std::string& template_row) {
+std::string settings_row_text(const settings_row& r, const std::string& template_row,
+                              number_texts texts) {
+  // A single-precision setting reads back as single precision whatever the text's digits beyond.
+  const number_texts real_texts = r.kind == row_kind::single ? number_texts::settings : texts;
   switch (r.form) {
     case write_form::copy:
       return template_row;
@@ -352,13 +375,14 @@ std::string settings_row_text(const settings_row& r, const std::string& template
       return write_value_in_line(template_row, format_int(integer_of(r)), r.width);
     case write_form::value_g: {
       const double v = real_of(r);
-      return write_value_in_line(template_row, settings_value_text(v, format_number(v, r.digits)),
-                                 r.width);
+      return write_value_in_line(
+          template_row, settings_value_text(v, format_number(v, r.digits), real_texts), r.width);
     }
     case write_form::value_f: {
       const double v = real_of(r);
       return write_value_in_line(
-          template_row, settings_value_text(v, fixed_or_scientific(v, r.digits, r.decimals)),
+          template_row,
+          settings_value_text(v, fixed_or_scientific(v, r.digits, r.decimals), real_texts),
           r.width);
     }
     case write_form::overlay:
@@ -366,14 +390,16 @@ std::string settings_row_text(const settings_row& r, const std::string& template
       if (r.kind == row_kind::colour_value)
         return write_string_in_line(template_row,
                                     colour_text(*static_cast<const colour*>(r.target)));
-      return numbers_row(r, template_row);
+      return numbers_row(r, template_row, texts);
     case write_form::parameter:
-      return write_fitparameter_line(template_row, *static_cast<const Fitparameters*>(r.target));
+      return write_fitparameter_line(template_row, *static_cast<const Fitparameters*>(r.target),
+                                     texts);
   }
   return template_row;
 }
 
-std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows) {
+std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,
+                                            number_texts texts) {
   std::vector<std::string> out;
   out.reserve(extended_settings_rows);
   for (const settings_row& r : settings_layout()) {
@@ -381,14 +407,16 @@ std::vector<std::string> settings_rows_from(const std::vector<std::string>& temp
     // rows: they get their standard comments, or none.
     const std::size_t i = static_cast<std::size_t>(r.row - 1);
     const std::string absent = r.absent_text != nullptr ? r.absent_text : "";
-    out.push_back(settings_row_text(r, i < template_rows.size() ? template_rows[i] : absent));
+    out.push_back(
+        settings_row_text(r, i < template_rows.size() ? template_rows[i] : absent, texts));
   }
   return out;
 }
 
-void write_INI(const std::string& template_name, const std::string& output_name) {
+void write_INI(const std::string& template_name, const std::string& output_name,
+               number_texts texts) {
   // Everything is made in memory first: a bad template or value leaves the output untouched.
-  const std::string content = joined(settings_rows_from(read_template(template_name)));
+  const std::string content = joined(settings_rows_from(read_template(template_name), texts));
   text_writer out(output_name);
   out.write(content);
   out.commit();

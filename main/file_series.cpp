@@ -2,8 +2,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/run_inputs.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/spectrum_operations.h"
@@ -76,15 +77,25 @@ std::string column_suffix(int column) {
 
 namespace {
 
-// Analysed spectra written into the series folder with the series' extension could take the
-// name of a measurement and replace it: such a run is refused before its first fit.
-void refuse_tables_over_inputs(const std::string& folder, const std::string& results,
-                               const std::vector<std::string>& names) {
+// The outputs of the series may not replace what it reads: the measurements of the series and the
+// files every run reads. FITPARS.TXT and the settings copy are checked as every run's outputs are;
+// the fit tables, which may be many, by their resolved names. Throws before the first fit, naming
+// the output and the input.
+void refuse_outputs_over_inputs(const std::string& folder, const std::string& results,
+                                const std::vector<std::string>& names, bool copy_due) {
+  std::vector<run_input> inputs = run_inputs();
+  for (const std::string& name : names)
+    inputs.push_back({join_path(folder, name), "a measurement of the series"});
+  std::vector<std::string> outputs = {results + "FITPARS.TXT"};
+  if (copy_due) outputs.push_back(results + "KEMU4.INI");
+  for (const std::string& out : outputs)
+    if (const std::string replaced = replaced_input(out, inputs); !replaced.empty())
+      throw io_error("Cannot write " + out + ": " + replaced +
+                     "; choose another folder for fit results. Nothing was fitted.");
   if (!fl_b_SaveInv) return;
   namespace fs = std::filesystem;
-  std::set<fs::path> inputs;
-  for (const std::string& name : names)
-    inputs.insert(fs::weakly_canonical(join_path(folder, name)));
+  std::map<fs::path, const run_input*> resolved;
+  for (const run_input& in : inputs) resolved.emplace(fs::weakly_canonical(in.path), &in);
   for (const std::string& name : names) {
     const std::string base = without_extension(name);
     for (int j = 0; j < YColMax && measurement->YColumn + j <= max_column;
@@ -92,10 +103,11 @@ void refuse_tables_over_inputs(const std::string& folder, const std::string& res
       const int column = measurement->YColumn + j;
       for (const std::string& table : {results + base + column_suffix(column) + "." + inv_ext,
                                        fit_table_name(join_path(folder, name), column)})
-        if (inputs.count(fs::weakly_canonical(table)))
-          throw run_error("The analysed spectrum " + table +
-                          " would replace a measurement of the series; choose another folder or "
-                          "extension for analysed spectra. Nothing was fitted.");
+        if (const auto in = resolved.find(fs::weakly_canonical(table)); in != resolved.end())
+          throw run_error("The analysed spectrum " + table + " would replace " + in->second->path +
+                          ", " + in->second->what +
+                          "; choose another folder or extension for analysed spectra. Nothing "
+                          "was fitted.");
     }
   }
 }
@@ -108,7 +120,10 @@ void Invert_Files(main_view& view) {
   const std::string folder = series_folder(mask_ldBatch);
   const std::string results = results_folder(dir_svInv);
   const std::vector<std::string> names = series_files(mask_ldBatch);
-  refuse_tables_over_inputs(folder, results, names);
+  // The program's own settings file is saved only at exit or on request: the copy is not written
+  // over it.
+  const bool copy_due = !settings_copy_is_program_settings(results);
+  refuse_outputs_over_inputs(folder, results, names, copy_due);
   // A failed read must not reach slot 1: the next fit would take it for a measurement.
   const auto read = std::make_unique<Attr_spec>();
   std::vector<std::string> unreadable;
@@ -178,9 +193,15 @@ void Invert_Files(main_view& view) {
     text = "These files could not be read and were skipped:";
     for (const std::string& f : unreadable) text += "\n" + f;
   }
-  if (fitted == 0) {
+  const auto add = [&text](const std::string& paragraph) {
     if (!text.empty()) text += "\n\n";
-    text += "No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.";
+    text += paragraph;
+  };
+  if (fitted == 0) {
+    add("No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.");
+  } else if (!copy_due) {
+    add("No settings copy was written: the folder for fit results, " + results +
+        ", is the program's folder, whose KEMU4.INI is the program's own settings file.");
   }
   if (!text.empty()) the_platform().show_message(message_kind::warning, "Warning", text);
 }

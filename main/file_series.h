@@ -13,9 +13,11 @@
 
 namespace kemu {
 
-// The file series. The Pause key with "Abort inversion?" ends it after the current file. Files
-// that cannot be read are skipped and named in one message at the end; a run that fitted nothing
-// says so and writes no settings copy.
+// The file series. An output (FITPARS.TXT, a fit table, the settings copy) that would replace a
+// measurement of the series or a file every run reads refuses the run before its first fit. The
+// Pause key with "Abort inversion?" ends it after the current file. Files that cannot be read are
+// skipped and named in one message at the end; a run that fitted nothing says so and writes no
+// settings copy, nor does one whose fit results go to the program's folder, which says so too.
 void Invert_Files(main_view& view);
 
 // The names (without folder) of the files matching `mask` (folder + "*.ext"), sorted; the list is

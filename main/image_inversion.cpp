@@ -14,7 +14,6 @@
 #include "core/platform.h"
 #include "core/run_inputs.h"
 #include "core/settings_reader.h"
-#include "core/settings_writer.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
@@ -389,8 +388,7 @@ void Invert_2D(main_view& view) {
   // The kept state now, before the progress file says the run is over; the settings copy holds
   // the settings the run started with, so that it reproduces the run.
   restore_kept();
-  if (copy_due)
-    attempt([&settings_copy] { write_INI(join_path(program_folder, "KEMU4.INI"), settings_copy); });
+  if (copy_due) attempt([&settings_copy] { write_run_settings(settings_copy); });
   progress[1] = "fit finished";
   std::string left_out;
   if (not_numbers > 0) {

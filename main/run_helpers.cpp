@@ -37,13 +37,19 @@ std::string results_folder(const std::string& setting) {
   return folder;
 }
 
-void write_settings_copy(const std::string& folder) {
-  const std::string template_name = join_path(program_folder, "KEMU4.INI");
-  const std::string copy = folder + "KEMU4.INI";
+void write_run_settings(const std::string& file) {
+  write_INI(join_path(program_folder, "KEMU4.INI"), file, number_texts::held);
+}
+
+bool settings_copy_is_program_settings(const std::string& folder) {
   std::error_code ec;
-  const bool same = std::filesystem::equivalent(template_name, copy, ec);
-  if (!ec && same) return;
-  write_INI(template_name, copy);
+  const bool same =
+      std::filesystem::equivalent(join_path(program_folder, "KEMU4.INI"), folder + "KEMU4.INI", ec);
+  return !ec && same;
+}
+
+void write_settings_copy(const std::string& folder) {
+  if (!settings_copy_is_program_settings(folder)) write_run_settings(folder + "KEMU4.INI");
 }
 
 void write_start_settings_copy(const std::string& folder) {

@@ -17,9 +17,14 @@ double seconds_since_start();
 // The folder of forward results (dir_svFwd) or of fit results (dir_svInv), with a trailing
 // separator; an empty setting is the program's folder.
 std::string results_folder(const std::string& setting);
-// The current settings as KEMU4.INI in `folder` (with a trailing separator), made from the
-// program's KEMU4.INI. When that is the program's own settings file, which is saved only at exit
-// or on request, it is left as it is. A failed write is a kemu::io_error.
+// The current settings as `file`, made from the program's KEMU4.INI as template, every value as
+// it is held (input spectra, and start values as a fit left them), so that a run on the file
+// gives the same result. A failed write is a kemu::io_error.
+void write_run_settings(const std::string& file);
+// True when KEMU4.INI in `folder` (with a trailing separator) is the program's own settings file.
+bool settings_copy_is_program_settings(const std::string& folder);
+// The current settings as KEMU4.INI in `folder` (write_run_settings). When that is the program's
+// own settings file, which is saved only at exit or on request, it is left as it is.
 void write_settings_copy(const std::string& folder);
 // The same with the start values the fits began from (merk of every parameter, kept by
 // remember_actual) in place of those the fits left in actual, so that running the copy again

@@ -167,7 +167,7 @@ TEST_F(SettingsWriterTest, FileNamesKeepTheirCommas) {
         "data\\site 3,5\\row " + std::to_string(r.row) + ",1.txt";
     written.push_back(r.row);
   }
-  ASSERT_EQ(written.size(), 20u);
+  ASSERT_EQ(written.size(), 38u);
   const std::string out = file("out.ini");
   write_INI(ini, out);
   const std::vector<std::string> o = lines_of(out);
@@ -239,12 +239,13 @@ TEST_F(SettingsWriterTest, RowKinds) {
       {7, "old name", "data\\a,b.txt"},
       {157, "old name", "data\\a,b.txt"},
       {209, "old", "res,1\\*.fwd"},
-      // the files of aD, aY and bbL are written (the model options dialog sets them)
+      // every input spectrum's file is written, not the template's: those of the model options
+      // dialog (aD, aY, bbL) and those read from the settings file alone (E0)
       {103, "data\\aD.txt", "data\\my aD.txt"},
       {104, "1        header lines", "3        header lines"},
       {109, "data\\aY.txt", "data\\aY,2.txt"},
       {118, "2        y column", "4        y column"},
-      {31, "data\\E0.txt", "data\\E0.txt"},
+      {31, "data\\E0.txt", "elsewhere.txt"},
       // value rows: the old value replaced whole, the comment kept in its column
       {254, "0        plot grid (fl_grid)", "1        plot grid (fl_grid)"},
       {248, "3        bottom type", "-1       bottom type"},
@@ -303,6 +304,49 @@ TEST(SettingsValueText, KeepsTheRowsFormWhereExact) {
   EXPECT_EQ(fixed_or_scientific(440, 3, 0), "440");
   EXPECT_EQ(fixed_or_scientific(1234.5, 3, 0), "1.23E3");
   EXPECT_EQ(fixed_or_scientific(0.00111, 7, 5), "0.00111");
+}
+
+// A copy that gives a run again holds each value as the run held it: a start value that a fit left
+// with all the digits of a double, a dialog entry kept in single precision, input spectra other
+// than the template's. Single-precision settings and values that are short already stay short.
+TEST_F(SettingsWriterTest, CopiesOfARunHoldItsValuesAsHeld) {
+  const std::string ini = copy_bundled("KEMU4.INI");
+  ASSERT_TRUE(read_INI_file(ini, false));
+  C[0].actual = 2.0123456789012345;
+  C_X.actual = static_cast<float>(0.1);
+  bbX = static_cast<float>(0.0086);
+  fit_min[2] = 700.25;
+  aW->FName = "data\\aW of my own.txt";
+  aW->Header = 2;
+  fwhm0 = 3.3f;
+  const std::vector<std::string> before = settings_state();
+
+  const std::string out = file("copy.ini");
+  write_INI(ini, out, number_texts::held);
+  const std::vector<std::string> o = lines_of(out);
+  EXPECT_EQ(o[54], "data\\aW of my own.txt");
+  EXPECT_EQ(o[55], "2        header lines");
+  EXPECT_EQ(o[230].substr(0, 9), "3.30     ");
+  EXPECT_EQ(o[436].substr(0, 36), "       1        1 2.0123456789012346");
+  reset_state();
+  ASSERT_TRUE(read_INI_file(out, false));
+  expect_same_state(before, settings_state());
+
+  // The settings file itself keeps the short texts of single precision.
+  write_INI(out, file("saved.ini"));
+  EXPECT_EQ(lines_of(file("saved.ini"))[436].substr(0, 27), "       1        1 2.0123457");
+}
+
+TEST(SettingsValueText, HeldValuesReadBackExactly) {
+  for (const double v :
+       {0.1, static_cast<double>(0.1f), 2.0123456789012345, -9e-12, 1e-300, 123456789.0, 1.0 / 3})
+    EXPECT_EQ(parse_number(settings_value_text(v, format_number(v, 3), number_texts::held)).value,
+              v)
+        << v;
+  EXPECT_EQ(settings_value_text(0.5, "0.50", number_texts::held), "0.50");
+  EXPECT_EQ(shortest_double_text(static_cast<double>(0.1f)), "0.10000000149011612");
+  EXPECT_EQ(shortest_double_text(-9e-12), "-9E-12");
+  EXPECT_EQ(shortest_double_text(1500), "1500");
 }
 
 TEST_F(SettingsWriterTest, SameFileAsTemplateAndOutput) {

@@ -112,18 +112,12 @@ TEST_F(unattended_image_run, a_terminal_sees_the_progress_by_image_line) {
   EXPECT_TRUE(o.out.starts_with("Pixels fitted: 15, not fitted: 1, time: ")) << o.out;
 }
 
-// A copy of the program with its settings template and its data in the folder `tmp`.
-void copy_program(const temp_folder& tmp) {
-  fs::copy_file(testing::bin_dir() + "/kemu4", tmp.file("kemu4"));
-  testing::copy_program_folder(tmp);
-}
-
 // The demo of the bundled data, as the README runs it: `kemu4 data/demo.ini` fits the 1,440 water
 // pixels of the demo image to their stated values (data/README.md) within median errors of 3 %,
 // says so in one line and leaves PROGRESS.TXT at 100 %.
 TEST(unattended_demo, fits_the_demo_image_to_its_stated_values) {
   temp_folder tmp;
-  copy_program(tmp);
+  testing::copy_program(tmp);
   const program_outcome o = run_program(tmp.file("kemu4"), {tmp.file("data/demo.ini")}, tmp);
   ASSERT_EQ(o.status, 0) << o.err;
 
@@ -161,7 +155,7 @@ TEST(unattended_demo, fits_the_demo_image_to_its_stated_values) {
 // write band centres, gives the demo's result byte for byte.
 TEST(unattended_demo, a_header_of_whole_numbers_on_the_key_lines_gives_the_demo_result) {
   temp_folder tmp;
-  copy_program(tmp);
+  testing::copy_program(tmp);
   const std::string result = tmp.file("results_images/demo_image_3p.fit");
   const program_outcome demo = run_program(tmp.file("kemu4"), {tmp.file("data/demo.ini")}, tmp);
   ASSERT_EQ(demo.status, 0) << demo.err;
@@ -189,7 +183,7 @@ TEST(unattended_demo, a_header_of_whole_numbers_on_the_key_lines_gives_the_demo_
 // message that names the file and the row.
 TEST(unattended_settings, a_file_that_ends_before_the_wavelength_file_names_it_and_its_row) {
   temp_folder tmp;
-  copy_program(tmp);
+  testing::copy_program(tmp);
   const std::vector<std::string> rows =
       testing::crlf_lines(testing::read_file(tmp.file("KEMU4.INI")));
   for (const std::size_t kept : {0u, 1u, 5u}) {

@@ -155,13 +155,18 @@ TEST_F(file_series, EveryColumnOfEveryFile) {
 }
 
 // Without a reset between the fits, each starts from the one before; the settings copy keeps the
-// start values of the run, so that running it again reproduces the run.
-TEST_F(file_series, TheSettingsCopyHoldsTheStartValuesOfTheRun) {
+// start values of the run as they were (here as an earlier fit left one, with all its digits) and
+// its input spectra, so that running it again reproduces the run.
+TEST_F(file_series, TheSettingsCopyHoldsTheStartValuesAndInputSpectraOfTheRun) {
   fl_b_Reset = false;
+  C[0].actual = 1.0 / 3;
   const double start_C0 = C[0].actual;
+  const std::string water = aW->FName + " (as read)";
+  aW->FName = water;
   Invert_Files(window_);
   ASSERT_TRUE(read_INI_file(folder("KEMU4.INI"), true));
   EXPECT_EQ(C[0].actual, start_C0);
+  EXPECT_EQ(aW->FName, water);
 }
 
 // Each measurement of a series loses the offset spectrum and is multiplied by the scale spectrum,
@@ -233,6 +238,54 @@ TEST_F(file_series, AnalysedSpectraNeverReplaceAMeasurement) {
   EXPECT_EQ(window_.repaints, 0);
 }
 
+// The fit-result table and the settings copy are outputs like the analysed spectra: a measurement
+// of the series under their name is not replaced, and the run is refused before its first fit,
+// naming both.
+TEST_F(file_series, TheTableAndTheSettingsCopyNeverReplaceAMeasurement) {
+  fl_b_SaveInv = false;
+  const struct {
+    const char* name;
+    const char* mask;
+  } cases[] = {{"FITPARS.TXT", "/*.txt"}, {"KEMU4.INI", "/*.*"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string measured = folder(c.name);
+    write_spectra(measured, {simulated(C0_single, 1.5, 0.4)});
+    const std::string before = read_file(measured);
+    mask_ldBatch = series_.path() + c.mask;
+    try {
+      Invert_Files(window_);
+      ADD_FAILURE() << "not refused";
+    } catch (const run_error& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("Cannot write " + measured + ": it leads to " + measured +
+                          ", a measurement of the series"),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("Nothing was fitted."), std::string::npos) << text;
+    }
+    EXPECT_EQ(read_file(measured), before);
+    EXPECT_EQ(window_.repaints, 0);
+    std::remove(measured.c_str());
+  }
+}
+
+// Fit results in the program's folder: the program's own KEMU4.INI is not replaced by the copy,
+// and the closing warning says that no copy was written.
+TEST_F(file_series, FitResultsInTheProgramsFolderGetNoSettingsCopyAndSaySo) {
+  write_file(folder("KEMU4.INI"), read_file(KEMU_SOURCE_DIR "/data/KEMU4.INI"));
+  const std::string before = read_file(folder("KEMU4.INI"));
+  program_folder = series_.path() + "/";
+  mask_ldBatch = series_.path() + "/c_single.txt";
+  Invert_Files(window_);
+  EXPECT_TRUE(file_exists(folder("FITPARS.TXT")));
+  EXPECT_EQ(read_file(folder("KEMU4.INI")), before);
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_EQ(platform_.p.messages[0].text,
+            "No settings copy was written: the folder for fit results, " + series_.path() +
+                "/, is the program's folder, whose KEMU4.INI is the program's own settings file.");
+}
+
 TEST_F(file_series, OneSpectrumPerFileWithoutMultipleColumns) {
   fl_multi = false;
   inv_ext = "inv";
@@ -299,7 +352,9 @@ TEST_F(file_series, SeparationOfDirectAndDiffuseIrradianceLogsEveryFittedColumn)
   }
   EXPECT_TRUE(file_exists(folder("very.tmp")));
 
+  // The first run's table would be a measurement of the second, which refuses it.
   std::remove(folder("Ed.tmp").c_str());
+  std::remove(folder("FITPARS.TXT").c_str());
   spec_type = 2;
   Invert_Files(window_);
   EXPECT_FALSE(file_exists(folder("Ed.tmp")));

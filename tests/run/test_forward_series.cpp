@@ -420,6 +420,21 @@ TEST_F(forward_series, the_settings_copy_of_an_inverting_series_holds_its_start_
   EXPECT_FLOAT_EQ(start, start_C0);
 }
 
+// The copy beside a saved series names the input spectra that the series computed with, not those
+// of the program's KEMU4.INI.
+TEST_F(forward_series, the_settings_copy_names_the_input_spectra_of_the_series) {
+  row(1, 1, 1, 2, 2);
+  fl_b_SaveFwd = true;
+  const std::string water = aW->FName + " (as read)";
+  aW->FName = water;
+  albedo[3]->YColumn = 3;
+  Forward_Mode(view);
+  const std::vector<std::string> copy = lines_of(results("KEMU4.INI"));
+  ASSERT_GE(copy.size(), 142u);
+  EXPECT_EQ(copy.at(54), water);
+  EXPECT_EQ(copy.at(141).substr(0, 2), "3 ");
+}
+
 TEST_F(forward_series, the_settings_copy_is_not_written_over_the_program_settings) {
   const std::string before = testing::read_file(tmp.file("KEMU4.INI"));
   dir_svFwd = "";  // results go to the program's folder

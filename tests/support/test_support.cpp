@@ -40,6 +40,11 @@ void copy_program_folder(const temp_folder& to) {
   std::filesystem::copy_file(bin_dir() + "/KEMU4.INI", to.file("KEMU4.INI"));
 }
 
+void copy_program(const temp_folder& to) {
+  std::filesystem::copy_file(bin_dir() + "/kemu4", to.file("kemu4"));
+  copy_program_folder(to);
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;

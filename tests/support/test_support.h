@@ -31,6 +31,8 @@ class temp_folder {
 // A copy of the built program's folder in `to`: its data folder and KEMU4.INI, so that a program
 // started there reads them as from a fresh clone.
 void copy_program_folder(const temp_folder& to);
+// The same with the built program itself beside them, for runs of it as a process.
+void copy_program(const temp_folder& to);
 // Writes raw bytes to a file (for fixtures with exact line ends).
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
