@@ -90,8 +90,7 @@ class line_spectra {
 };
 
 // The neighbour means read mask_2D. While they run it holds only the pixels fitted in this run
-// (all of them used), so that pixels outside the area, or left from an earlier run, never give
-// start values.
+// (all of them used), so that pixels outside the area, which hold 0, never give start values.
 class fitted_pixels_as_mask {
  public:
   explicit fitted_pixels_as_mask(frame_bool& fitted) : fitted_(fitted) {
@@ -103,20 +102,6 @@ class fitted_pixels_as_mask {
  private:
   frame_bool& fitted_;
 };
-
-// Sizes cube_fitresult to samples x lines x bands; values already there stay.
-void size_result_cube(int samples, int lines, int bands) {
-  const image_cube& kept = cube_fitresult;
-  if (kept.samples() == samples && kept.lines() == lines && kept.planes() == bands) return;
-  image_cube sized;
-  sized.resize(samples, lines, bands);
-  const int xs = std::min(samples, kept.samples()), zs = std::min(lines, kept.lines()),
-            ps = std::min(bands, kept.planes());
-  for (int x = 0; x < xs; ++x)
-    for (int z = 0; z < zs; ++z)
-      for (int p = 0; p < ps; ++p) sized(x, z, p) = kept(x, z, p);
-  cube_fitresult = std::move(sized);
-}
 
 // The channels the fit steps reach: from the lowest to the highest channel of the fit ranges
 // that the fit sequence uses, within the image's bands.
@@ -255,7 +240,9 @@ void Invert_2D(main_view& view) {
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
   result_image_file result;
-  size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
+  // Every run starts from a cleared result: the pixels it does not fit (outside the area, masked,
+  // not reached before a stop) hold 0, never the values of an earlier run.
+  cube_fitresult.resize(hsi_samples, hsi_lines, hsi_bands_out);
 
   spec[1]->FName = hsi_file->FName;
   std::vector<std::string> progress = {hsi_file->FName, "fit running", "0"};

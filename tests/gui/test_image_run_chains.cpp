@@ -1,0 +1,140 @@
+// Image runs one after another in the window, through File > Load image, a drag in the image
+// window, Start and the Pause key: each result holds the pixels of its own run only, so that it is
+// byte for byte the file that the same run writes on a fresh start.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/paths.h"
+#include "core/platform.h"
+#include "core/settings_reader.h"
+#include "core/state.h"
+#include "image/image_view.h"
+#include "image/image_window.h"
+#include "main/main_window.h"
+#include "main/startup.h"
+#include "tests/support/application_qt.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/test_support.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo image: 48 x 32 pixels, results of three fitted parameters, the residual and the
+// iteration count (the last band).
+constexpr int demo_samples = 48, demo_lines = 32, result_bands = 5;
+
+int fitted_pixels(const std::string& result) {
+  EXPECT_EQ(result.size(), static_cast<std::size_t>(demo_samples * demo_lines * result_bands * 4));
+  int n = 0;
+  for (int y = 0; y < demo_lines; ++y)
+    for (int x = 0; x < demo_samples; ++x) {
+      float iterations = 0;
+      const std::size_t at =
+          ((static_cast<std::size_t>(y) * result_bands + result_bands - 1) * demo_samples + x) * 4;
+      std::memcpy(&iterations, result.data() + at, 4);
+      if (iterations > 0) ++n;
+    }
+  return n;
+}
+
+// A copy of the program's folder with the bundled settings and data; the program starts on it
+// with the demo image open, as often as a case needs a fresh start.
+class image_run_chains : public testing::state_test {
+ protected:
+  void SetUp() override {
+    testing::ensure_application();
+    state_test::SetUp();
+    fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
+    fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+    program_arguments.clear();
+  }
+  void TearDown() override {
+    form.reset();
+    program_folder.clear();
+  }
+
+  void start_with_demo_image() {
+    form.reset();
+    reset_state();
+    prepare_model_state(tmp.file("kemu4"));
+    form = std::make_unique<TForm1>();
+    form->show();
+    screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
+    form->FileMenu.Load_img->trigger();
+    ASSERT_TRUE(flag_2D);
+  }
+  // A drag in the image window over columns x1..x2 and lines y1..y2, which sets "invert area".
+  void drag_over(int x1, int y1, int x2, int y2) {
+    ASSERT_NE(Format_2D, nullptr);
+    QWidget* canvas = Format_2D->client();
+    const QPoint from(image_left + x1, image_top + y1), to(image_left + x2, image_top + y2);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(flag_batch);
+  }
+  // Start with the result saved as `name`; with `stop_after` pixels, Pause is pressed after that
+  // many and "Abort inversion?" answered Yes. The result file's bytes.
+  std::string start(const std::string& name, int stop_after = 0) {
+    screen.p.save_results.push_back(tmp.file(name));
+    if (stop_after > 0) {
+      // One query before the first pixel, two after each.
+      for (int i = 0; i < 1 + 2 * (stop_after - 1); ++i) screen.p.pause_script.push_back({});
+      screen.p.pause_script.push_back({false, true});
+      screen.p.answers.push_back(answer::yes);
+    }
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+    for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+    screen.p.messages.clear();
+    screen.p.pause_script.clear();
+    if (stop_after > 0) {
+      EXPECT_EQ(screen.p.questions.size(), 1u);
+    }
+    screen.p.questions.clear();
+    return testing::read_file(tmp.file(name));
+  }
+
+  testing::temp_folder tmp;
+  testing::scoped_platform screen;
+  std::unique_ptr<TForm1> form;
+};
+
+// A run stopped with Pause after a complete one holds the pixels it fitted and zeros elsewhere.
+TEST_F(image_run_chains, a_stopped_run_after_a_complete_one_holds_only_its_own_pixels) {
+  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  EXPECT_EQ(fitted_pixels(start("r1.fit")), 1440);
+  const std::string stopped = start("r2.fit", 25);
+  const int fitted = fitted_pixels(stopped);
+  EXPECT_GT(fitted, 0);
+  EXPECT_LE(fitted, 25);
+
+  fs::rename(tmp.file("r2.fit"), tmp.file("r2_after_r1.fit"));
+  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  EXPECT_TRUE(start("r2.fit", 25) == stopped) << "differs from the same run on a fresh start";
+}
+
+// An area run after a complete run of the whole image holds the area's pixels and zeros elsewhere.
+TEST_F(image_run_chains, an_area_run_after_a_complete_one_holds_only_the_area) {
+  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  EXPECT_EQ(fitted_pixels(start("full.fit")), 1440);
+  // Columns 2..7 and lines 2..5, all water.
+  ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
+  const std::string area = start("area.fit");
+  EXPECT_EQ(fitted_pixels(area), 24);
+
+  fs::rename(tmp.file("area.fit"), tmp.file("area_after_full.fit"));
+  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
+  EXPECT_TRUE(start("area.fit") == area) << "differs from the same run on a fresh start";
+}
+
+}  // namespace
+}  // namespace kemu
