@@ -5,15 +5,20 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "core/platform.h"
 #include "core/settings_reader.h"
 #include "core/state.h"
+#include "core/text_file.h"
 #include "image/image_view.h"
 #include "image/image_window.h"
 #include "main/main_window.h"
@@ -44,6 +49,28 @@ int fitted_pixels(const std::string& result) {
     }
   return n;
 }
+
+// A disk with room for `room` more bytes of the program's writers; then each write fails as on a
+// full disk.
+class filling_disk {
+ public:
+  explicit filling_disk(std::size_t room) : saved_(writer_calls()) {
+    room_ = room;
+    writer_calls().write = [](const void* data, std::size_t size, std::FILE* f) {
+      const std::size_t n = std::fwrite(data, 1, std::min(size, room_), f);
+      room_ -= n;
+      if (n < size) errno = ENOSPC;
+      return n;
+    };
+  }
+  filling_disk(const filling_disk&) = delete;
+  filling_disk& operator=(const filling_disk&) = delete;
+  ~filling_disk() { writer_calls() = saved_; }
+
+ private:
+  static inline std::size_t room_ = 0;
+  file_system_calls saved_;
+};
 
 // A copy of the program's folder with the bundled settings and data; the program starts on it
 // with the demo image open, as often as a case needs a fresh start.
@@ -84,6 +111,12 @@ class image_run_chains : public testing::state_test {
   // Start with the result saved as `name`; with `stop_after` pixels, Pause is pressed after that
   // many and "Abort inversion?" answered Yes. The result file's bytes.
   std::string start(const std::string& name, int stop_after = 0) {
+    press_start(name, stop_after);
+    for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+    screen.p.messages.clear();
+    return testing::read_file(tmp.file(name));
+  }
+  void press_start(const std::string& name, int stop_after = 0) {
     screen.p.save_results.push_back(tmp.file(name));
     if (stop_after > 0) {
       // One query before the first pixel, two after each.
@@ -92,14 +125,11 @@ class image_run_chains : public testing::state_test {
       screen.p.answers.push_back(answer::yes);
     }
     QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
-    for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
-    screen.p.messages.clear();
     screen.p.pause_script.clear();
     if (stop_after > 0) {
       EXPECT_EQ(screen.p.questions.size(), 1u);
     }
     screen.p.questions.clear();
-    return testing::read_file(tmp.file(name));
   }
 
   testing::temp_folder tmp;
@@ -134,6 +164,43 @@ TEST_F(image_run_chains, an_area_run_after_a_complete_one_holds_only_the_area) {
   ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
   ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
   EXPECT_TRUE(start("area.fit") == area) << "differs from the same run on a fresh start";
+}
+
+// The disk of the results fills while the pixels are fitted: PROGRESS.TXT, a record of the run,
+// is warned about once and the run goes on; the result's own write then fails with its message,
+// and the result of that name from the run before stays whole.
+TEST_F(image_run_chains, a_disk_that_fills_during_a_run_keeps_the_earlier_result_whole) {
+  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  std::vector<std::string> earlier;
+  start("r.fit");
+  for (const char* f : {"r.fit", "r.hdr", "r.KEMU4.par"})
+    earlier.push_back(testing::read_file(tmp.file(f)));
+  {
+    // Room for a few lines of PROGRESS.TXT, not for the result.
+    const filling_disk disk(500);
+    press_start("r.fit");
+  }
+  ASSERT_EQ(screen.p.messages.size(), 2u);
+  EXPECT_EQ(screen.p.messages[0].kind, message_kind::warning);
+  EXPECT_NE(screen.p.messages[0].text.find(tmp.file("results_fits/PROGRESS.TXT")),
+            std::string::npos)
+      << screen.p.messages[0].text;
+  EXPECT_NE(screen.p.messages[0].text.find("the run goes on"), std::string::npos);
+  EXPECT_EQ(screen.p.messages[1].kind, message_kind::error);
+  EXPECT_NE(screen.p.messages[1].text.find(tmp.file("r.fit") + ": No space left on device"),
+            std::string::npos)
+      << screen.p.messages[1].text;
+  // The disk filled after the run had begun to fit.
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(progress[1], "fit running");
+  EXPECT_NE(progress[2], "0");
+  int k = 0;
+  for (const char* f : {"r.fit", "r.hdr", "r.KEMU4.par"})
+    EXPECT_TRUE(testing::read_file(tmp.file(f)) == earlier[k++]) << f << " was replaced";
+  for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace
