@@ -9,28 +9,19 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/parameters.h"
-#include "core/paths.h"
-#include "core/settings_reader.h"
 #include "core/state.h"
 #include "image/image_file.h"
 #include "image/image_window.h"
 #include "main/main_window.h"
-#include "main/startup.h"
 #include "model/fit_engine.h"
-#include "tests/support/application_qt.h"
-#include "tests/support/scripted_platform.h"
-#include "tests/support/test_support.h"
+#include "tests/support/fresh_window.h"
 
 namespace kemu {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The known water of demo pixel (x, y) of the 48 x 32 demo image (data/README.md).
 struct demo_water {
@@ -48,29 +39,7 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A copy of the program's folder (settings and data) in which the program starts as from a fresh
-// clone: no settings argument, so it reads KEMU4.INI beside itself.
-class first_steps : public testing::state_test {
- protected:
-  void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-    fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
-    fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
-    program_arguments.clear();
-    prepare_model_state(tmp.file("kemu4"));
-    form = std::make_unique<TForm1>();
-    form->show();
-  }
-  void TearDown() override {
-    form.reset();
-    program_folder.clear();
-  }
-
-  testing::temp_folder tmp;
-  testing::scoped_platform screen;
-  std::unique_ptr<TForm1> form;
-};
+using first_steps = testing::fresh_window;
 
 TEST_F(first_steps, the_bundled_example_and_demo_image_give_back_their_stated_values) {
   // The example within 1 %.

@@ -14,18 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
 #include "core/platform.h"
-#include "core/settings_reader.h"
 #include "core/state.h"
 #include "core/text_file.h"
 #include "image/image_view.h"
 #include "image/image_window.h"
 #include "main/main_window.h"
 #include "main/startup.h"
-#include "tests/support/application_qt.h"
-#include "tests/support/scripted_platform.h"
-#include "tests/support/test_support.h"
+#include "tests/support/fresh_window.h"
 
 namespace kemu {
 namespace {
@@ -72,28 +68,23 @@ class filling_disk {
   file_system_calls saved_;
 };
 
-// A copy of the program's folder with the bundled settings and data; the program starts on it
-// with the demo image open, as often as a case needs a fresh start.
-class image_run_chains : public testing::state_test {
+// The program started on a copy of its folder with the demo image open, as often as a case needs a
+// fresh start.
+class image_run_chains : public testing::fresh_window {
  protected:
   void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-    fs::copy(testing::bin_dir() + "/data", tmp.file("data"), fs::copy_options::recursive);
-    fs::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
-    program_arguments.clear();
+    fresh_window::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_demo_image());
   }
-  void TearDown() override {
-    form.reset();
-    program_folder.clear();
-  }
-
-  void start_with_demo_image() {
+  void start_again() {
     form.reset();
     reset_state();
     prepare_model_state(tmp.file("kemu4"));
     form = std::make_unique<TForm1>();
     form->show();
+    ASSERT_NO_FATAL_FAILURE(open_demo_image());
+  }
+  void open_demo_image() {
     screen.p.open_results.push_back({tmp.file("data/demo_image.bil")});
     form->FileMenu.Load_img->trigger();
     ASSERT_TRUE(flag_2D);
@@ -131,15 +122,10 @@ class image_run_chains : public testing::state_test {
     }
     screen.p.questions.clear();
   }
-
-  testing::temp_folder tmp;
-  testing::scoped_platform screen;
-  std::unique_ptr<TForm1> form;
 };
 
 // A run stopped with Pause after a complete one holds the pixels it fitted and zeros elsewhere.
 TEST_F(image_run_chains, a_stopped_run_after_a_complete_one_holds_only_its_own_pixels) {
-  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
   EXPECT_EQ(fitted_pixels(start("r1.fit")), 1440);
   const std::string stopped = start("r2.fit", 25);
   const int fitted = fitted_pixels(stopped);
@@ -147,13 +133,12 @@ TEST_F(image_run_chains, a_stopped_run_after_a_complete_one_holds_only_its_own_p
   EXPECT_LE(fitted, 25);
 
   fs::rename(tmp.file("r2.fit"), tmp.file("r2_after_r1.fit"));
-  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  ASSERT_NO_FATAL_FAILURE(start_again());
   EXPECT_TRUE(start("r2.fit", 25) == stopped) << "differs from the same run on a fresh start";
 }
 
 // An area run after a complete run of the whole image holds the area's pixels and zeros elsewhere.
 TEST_F(image_run_chains, an_area_run_after_a_complete_one_holds_only_the_area) {
-  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
   EXPECT_EQ(fitted_pixels(start("full.fit")), 1440);
   // Columns 2..7 and lines 2..5, all water.
   ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
@@ -161,7 +146,7 @@ TEST_F(image_run_chains, an_area_run_after_a_complete_one_holds_only_the_area) {
   EXPECT_EQ(fitted_pixels(area), 24);
 
   fs::rename(tmp.file("area.fit"), tmp.file("area_after_full.fit"));
-  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
+  ASSERT_NO_FATAL_FAILURE(start_again());
   ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
   EXPECT_TRUE(start("area.fit") == area) << "differs from the same run on a fresh start";
 }
@@ -170,7 +155,6 @@ TEST_F(image_run_chains, an_area_run_after_a_complete_one_holds_only_the_area) {
 // is warned about once and the run goes on; the result's own write then fails with its message,
 // and the result of that name from the run before stays whole.
 TEST_F(image_run_chains, a_disk_that_fills_during_a_run_keeps_the_earlier_result_whole) {
-  ASSERT_NO_FATAL_FAILURE(start_with_demo_image());
   std::vector<std::string> earlier;
   start("r.fit");
   for (const char* f : {"r.fit", "r.hdr", "r.KEMU4.par"})
