@@ -1,6 +1,7 @@
 // Image runs one after another in the window, through File > Load image, a drag in the image
 // window, Start and the Pause key: each result holds the pixels of its own run only, so that it is
-// byte for byte the file that the same run writes on a fresh start.
+// byte for byte the file that the same run writes on a fresh start; a disk that fills during a run
+// leaves the result of the run before whole.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
