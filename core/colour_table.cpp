@@ -65,10 +65,16 @@ bool read_LUT() {
   if (!in.is_open()) {
     const std::string name = LUT_file.empty() ? path : LUT_file;
     const std::string why = open_failure(path);
-    the_platform().show_message(message_kind::error, "Colour table",
-                                why == file_not_found
-                                    ? "ERROR: File " + name + " not found"
-                                    : "ERROR: File " + name + " cannot be read: " + why);
+    const std::string problem = why == file_not_found ? "File " + name + " not found"
+                                                      : "File " + name + " cannot be read: " + why;
+    // An unattended run shows no preview: it goes on with the built-in table and succeeds.
+    if (hide_main_form)
+      the_platform().show_message(message_kind::warning, "Colour table",
+                                  "WARNING: " + problem +
+                                      ". An unattended run shows no image preview; the built-in "
+                                      "colour table is used.");
+    else
+      the_platform().show_message(message_kind::error, "Colour table", "ERROR: " + problem);
     return false;
   }
   // Only the table's bytes are read: a file that is no table may be of any size.

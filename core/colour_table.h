@@ -27,7 +27,7 @@ void apply_colour_table(const colour_table_entries& t);
 // Fills the table from LUT_file (relative names start in the program's folder). A file shorter than
 // 768 bytes leaves the entries it does not reach as they were. A file that cannot be opened leaves
 // the whole table as it was and shows an error message naming it and why ("not found", a folder,
-// the system's reason); the result is then false.
+// the system's reason), in an unattended run (hide_main_form) a warning; the result is then false.
 bool read_LUT();
 
 // The colour of curve i of n (red + 256 green + 65536 blue): table entry round(255 i / n), halves

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -124,7 +125,7 @@ std::string checked_result_path() {
 
 result_image_file::result_image_file() : path_(checked_result_path()), out_(path_) {}
 
-void result_image_file::write(int Frames) {
+void result_image_file::complete(int Frames) {
   const int samples = hsi_samples, bands = hsi_bands_out, lines = Frames + 1;
   const image_cube& cube = cube_fitresult;
   // Nothing is read when one of the sizes is 0.
@@ -150,7 +151,16 @@ void result_image_file::write(int Frames) {
     for (int j = 0; j < bands; ++j)
       for (int i = 0; i < lines; ++i) write_row(i, j);
   }
+  out_.complete();
+}
+
+void result_image_file::commit() {
   out_.commit();
+}
+
+void result_image_file::write(int Frames) {
+  complete(Frames);
+  commit();
 }
 
 void Write_Fitresult(int Frames) {
@@ -165,10 +175,10 @@ void write_band_names(std::string& header) {
   header += "Resid, NIter }";
 }
 
-void Write_Envi_Header(const std::string& FileName, double calc_time) {
+namespace {
+
+std::string header_text(double calc_time) {
   init_parameter_names();
-  const std::string path = resolve_path(replace_extension(FileName, ".hdr"));
-  if (replaces_input(path)) throw io_error(refusal_text(path));
   std::string h;
   const auto line = [&h](const std::string& s) { h += s + "\r\n"; };
   const auto key = [&line](const char* k, long long v) {
@@ -198,13 +208,39 @@ void Write_Envi_Header(const std::string& FileName, double calc_time) {
   // Without these a projection other than UTM has no reference system in the result.
   if (!projection_info_line.empty()) line(projection_info_line);
   if (!coordinate_system_line.empty()) line(coordinate_system_line);
+  return h;
+}
+
+io_error header_failure(const io_error& e) {
+  return io_error("The header of the result image could not be written: " + std::string(e.what()));
+}
+
+}  // namespace
+
+result_header_file::result_header_file(const std::string& FileName, double calc_time) {
+  const std::string path = resolve_path(replace_extension(FileName, ".hdr"));
+  if (replaces_input(path)) throw io_error(refusal_text(path));
+  const std::string text = header_text(calc_time);
   try {
-    text_writer out(path);
-    out.write(h);
-    out.commit();
+    out_.emplace(path);
+    out_->write(text);
+    out_->complete();
   } catch (const io_error& e) {
-    throw io_error("The header of the result image could not be written: " + std::string(e.what()));
+    throw header_failure(e);
   }
+}
+
+void result_header_file::commit() {
+  try {
+    out_->commit();
+  } catch (const io_error& e) {
+    throw header_failure(e);
+  }
+}
+
+void Write_Envi_Header(const std::string& FileName, double calc_time) {
+  result_header_file header(FileName, calc_time);
+  header.commit();
 }
 
 void BSQtoBIL(const std::string& File_BSQ) {

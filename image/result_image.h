@@ -6,6 +6,7 @@
 // map_info_line and the fit flags and names of par; writes fitresult_filename and dir_svFit.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/paths.h"
@@ -36,8 +37,13 @@ const char* result_interleave_name();
 class result_image_file {
  public:
   result_image_file();
-  // Writes lines 0..Frames of cube_fitresult (hsi_samples x hsi_bands_out values per line) and
-  // completes the file. A cube smaller than that, or a failed write, is a kemu::io_error.
+  // Writes lines 0..Frames of cube_fitresult (hsi_samples x hsi_bands_out values per line) into
+  // the temporary file and completes it; the previous file is still as it was. A cube smaller
+  // than that, or a failed write (a full disk), is a kemu::io_error.
+  void complete(int Frames);
+  // Replaces the previous file by the completed one.
+  void commit();
+  // complete, then commit.
   void write(int Frames);
 
  private:
@@ -46,9 +52,19 @@ class result_image_file {
 };
 // A result_image_file written at once.
 void Write_Fitresult(int Frames);
-// Writes the ENVI header of the result image FileName (its extension replaced by ".hdr"), with
-// calc_time seconds as the CPU time. A header that cannot be written, or that would replace the
-// open image's header, is a kemu::io_error; a previous header is replaced only by a complete one.
+// The ENVI header of the result image FileName (its extension replaced by ".hdr"), with calc_time
+// seconds as the CPU time, written completely into its temporary file when constructed; commit
+// replaces the previous header. A header that cannot be written, or that would replace the open
+// image's header, is a kemu::io_error.
+class result_header_file {
+ public:
+  result_header_file(const std::string& FileName, double calc_time);
+  void commit();
+
+ private:
+  std::optional<text_writer> out_;
+};
+// A result_header_file written at once.
 void Write_Envi_Header(const std::string& FileName, double calc_time);
 // Appends the line of band names to `header`: two blanks, the name of every parameter with fit
 // flag 1 in par followed by ", ", then "Resid, NIter }"; no line end.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <utility>
 
 #include "core/abort_query.h"
@@ -28,6 +27,7 @@
 #include "main/run_helpers.h"
 #include "model/fit_engine.h"
 #include "model/guards.h"
+#include "model/input_checks.h"
 
 namespace kemu {
 
@@ -89,8 +89,7 @@ class line_spectra {
 };
 
 // The neighbour means read mask_2D. While they run it holds only the pixels fitted in this run
-// (all of them used), so that pixels outside the area, or left from an earlier run, never give
-// start values.
+// (all of them used), so that pixels outside the area, which hold 0, never give start values.
 class fitted_pixels_as_mask {
  public:
   explicit fitted_pixels_as_mask(frame_bool& fitted) : fitted_(fitted) {
@@ -102,20 +101,6 @@ class fitted_pixels_as_mask {
  private:
   frame_bool& fitted_;
 };
-
-// Sizes cube_fitresult to samples x lines x bands; values already there stay.
-void size_result_cube(int samples, int lines, int bands) {
-  const image_cube& kept = cube_fitresult;
-  if (kept.samples() == samples && kept.lines() == lines && kept.planes() == bands) return;
-  image_cube sized;
-  sized.resize(samples, lines, bands);
-  const int xs = std::min(samples, kept.samples()), zs = std::min(lines, kept.lines()),
-            ps = std::min(bands, kept.planes());
-  for (int x = 0; x < xs; ++x)
-    for (int z = 0; z < zs; ++z)
-      for (int p = 0; p < ps; ++p) sized(x, z, p) = kept(x, z, p);
-  cube_fitresult = std::move(sized);
-}
 
 // The channels the fit steps reach: from the lowest to the highest channel of the fit ranges
 // that the fit sequence uses, within the image's bands.
@@ -152,6 +137,29 @@ std::string progress_text(int done, int lines, const std::string& percent) {
   return file_name_of(hsi_file->FName) + ": " + std::to_string(done) + " of " +
          std::to_string(lines) + " lines fitted (" + percent + " %)";
 }
+
+// PROGRESS.TXT only records how far the run has come: a write that fails (a full disk) is warned
+// about once, and the run goes on.
+class progress_record {
+ public:
+  explicit progress_record(std::vector<std::string> lines) : lines(std::move(lines)) {}
+  void save() {
+    try {
+      write_progress_file(lines);
+    } catch (const io_error& e) {
+      if (warned_) return;
+      warned_ = true;
+      the_platform().show_message(message_kind::warning, "Warning",
+                                  std::string(e.what()) +
+                                      ". PROGRESS.TXT only records how far the run has come; the "
+                                      "run goes on (this is said once).");
+    }
+  }
+  std::vector<std::string> lines;  // image, state, percentage
+
+ private:
+  bool warned_ = false;
+};
 
 }  // namespace
 
@@ -229,6 +237,8 @@ void Invert_2D(main_view& view) {
   fl_write_fit_table = false;
 
   Prepare_Invers(view);
+  // A start value that a result image cannot hold gives every pixel a result that is not finite.
+  check_start_values();
   fitpars_to_par();
   set_simplex_vertex(1);
   // The fits change n_fit to the free parameters of each step; the bands are fixed here.
@@ -254,11 +264,13 @@ void Invert_2D(main_view& view) {
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
   result_image_file result;
-  size_result_cube(hsi_samples, hsi_lines, hsi_bands_out);
+  // Every run starts from a cleared result: the pixels it does not fit (outside the area, masked,
+  // not reached before a stop) hold 0, never the values of an earlier run.
+  cube_fitresult.resize(hsi_samples, hsi_lines, hsi_bands_out);
 
   spec[1]->FName = hsi_file->FName;
-  std::vector<std::string> progress = {hsi_file->FName, "fit running", "0"};
-  write_progress_file(progress);
+  progress_record progress({hsi_file->FName, "fit running", "0"});
+  progress.save();
   pause_pressed();
 
   // An area shown in the window is outlined in red; image mode takes the whole image.
@@ -294,9 +306,9 @@ void Invert_2D(main_view& view) {
     for (int y = area.y1; y <= area.y2 && !aborted; ++y) {
       const int position = (y - area.y1) * area.columns();
       if (window != nullptr) window->show_progress(position, progress_max);
-      progress[2] = format_number(100.0 * position / progress_max, 1);
-      write_progress_file(progress);
-      ui.show_run_progress(progress_text(y - area.y1, area.lines(), progress[2]));
+      progress.lines[2] = format_number(100.0 * position / progress_max, 1);
+      progress.save();
+      ui.show_run_progress(progress_text(y - area.y1, area.lines(), progress.lines[2]));
       image.read_line(y);
       for (int x = area.x1; x <= area.x2 && !aborted; ++x) {
         int xa = 0, xb = 0;
@@ -361,35 +373,28 @@ void Invert_2D(main_view& view) {
     // The bar and the percentage show each line as it starts; the last one done fills them.
     if (!aborted) {
       if (window != nullptr) window->show_progress(progress_max, progress_max);
-      progress[2] = format_number(100.0, 1);
-      ui.show_run_progress(progress_text(area.lines(), area.lines(), progress[2]));
+      progress.lines[2] = format_number(100.0, 1);
+      ui.show_run_progress(progress_text(area.lines(), area.lines(), progress.lines[2]));
     }
   }
 
-  // End, also after an abort. A file that cannot be written does not keep the others from being
-  // written nor the state from coming back; the first failure is reported afterwards.
-  std::exception_ptr failure;
-  const auto attempt = [&failure](auto&& step) {
-    try {
-      step();
-      return true;
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-      return false;
-    }
-  };
+  // End, also after an abort. An error from here on ends the run without a result: the result
+  // files are replaced only once all of them are complete, so that an earlier result of the name
+  // stays whole. The kept state comes back in any case.
   // The window shows the last fit whatever the update interval.
   fl_draw_fit = true;
   fl_plot_fit = true;
-  attempt([&] { Finalize_Invers(view); });
-  const bool data_written = attempt([&result] { result.write(hsi_lines - 1); });
+  Finalize_Invers(view);
+  result.complete(hsi_lines - 1);
   calc_time = seconds_since_start();
-  if (data_written) attempt([] { Write_Envi_Header(fitresult_filename, calc_time); });
+  result_header_file header(fitresult_filename, calc_time);
   // The kept state now, before the progress file says the run is over; the settings copy holds
   // the settings the run started with, so that it reproduces the run.
   restore_kept();
-  if (copy_due) attempt([&settings_copy] { write_run_settings(settings_copy); });
-  progress[1] = "fit finished";
+  if (copy_due) write_run_settings(settings_copy);
+  result.commit();
+  header.commit();
+  progress.lines[1] = "fit finished";
   std::string left_out;
   if (not_numbers > 0) {
     left_out = std::to_string(not_numbers) +
@@ -398,11 +403,10 @@ void Invert_2D(main_view& view) {
                format_number(x_axis->y[checked.lo], 4) + " and " +
                format_number(x_axis->y[checked.hi], 4) + " nm (bands " +
                std::to_string(checked.lo) + " to " + std::to_string(checked.hi) + ").";
-    progress.push_back(left_out);
+    progress.lines.push_back(left_out);
   }
-  attempt([&] { write_progress_file(progress); });
+  progress.save();
   if (!left_out.empty()) ui.show_message(message_kind::warning, "Warning", left_out);
-  if (failure) std::rethrow_exception(failure);
   const long long pixels = static_cast<long long>(hsi_samples) * hsi_lines;
   ui.show_run_summary("Pixels fitted: " + std::to_string(fitted_pixels) +
                       ", not fitted: " + std::to_string(pixels - fitted_pixels) + ", time: " +

@@ -1,8 +1,14 @@
 #include "model/input_checks.h"
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/optics.h"
+#include "core/parameters.h"
+#include "core/settings_layout.h"
 #include "core/state.h"
 
 namespace kemu {
@@ -28,6 +34,39 @@ void check_fit_inputs() {
   const int t = spec_type;
   if (t == 0 || t == 1 || t == 2 || t == 4) check_sun_zenith(par.c[27]);
   if (t == 1 || t == 2) check_Q(par.c[13]);
+}
+
+namespace {
+
+std::string settings_row_of(int k) {
+  const void* record = &parameter(k);
+  for (const settings_row& r : settings_layout())
+    if (r.kind == row_kind::parameter && r.target == record)
+      return "settings row " + std::to_string(r.row);
+  return "not a row of the settings file";
+}
+
+}  // namespace
+
+void check_start_values() {
+  constexpr double largest = std::numeric_limits<float>::max();
+  for (int k = 1; k <= n_parameters; ++k) {
+    const Fitparameters& p = parameter(k);
+    if (p.fit != 1) continue;
+    const double start = p.actual < p.min ? p.min : p.actual > p.max ? p.max : p.actual;
+    if (std::fabs(start) <= largest) continue;
+    const std::string name(parameter_names[k - 1]);
+    const std::string value = start == p.actual
+                                  ? format_number(start, 6)
+                                  : format_number(p.actual, 6) + ", taken into its bounds " +
+                                        format_number(p.min, 6) + " to " + format_number(p.max, 6) +
+                                        ", becomes " + format_number(start, 6);
+    throw run_error("The start value of " + name + " (" + settings_row_of(k) + "), " + value +
+                    ", lies beyond what a result image holds (32-bit values, at most " +
+                    format_number(largest, 6) +
+                    " in magnitude): its fit gives no finite result. Give " + name +
+                    " a start value within that range.");
+  }
 }
 
 }  // namespace kemu

@@ -1,6 +1,7 @@
 // Inputs for which the model gives numbers without meaning are reported as errors of the input
 // (run_error naming the parameter and its value) instead of being computed: a sun at or below the
-// horizon for the irradiance, a Q factor of 0 where the reflectance is divided by it.
+// horizon for the irradiance, a Q factor of 0 where the reflectance is divided by it, a start value
+// beyond what a result image holds.
 #pragma once
 
 namespace kemu {
@@ -16,5 +17,10 @@ void check_Q(double q);
 // model holds an irradiance or the sun's geometry above water (0, 1, 2, 4), Q c[13] for the
 // reflectance and radiance types (1, 2).
 void check_fit_inputs();
+// The start value of every fitted parameter (its record's actual value taken into its bounds, as
+// the fit starts from it) within single precision, the values of a result image: a larger one
+// gives a result that is not finite (and the simplex overflows on its way). A run_error naming the
+// parameter, its settings row and the value.
+void check_start_values();
 
 }  // namespace kemu

@@ -417,11 +417,12 @@ TEST_F(start_values, an_area_takes_start_values_only_from_pixels_fitted_in_this_
   sel_y1 = 1;
   sel_y2 = 4;
   Invert_2D(view_);
-  // Columns 1..3 and lines 1..3, the last column and line of the rectangle included.
+  // Columns 1..3 and lines 1..3, the last column and line of the rectangle included; the pixels
+  // outside hold 0, not the earlier run's values.
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x) {
       const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 3;
-      EXPECT_FLOAT_EQ(result(x, y)[0], inside ? 1.0f : 100.0f) << x << ", " << y;
+      EXPECT_FLOAT_EQ(result(x, y)[0], inside ? 1.0f : 0.0f) << x << ", " << y;
     }
   EXPECT_EQ(window_.rectangles, (std::vector<std::vector<int>>{{1, 3, 1, 3}}));
   EXPECT_EQ(sel_x2, 4);  // the selection as it was

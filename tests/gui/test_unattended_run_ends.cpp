@@ -1,0 +1,152 @@
+// How an unattended image run ends, the real program on a copy of its folder: its status agrees
+// with what it says. A colour table it does not need is a warning; a start value that a result
+// image cannot hold ends it before its first fit; an error after its first fit leaves no result,
+// and an earlier result of the name as it was; a PROGRESS.TXT that cannot be written is a warning.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "tests/run/image_run_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_support.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::program_outcome;
+
+constexpr int samples = 4, lines = 3, bands = 5;
+
+testing::pixel_water water(int x, int y) {
+  return {1 + 0.5 * x, 0.6 + 0.8 * y, 0.15 + 0.1 * x, false};
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The program and its settings template in a folder of their own, the demo settings on a small
+// image there, the results in its subfolders.
+class unattended_run_ends : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(testing::bin_dir() + "/kemu4", program);
+    reset_state();
+    ASSERT_TRUE(testing::load_settings_state(tmp, settings, true));
+    testing::write_model_image(tmp, "scene", samples, lines, water);
+  }
+  // The run on the settings with `rows` replaced.
+  program_outcome run(std::map<int, std::string> rows = {}) {
+    rows.emplace(203, image);
+    return testing::run_program(program, {testing::demo_settings_file(tmp, rows, "run.ini")}, tmp);
+  }
+  // The result files under their default names.
+  std::vector<std::string> results() const {
+    return {tmp.file("results_images/scene_3p.fit"), tmp.file("results_images/scene_3p.hdr"),
+            tmp.file("results_images/scene_3p.KEMU4.par")};
+  }
+  // Files of an earlier result of the same names, which no failed run may change.
+  void write_earlier_result() {
+    fs::create_directories(tmp.file("results_images"));
+    for (const std::string& f : results()) testing::write_file(f, "earlier result " + f);
+  }
+  void expect_earlier_result() const {
+    for (const std::string& f : results())
+      EXPECT_TRUE(testing::read_file(f) == "earlier result " + f) << f << " was replaced";
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+
+  testing::temp_folder tmp;
+  const std::string program = tmp.file("kemu4");
+  const std::string image = tmp.file("scene.bil");
+  const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
+};
+
+// A run shows no preview: a colour table that is missing is said on standard error, and the run
+// succeeds with the built-in table.
+TEST_F(unattended_run_ends, a_missing_colour_table_is_a_warning_and_the_run_succeeds) {
+  const std::string table = tmp.file("missing.lut");
+  const program_outcome o = run({{206, table}});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Colour table: WARNING: File " + table +
+                       " not found. An unattended run shows no image preview; the built-in "
+                       "colour table is used."),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("ERROR"), std::string::npos) << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 12, not fitted: 0, time: ")) << o.out;
+}
+
+// A fitted parameter that starts beyond what a 32-bit result holds would give every pixel an
+// infinite value: the run ends before its first fit, naming the row, the parameter and the value,
+// and writes nothing. A bound that large alone is no reason to refuse.
+TEST_F(unattended_run_ends, a_start_value_beyond_a_result_image_ends_the_run_before_its_first_fit) {
+  const std::string said =
+      ", lies beyond what a result image holds (32-bit values, at most 3.40282E+38 in magnitude): "
+      "its fit gives no finite result. Give C[0] a start value within that range.";
+  const struct refused_case {
+    const char* name;
+    const char* row;
+    std::string message;
+  } cases[] = {
+      {"start, minimum and maximum 1e308",
+       "   1e308    1e308    1e308    1e308    1e308   1  1   C[0]",
+       "The start value of C[0] (settings row 437), 1.00000E+308" + said},
+      {"a start value taken into bounds of 1e308",
+       "       1        1        1    1e308    1e308   1  1   C[0]",
+       "The start value of C[0] (settings row 437), 1, taken into its bounds 1.00000E+308 to "
+       "1.00000E+308, becomes 1.00000E+308" +
+           said},
+  };
+  write_earlier_result();
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const program_outcome o = run({{437, c.row}});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(tmp.file("results_fits/PROGRESS.TXT")));
+    expect_earlier_result();
+  }
+  const program_outcome o =
+      run({{437, "       1        1        1        0    1e308   1  1   C[0]"}});
+  EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// The settings copy is made from the program's KEMU4.INI, which has gone after the start: the run
+// fits every pixel and then ends in an error, with the result of the name as it was before.
+TEST_F(unattended_run_ends, an_error_after_the_first_fit_leaves_the_earlier_result_as_it_was) {
+  write_earlier_result();
+  fs::remove(tmp.file("KEMU4.INI"));
+  const program_outcome o = run();
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.err.find(tmp.file("KEMU4.INI")), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("Pixels fitted"), std::string::npos) << o.out;
+  expect_earlier_result();
+}
+
+// PROGRESS.TXT only records the run: when it cannot be written (here a folder of that name, as a
+// full disk refuses it) a warning says so once, the run goes on and its result is written.
+TEST_F(unattended_run_ends, a_progress_file_that_cannot_be_written_is_a_warning_said_once) {
+  fs::create_directories(tmp.file("results_fits/PROGRESS.TXT/inside"));
+  const program_outcome o = run();
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(count_of(o.err, "PROGRESS.TXT only records how far the run has come"), 1u) << o.err;
+  EXPECT_NE(o.err.find("Warning: Cannot replace file " + tmp.file("results_fits/PROGRESS.TXT")),
+            std::string::npos)
+      << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 12, not fitted: 0, time: ")) << o.out;
+  EXPECT_EQ(testing::read_file(results()[0]).size(),
+            static_cast<std::size_t>(samples * lines * bands * 4));
+  for (const std::string& f : results()) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+}  // namespace
+}  // namespace kemu
