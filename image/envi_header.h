@@ -37,9 +37,10 @@ extern int hsi_byte_order;
 
 // Reads the header of the image FileName (extension replaced by ".hdr"). A header that cannot be
 // opened changes nothing and reports nothing. A header whose samples or lines (below 2), data
-// type or interleave cannot be read, or whose wavelength or bandwidth list holds fewer values than bands, or a bandwidth of 0
-// (its line named), is refused with a kemu::io_error naming the header, the key, its value and
-// what is supported; the image settings are then as before. Unless the image is a result image
+// type or interleave cannot be read, or whose wavelength or bandwidth list holds fewer values than
+// bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error naming the header,
+// the key, its value and what is supported; the image settings are then as before. Unless the image
+// is a result image
 // (".fit"), checks the x scale; when the header's wavelengths are usable they become the
 // wavelength grid (written as the table lambda.txt, save_wavelengths) and the model input spectra
 // are loaded (or resampled with the header's bandwidths) anew. Such wavelengths must be at least
