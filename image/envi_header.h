@@ -40,11 +40,10 @@ extern int hsi_byte_order;
 // type or interleave cannot be read, or whose wavelength or bandwidth list holds fewer values than
 // bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error naming the header,
 // the key, its value and what is supported; the image settings are then as before. Unless the image
-// is a result image
-// (".fit"), checks the x scale; when the header's wavelengths are usable they become the
-// wavelength grid (written as the table lambda.txt, save_wavelengths) and the model input spectra
-// are loaded (or resampled with the header's bandwidths) anew. Such wavelengths must be at least
-// two and increase, else the header is refused naming it and the bands.
+// is a result image (".fit"), checks the x scale; when the header's wavelengths are usable they
+// become the wavelength grid (written as the table lambda.txt, save_wavelengths) and the model
+// input spectra are loaded (or resampled with the header's bandwidths) anew. Such wavelengths must
+// be at least two and increase, else the header is refused naming it and the bands.
 void Read_Envi_Header(const std::string& FileName);
 
 // The image settings a header reads, with the warnings and the refusal of its reading.
