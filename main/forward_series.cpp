@@ -265,6 +265,9 @@ void Forward_Mode(main_view& view) {
     });
   });
 
+  // The rows' forward values are given back before the copy, so that it holds those the series
+  // started with (a run on it steps them again).
+  if (!inverting) restore_fw();
   if (fl_b_SaveFwd) {
     calc_time = seconds_since_start();
     if (fl_log_time) {
@@ -280,8 +283,6 @@ void Forward_Mode(main_view& view) {
     else
       close_FITPARS();
     write_start_settings_copy(fwd_folder);
-  } else {
-    restore_fw();
   }
   view.show_counter("N = " + std::to_string(j), j >= 2);
   // Also a table of one or two spectra: the single table is the only spectra file of the run.

@@ -420,6 +420,19 @@ TEST_F(forward_series, the_settings_copy_of_an_inverting_series_holds_its_start_
   EXPECT_FLOAT_EQ(start, start_C0);
 }
 
+// A plain series steps the forward values of its rows; its settings copy keeps those the run
+// started with, as the settings do after it.
+TEST_F(forward_series, the_settings_copy_of_a_plain_series_holds_its_forward_values) {
+  row(1, 1, 1, 3, 3);
+  fl_b_SaveFwd = true;
+  Forward_Mode(view);
+  ASSERT_EQ(C[0].fw, 0.5);
+  std::istringstream c0_row(lines_of(results("KEMU4.INI")).at(436));
+  double fw = 0;
+  c0_row >> fw;
+  EXPECT_EQ(fw, 0.5);
+}
+
 // The copy beside a saved series names the input spectra that the series computed with, not those
 // of the program's KEMU4.INI.
 TEST_F(forward_series, the_settings_copy_names_the_input_spectra_of_the_series) {
