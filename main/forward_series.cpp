@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/abort_query.h"
 #include "core/colour_table.h"
@@ -15,6 +17,7 @@
 #include "core/paths.h"
 #include "core/platform.h"
 #include "core/plot_helpers.h"
+#include "core/run_inputs.h"
 #include "core/spectra_tables.h"
 #include "core/spectrum_operations.h"
 #include "main/inversion.h"
@@ -108,6 +111,34 @@ void compute_spectrum(Attr_spec& slot) {
   }
 }
 
+// The files the series will write may not replace one that it reads (an input spectrum kept
+// beside earlier results, say): refused before the first spectrum, naming both. The spectra files
+// are checked one by one, as a long series would make a long list of names.
+void refuse_outputs_over_inputs(int N, bool inverting, bool table, const std::string& fwd_folder,
+                                const std::string& inv_folder) {
+  const std::vector<run_input> inputs = run_inputs();
+  std::vector<std::string> outputs;
+  if (fl_b_SaveFwd) outputs.push_back(fwd_folder + changes_filename);
+  if (table) outputs.push_back(fwd_folder + series_name + "." + fwd_ext);
+  if ((fl_b_SaveFwd || inverting) && !settings_copy_is_program_settings(fwd_folder))
+    outputs.push_back(fwd_folder + "KEMU4.INI");
+  if (inverting) {
+    outputs.push_back(inv_folder + "FITPARS.TXT");
+    if (fl_b_SaveInv && fl_write_fit_table)
+      outputs.push_back(fit_table_name(measurement->FName, measurement->YColumn));
+  }
+  refuse_replacing_inputs(outputs, inputs);
+  const bool spectra_files = fl_b_SaveFwd && !table;
+  const bool fit_tables = inverting && fl_b_SaveInv;
+  for (int j = 1; j <= N && (spectra_files || fit_tables); ++j) {
+    const std::string name = spectrum_name(j, N);
+    outputs.clear();
+    if (spectra_files) outputs.push_back(fwd_folder + name + "." + fwd_ext);
+    if (fit_tables) outputs.push_back(inv_folder + name + "." + inv_ext);
+    refuse_replacing_inputs(outputs, inputs);
+  }
+}
+
 }  // namespace
 
 double batch_step(int par_no, double start, double end, int steps, bool logarithmic) {
@@ -143,6 +174,12 @@ void Forward_Mode(main_view& view) {
   }
   check_sun_rows(rows);
   if (inverting) check_fit_ranges();
+  const int N = static_cast<int>(count);
+  const std::string fwd_folder = results_folder(dir_svFwd);
+  const std::string inv_folder = results_folder(dir_svInv);
+  // More spectra than curve slots are saved one file each.
+  const bool table = fl_b_SaveFwd && fl_sv_table && !inverting && N <= n_curve_slots;
+  refuse_outputs_over_inputs(N, inverting, table, fwd_folder, inv_folder);
 
   const bool kept_fw_values = flag_fw_values;
   const bool kept_sv_table = fl_sv_table;
@@ -169,7 +206,6 @@ void Forward_Mode(main_view& view) {
     remember_actual();
   }
 
-  const int N = static_cast<int>(count);
   if (N > n_curve_slots) fl_sv_table = false;
   spec_index = 1;
   nspectra = 1;
@@ -179,10 +215,7 @@ void Forward_Mode(main_view& view) {
   if (flag_Y_exp) calc_aY_exp(S.fw);
   calc_bbS();
 
-  const std::string fwd_folder = results_folder(dir_svFwd);
-  const std::string inv_folder = results_folder(dir_svInv);
   if (fl_b_SaveFwd) write_series_header(fwd_folder);
-  const bool table = fl_b_SaveFwd && fl_sv_table && !inverting;
   bool aborted = false;
 
   batch_row& r3 = rows[2];

@@ -459,6 +459,49 @@ TEST_F(forward_series, the_settings_copy_is_not_written_over_the_program_setting
   EXPECT_EQ(testing::read_file(tmp.file("KEMU4.INI")), before);
 }
 
+// No output of a series replaces a file that it reads: an input spectrum named like one of the
+// series' outputs is refused before the first spectrum, naming both, and stays as it was.
+TEST_F(forward_series, an_output_that_would_replace_an_input_is_refused_before_the_first_spectrum) {
+  dir_svInv = tmp.file("fits");
+  fs::create_directories(dir_svInv);
+  const struct {
+    const char* what;
+    bool inverting, single_table, save_fits;
+    std::string output;
+  } cases[] = {
+      {"spectra file", false, false, false, results("B2.fwd")},
+      {"list file", false, false, false, results("CHANGES.TXT")},
+      {"single table", false, true, false, results("SPEC.fwd")},
+      {"settings copy", false, false, false, results("KEMU4.INI")},
+      {"fit-result table", true, false, false, tmp.file("fits/FITPARS.TXT")},
+      {"fit table of a spectrum", true, false, true, tmp.file("fits/B1.inv")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(results(""));
+    fs::create_directories(dir_svFwd);
+    testing::write_file(c.output, "the user's water absorption\r\n");
+    aW->FName = c.output;
+    row(1, 1, 1, 2, 2);
+    fl_b_SaveFwd = true;
+    fl_sv_table = c.single_table;
+    fl_b_SaveInv = c.save_fits;
+    flag_invert = c.inverting;
+    C[0].fit = 1;
+    try {
+      Forward_Mode(view);
+      ADD_FAILURE() << "the series ran";
+    } catch (const io_error& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("Cannot write " + c.output), std::string::npos) << text;
+      EXPECT_NE(text.find("the input spectrum aW"), std::string::npos) << text;
+    }
+    EXPECT_EQ(testing::read_file(c.output), "the user's water absorption\r\n");
+    EXPECT_FALSE(fs::exists(results("B1.fwd")));
+    EXPECT_TRUE(view.drawn.empty());
+  }
+}
+
 TEST_F(forward_series, start_runs_what_the_mode_flags_select_with_the_depths_kept) {
   const struct {
     bool image, invert, batch, readfile;
