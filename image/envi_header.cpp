@@ -799,7 +799,8 @@ void Read_Envi_Header(const std::string& FileName) {
     return;
   }
   // A refused header leaves the image settings as they were.
-  apply_envi_header(parse_envi_header(text, header, envi_header_in_use()));
+  const envi_header in_use = envi_header_in_use();
+  apply_envi_header(parse_envi_header(text, header, in_use));
   flag_lambda = false;
   if (extension != ".FIT") adjust_x_scales(FileName);
   // Without a wavelength list the values at hand are those of the last spectrum file read, which
@@ -811,7 +812,14 @@ void Read_Envi_Header(const std::string& FileName) {
   note_band_wavelengths(FileName, std::move(wavelengths));
   if (!flag_lambda) return;
 
-  refuse_unusable_grid(header);
+  try {
+    refuse_unusable_grid(header);
+  } catch (const io_error&) {
+    // Its layout, bands and grid size would reach the next image and the saved settings.
+    apply_envi_header(in_use);
+    flag_lambda = false;
+    throw;
+  }
   const std::string table_file = lambda_table_file();
   const std::string table = wavelength_table(FileName);
   write_wavelength_table(table_file, table, FileName);

@@ -204,6 +204,57 @@ TEST_F(chained_images, a_result_image_leaves_the_layout_of_the_images_to_the_use
   EXPECT_EQ(image_rows(save_ini()), before);
 }
 
+// An image whose header gives no wavelength grid is refused with its reason, and its layout,
+// bands and band count reach neither the settings, nor the grid, nor the image opened next.
+TEST_F(chained_images, a_refused_image_leaves_the_settings_and_the_grid_as_they_were) {
+  const auto image_settings = [](const std::vector<std::string>& rows) {
+    return std::vector<std::string>(rows.begin() + 404, rows.begin() + 436);
+  };
+  const std::vector<std::string> rows_fresh = image_settings(save_ini());
+  const int channels_fresh = Nchannels;
+  const bool fwhm_fresh = fl_fwhm;
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("fresh.fit"));
+  expect_no_message();
+
+  const struct {
+    const char* header;
+    const char* bands;
+    const char* reason;
+  } refused[] = {
+      {"one band", "bands = 1\nwavelength = {500.0}\nfwhm = {10.0}\n", "gives one band"},
+      {"wavelengths that fall",
+       "bands = 3\nwavelength = {500.0, 490.0, 480.0}\nfwhm = {10.0, "
+       "10.0, 10.0}\n",
+       "do not increase"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.header);
+    start();
+    const std::string image = tmp.file("refused.bil");
+    testing::write_file(image, std::string(demo_samples * demo_lines * 3 * 4, '\0'));
+    testing::write_file(tmp.file("refused.hdr"),
+                        std::string("ENVI\nsamples = 48\nlines = 32\nheader offset = 0\n"
+                                    "data type = 4\ninterleave = bil\n"
+                                    "wavelength units = Nanometers\n") +
+                            r.bands);
+    load_image(image);
+    ASSERT_EQ(screen.p.messages.size(), 1u);
+    EXPECT_NE(screen.p.messages[0].text.find(r.reason), std::string::npos)
+        << screen.p.messages[0].text;
+    screen.p.messages.clear();
+    EXPECT_FALSE(flag_2D);
+    EXPECT_EQ(Nchannels, channels_fresh);
+    EXPECT_EQ(fl_fwhm, fwhm_fresh);
+    EXPECT_EQ(image_settings(save_ini()), rows_fresh);
+    load_image(data("demo_image.bil"));
+    start_run(tmp.file("after_refused.fit"));
+    expect_no_message();
+    EXPECT_TRUE(testing::read_file(tmp.file("after_refused.fit")) ==
+                testing::read_file(tmp.file("fresh.fit")));
+  }
+}
+
 // A spectrum loaded on one grid is not shown as Rrs on the next one: the Display item says why and
 // plots no curve, as a fresh start that never loaded it plots none.
 TEST_F(chained_images, display_items_show_no_record_of_the_grid_before) {
