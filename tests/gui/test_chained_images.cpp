@@ -204,39 +204,54 @@ TEST_F(chained_images, a_result_image_leaves_the_layout_of_the_images_to_the_use
   EXPECT_EQ(image_rows(save_ini()), before);
 }
 
-// An image whose header gives no wavelength grid is refused with its reason, and its layout,
-// bands and band count reach neither the settings, nor the grid, nor the image opened next.
+// An image whose header gives no usable wavelength grid is refused with its reason, and its
+// layout, bands and grid reach neither the settings, nor the image opened next, nor the grid after
+// that image closed.
 TEST_F(chained_images, a_refused_image_leaves_the_settings_and_the_grid_as_they_were) {
-  const auto image_settings = [](const std::vector<std::string>& rows) {
-    return std::vector<std::string>(rows.begin() + 404, rows.begin() + 436);
+  const auto grid = [] { return std::vector<double>(&x_axis->y[1], &x_axis->y[1] + Nchannels); };
+  // The settings saved now, but for the name of the image last opened.
+  const auto settings = [this] {
+    std::vector<std::string> rows = save_ini();
+    rows.at(202).clear();
+    return rows;
   };
-  const std::vector<std::string> rows_fresh = image_settings(save_ini());
-  const int channels_fresh = Nchannels;
+  const std::vector<std::string> settings_fresh = settings();
+  const std::vector<double> grid_fresh = grid();
   const bool fwhm_fresh = fl_fwhm;
   load_image(data("demo_image.bil"));
   start_run(tmp.file("fresh.fit"));
   expect_no_message();
+  Format_2D->close();
+  const std::vector<std::string> settings_after_run = settings();
 
+  // Bands at `first`, `first` + `step`, ...
+  const auto bands = [](int count, int first, int step) {
+    std::string wavelengths, widths;
+    for (int b = 0; b < count; ++b) {
+      wavelengths += (b > 0 ? ", " : "") + std::to_string(first + b * step) + ".0";
+      widths += std::string(b > 0 ? ", " : "") + "10.0";
+    }
+    return "bands = " + std::to_string(count) + "\nwavelength = {" + wavelengths + "}\nfwhm = {" +
+           widths + "}\n";
+  };
   const struct {
     const char* header;
-    const char* bands;
+    std::string bands;
     const char* reason;
   } refused[] = {
-      {"one band", "bands = 1\nwavelength = {500.0}\nfwhm = {10.0}\n", "gives one band"},
-      {"wavelengths that fall",
-       "bands = 3\nwavelength = {500.0, 490.0, 480.0}\nfwhm = {10.0, "
-       "10.0, 10.0}\n",
-       "do not increase"},
+      {"one band", bands(1, 500, 10), "gives one band"},
+      {"wavelengths that fall", bands(3, 500, -10), "do not increase"},
+      // Beyond the wavelengths the program works on, the grid keeps too few channels.
+      {"wavelengths beyond the input spectra", bands(demo_bands, 980, 20), "offset.txt"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.header);
     start();
     const std::string image = tmp.file("refused.bil");
-    testing::write_file(image, std::string(demo_samples * demo_lines * 3 * 4, '\0'));
+    testing::write_file(image, std::string(demo_samples * demo_lines * demo_bands * 4, '\0'));
     testing::write_file(tmp.file("refused.hdr"),
-                        std::string("ENVI\nsamples = 48\nlines = 32\nheader offset = 0\n"
-                                    "data type = 4\ninterleave = bil\n"
-                                    "wavelength units = Nanometers\n") +
+                        "ENVI\nsamples = 48\nlines = 32\nheader offset = 0\ndata type = 4\n"
+                        "interleave = bil\nwavelength units = Nanometers\n" +
                             r.bands);
     load_image(image);
     ASSERT_EQ(screen.p.messages.size(), 1u);
@@ -244,14 +259,18 @@ TEST_F(chained_images, a_refused_image_leaves_the_settings_and_the_grid_as_they_
         << screen.p.messages[0].text;
     screen.p.messages.clear();
     EXPECT_FALSE(flag_2D);
-    EXPECT_EQ(Nchannels, channels_fresh);
+    EXPECT_EQ(grid(), grid_fresh);
     EXPECT_EQ(fl_fwhm, fwhm_fresh);
-    EXPECT_EQ(image_settings(save_ini()), rows_fresh);
+    EXPECT_EQ(settings(), settings_fresh);
     load_image(data("demo_image.bil"));
     start_run(tmp.file("after_refused.fit"));
     expect_no_message();
     EXPECT_TRUE(testing::read_file(tmp.file("after_refused.fit")) ==
                 testing::read_file(tmp.file("fresh.fit")));
+    Format_2D->close();
+    expect_no_message();
+    EXPECT_EQ(grid(), grid_fresh);
+    EXPECT_EQ(settings(), settings_after_run);
   }
 }
 
