@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform.h"
@@ -799,7 +800,8 @@ void Read_Envi_Header(const std::string& FileName) {
     return;
   }
   // A refused header leaves the image settings as they were.
-  apply_envi_header(parse_envi_header(text, header, envi_header_in_use()));
+  const envi_header in_use = envi_header_in_use();
+  apply_envi_header(parse_envi_header(text, header, in_use));
   flag_lambda = false;
   if (extension != ".FIT") adjust_x_scales(FileName);
   // Without a wavelength list the values at hand are those of the last spectrum file read, which
@@ -811,7 +813,20 @@ void Read_Envi_Header(const std::string& FileName) {
   note_band_wavelengths(FileName, std::move(wavelengths));
   if (!flag_lambda) return;
 
-  refuse_unusable_grid(header);
+  // A header whose grid is refused gives back what it set: its layout, bands and grid would reach
+  // the next image and the saved settings.
+  const auto give_back = [&in_use] {
+    apply_envi_header(in_use);
+    flag_lambda = false;
+  };
+  try {
+    refuse_unusable_grid(header);
+  } catch (const io_error&) {
+    give_back();
+    throw;
+  }
+  const bool settings_x_file = fl_x_file;
+  const spectrum_file settings_grid_file = file_of(*x_axis);
   const std::string table_file = lambda_table_file();
   const std::string table = wavelength_table(FileName);
   write_wavelength_table(table_file, table, FileName);
@@ -825,8 +840,15 @@ void Read_Envi_Header(const std::string& FileName) {
   // Every input spectrum is prepared for the image's grid as at start. The grid is the table as
   // built here, whether or not the file could be written, and stays so while the image is shown.
   // The image's channels must not run on a grid that did not load.
-  if (const std::string problem = prepare_model({.image_grid = table}); !problem.empty())
+  if (std::string problem = prepare_model({.image_grid = table}); !problem.empty()) {
+    give_back();
+    fl_x_file = settings_x_file;
+    set_file(*x_axis, settings_grid_file);
+    // The settings' grid and input spectra again, as when an image closes.
+    if (const std::string again = prepare_model(); !again.empty() && again != problem)
+      problem += "\n" + again;
     throw io_error(problem);
+  }
   fl_x_file = true;
 }
 

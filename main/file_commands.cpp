@@ -89,6 +89,9 @@ void Plot_Spectrum(const Attr_spec& S, main_view& view) {
   y_axis_caption = S.ParText;
   meas_name = S.sim ? "Calculated spectrum" : legend_name(S.FName);
   *spec[1] = S;
+  // The record, not an image's pixel or rectangle, is what a saved table then holds.
+  flag_from_image = false;
+  flag_image_avg = false;
   if (fl_autoscale) autoscale_y();
   Farben1();
   view.show_counter("", false);  // the count of a series goes with its curves

@@ -204,6 +204,76 @@ TEST_F(chained_images, a_result_image_leaves_the_layout_of_the_images_to_the_use
   EXPECT_EQ(image_rows(save_ini()), before);
 }
 
+// An image whose header gives no usable wavelength grid is refused with its reason, and its
+// layout, bands and grid reach neither the settings, nor the image opened next, nor the grid after
+// that image closed.
+TEST_F(chained_images, a_refused_image_leaves_the_settings_and_the_grid_as_they_were) {
+  const auto grid = [] { return std::vector<double>(&x_axis->y[1], &x_axis->y[1] + Nchannels); };
+  // The settings saved now, but for the name of the image last opened.
+  const auto settings = [this] {
+    std::vector<std::string> rows = save_ini();
+    rows.at(202).clear();
+    return rows;
+  };
+  const std::vector<std::string> settings_fresh = settings();
+  const std::vector<double> grid_fresh = grid();
+  const bool fwhm_fresh = fl_fwhm;
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("fresh.fit"));
+  expect_no_message();
+  Format_2D->close();
+  const std::vector<std::string> settings_after_run = settings();
+
+  // Bands at `first`, `first` + `step`, ...
+  const auto bands = [](int count, int first, int step) {
+    std::string wavelengths, widths;
+    for (int b = 0; b < count; ++b) {
+      wavelengths += (b > 0 ? ", " : "") + std::to_string(first + b * step) + ".0";
+      widths += std::string(b > 0 ? ", " : "") + "10.0";
+    }
+    return "bands = " + std::to_string(count) + "\nwavelength = {" + wavelengths + "}\nfwhm = {" +
+           widths + "}\n";
+  };
+  const struct {
+    const char* header;
+    std::string bands;
+    const char* reason;
+  } refused[] = {
+      {"one band", bands(1, 500, 10), "gives one band"},
+      {"wavelengths that fall", bands(3, 500, -10), "do not increase"},
+      // Beyond the wavelengths the program works on, the grid keeps too few channels.
+      {"wavelengths beyond the input spectra", bands(demo_bands, 980, 20), "offset.txt"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.header);
+    start();
+    const std::string image = tmp.file("refused.bil");
+    testing::write_file(image, std::string(demo_samples * demo_lines * demo_bands * 4, '\0'));
+    testing::write_file(tmp.file("refused.hdr"),
+                        "ENVI\nsamples = 48\nlines = 32\nheader offset = 0\ndata type = 4\n"
+                        "interleave = bil\nwavelength units = Nanometers\n" +
+                            r.bands);
+    load_image(image);
+    ASSERT_EQ(screen.p.messages.size(), 1u);
+    EXPECT_NE(screen.p.messages[0].text.find(r.reason), std::string::npos)
+        << screen.p.messages[0].text;
+    screen.p.messages.clear();
+    EXPECT_FALSE(flag_2D);
+    EXPECT_EQ(grid(), grid_fresh);
+    EXPECT_EQ(fl_fwhm, fwhm_fresh);
+    EXPECT_EQ(settings(), settings_fresh);
+    load_image(data("demo_image.bil"));
+    start_run(tmp.file("after_refused.fit"));
+    expect_no_message();
+    EXPECT_TRUE(testing::read_file(tmp.file("after_refused.fit")) ==
+                testing::read_file(tmp.file("fresh.fit")));
+    Format_2D->close();
+    expect_no_message();
+    EXPECT_EQ(grid(), grid_fresh);
+    EXPECT_EQ(settings(), settings_after_run);
+  }
+}
+
 // A spectrum loaded on one grid is not shown as Rrs on the next one: the Display item says why and
 // plots no curve, as a fresh start that never loaded it plots none.
 TEST_F(chained_images, display_items_show_no_record_of_the_grid_before) {

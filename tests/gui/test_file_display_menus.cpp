@@ -607,9 +607,9 @@ TEST_F(menus, a_click_after_a_drag_selects_that_one_pixel) {
   for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
-// A spectrum file loaded after a pixel or a rectangle of the image was shown is saved under its
-// own header, not as taken from the image.
-TEST_F(menus, a_spectrum_loaded_after_an_image_pixel_is_saved_as_a_file_spectrum) {
+// A spectrum file loaded, or a record shown from the Display menu, after a pixel or a rectangle of
+// the image was shown is saved under its own header, not as taken from the image.
+TEST_F(menus, a_spectrum_shown_after_an_image_pixel_is_saved_under_its_own_header) {
   dir_svFwd = tmp.path();
   form->show();
   load_image(tmp.file("data/demo_image.bil"));
@@ -629,21 +629,34 @@ TEST_F(menus, a_spectrum_loaded_after_an_image_pixel_is_saved_as_a_file_spectrum
        }},
   };
   const std::string example = tmp.file("data/example_Rrs.txt");
-  for (const auto& c : shown) {
-    SCOPED_TRACE(c.what);
-    c.choose();
-    ASSERT_TRUE(flag_from_image);
-    screen.p.open_results.push_back({example});
-    form->FileMenu.LoadSpec->trigger();
-    ASSERT_EQ(spec[1]->FName, example);
-    screen.p.save_results.push_back(tmp.file("loaded.txt"));
-    form->FileMenu.Speichern2->trigger();
-    const std::string saved = testing::read_file(tmp.file("loaded.txt"));
-    EXPECT_EQ(saved.rfind(y_axis_caption + "\r\n", 0), 0u) << saved;
-    EXPECT_NE(saved.find("Parameter values in files"), std::string::npos) << saved;
-    for (const char* image_line : {"image", "Selected", "Average spectrum"})
-      EXPECT_EQ(saved.find(image_line), std::string::npos) << image_line << " in\n" << saved;
-  }
+  const struct {
+    const char* what;
+    std::function<void()> show;
+    std::string file;
+  } then[] = {
+      {"File > Load",
+       [this, &example] {
+         screen.p.open_results.push_back({example});
+         form->FileMenu.LoadSpec->trigger();
+       },
+       example},
+      {"Display > water > aW", [this] { display_item("aw1")->trigger(); }, aW->FName},
+  };
+  for (const auto& c : shown)
+    for (const auto& t : then) {
+      SCOPED_TRACE(std::string(c.what) + ", then " + t.what);
+      c.choose();
+      ASSERT_TRUE(flag_from_image);
+      t.show();
+      ASSERT_EQ(spec[1]->FName, t.file);
+      screen.p.save_results.push_back(tmp.file("shown.txt"));
+      form->FileMenu.Speichern2->trigger();
+      const std::string saved = testing::read_file(tmp.file("shown.txt"));
+      EXPECT_EQ(saved.rfind(y_axis_caption + "\r\n", 0), 0u) << saved;
+      EXPECT_NE(saved.find("Parameter values in files"), std::string::npos) << saved;
+      for (const char* image_line : {"image", "Selected", "Average spectrum"})
+        EXPECT_EQ(saved.find(image_line), std::string::npos) << image_line << " in\n" << saved;
+    }
   for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 }
 
