@@ -52,10 +52,19 @@ void check_start_values() {
   constexpr double largest = std::numeric_limits<float>::max();
   for (int k = 1; k <= n_parameters; ++k) {
     const Fitparameters& p = parameter(k);
-    if (p.fit != 1) continue;
+    const std::string name(parameter_names[k - 1]);
+    if (p.fit != 1) {
+      // A fixed value enters every evaluation of the model as it stands.
+      if (std::fabs(p.actual) <= largest) continue;
+      throw run_error("The value of " + name + " (" + settings_row_of(k) + "), " +
+                      format_number(p.actual, 6) +
+                      ", which the fit keeps fixed, lies beyond single precision (at most " +
+                      format_number(largest, 6) +
+                      " in magnitude): the model gives no finite spectrum with it. Give " + name +
+                      " a value within that range.");
+    }
     const double start = p.actual < p.min ? p.min : p.actual > p.max ? p.max : p.actual;
     if (std::fabs(start) <= largest) continue;
-    const std::string name(parameter_names[k - 1]);
     const std::string value = start == p.actual
                                   ? format_number(start, 6)
                                   : format_number(p.actual, 6) + ", taken into its bounds " +
