@@ -1,7 +1,7 @@
 // Inputs for which the model gives numbers without meaning are reported as errors of the input
 // (run_error naming the parameter and its value) instead of being computed: a sun at or below the
 // horizon for the irradiance, a Q factor of 0 where the reflectance is divided by it, a start value
-// beyond what a result image holds, a fixed value beyond single precision.
+// beyond what a result image holds, a fixed value with which the model is not finite.
 #pragma once
 
 namespace kemu {
@@ -20,8 +20,10 @@ void check_fit_inputs();
 // The start value of every fitted parameter (its record's actual value taken into its bounds, as
 // the fit starts from it) within single precision, the values of a result image: a larger one
 // gives a result that is not finite (and the simplex overflows on its way). A run_error naming the
-// parameter, its settings row and the value. A parameter the fit keeps fixed beyond single
-// precision is refused as well: with it the model gives no finite spectrum.
+// parameter, its settings row and the value.
 void check_start_values();
+// A parameter that the fit keeps fixed (par) at a value beyond single precision, when the model
+// function gives a channel that is not finite with the values in par: a run_error naming it.
+void check_fixed_values();
 
 }  // namespace kemu
