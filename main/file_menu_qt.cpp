@@ -132,6 +132,9 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     const std::vector<std::string> chosen = the_platform().open_files(d);
     if (chosen.empty()) return;
     path = chosen.front();
+  } else if (hsi_file->FName.find_first_not_of(" \t") == std::string::npos) {
+    // Said as the settings row that names no image, not as an image of no name.
+    throw io_error(no_file_name_text(hsi_file->FName));
   }
   const image_kind kind = kind_of_image(path);
   if (kind == image_kind::metafile)

@@ -237,9 +237,11 @@ void Invert_2D(main_view& view) {
   fl_write_fit_table = false;
 
   Prepare_Invers(view);
-  // A start value that a result image cannot hold gives every pixel a result that is not finite.
+  // A start value that a result image cannot hold gives every pixel a result that is not finite,
+  // and so does a fixed value with which the model is not finite.
   check_start_values();
   fitpars_to_par();
+  check_fixed_values();
   set_simplex_vertex(1);
   // The fits change n_fit to the free parameters of each step; the bands are fixed here.
   const int n_result = n_fit;

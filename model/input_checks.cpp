@@ -10,6 +10,9 @@
 #include "core/parameters.h"
 #include "core/settings_layout.h"
 #include "core/state.h"
+#include "model/fit_engine.h"
+#include "model/fit_functions.h"
+#include "model/guards.h"
 
 namespace kemu {
 
@@ -46,6 +49,18 @@ std::string settings_row_of(int k) {
   return "not a row of the settings file";
 }
 
+// The model function at the values in par, every channel of the grid finite, with the
+// fluorescence that the fit computes from them; the fluorescence spectra stay as they were.
+bool model_is_finite() {
+  if (model_function == nullptr) return true;
+  restore_on_exit<Attr_spec> keep_Lf(*Lf), keep_Rrsf(*Rrsf);
+  if (flag_fluo) fluorescence_of_par();
+  fit_channel_loop loop;
+  for (int ch = 1; ch <= Nchannels; ++ch)
+    if (!std::isfinite(model_function(ch))) return false;
+  return true;
+}
+
 }  // namespace
 
 void check_start_values() {
@@ -66,6 +81,22 @@ void check_start_values() {
                     format_number(largest, 6) +
                     " in magnitude): its fit gives no finite result. Give " + name +
                     " a start value within that range.");
+  }
+}
+
+void check_fixed_values() {
+  constexpr double largest = std::numeric_limits<float>::max();
+  for (int k = 1; k <= n_parameters; ++k) {
+    if (par.fit[k] == 1 || std::fabs(par.c[k]) <= largest) continue;
+    // A value that the model does not read (or that leaves it finite) is no reason to refuse.
+    if (model_is_finite()) return;
+    const std::string name(parameter_names[k - 1]);
+    throw run_error("The value of " + name + " (" + settings_row_of(k) + "), " +
+                    format_number(par.c[k], 6) +
+                    ", which the fit keeps fixed, lies beyond single precision (at most " +
+                    format_number(largest, 6) +
+                    " in magnitude): the model gives no finite spectrum with it. Give " + name +
+                    " a value within that range.");
   }
 }
 

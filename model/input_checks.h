@@ -1,7 +1,7 @@
 // Inputs for which the model gives numbers without meaning are reported as errors of the input
 // (run_error naming the parameter and its value) instead of being computed: a sun at or below the
 // horizon for the irradiance, a Q factor of 0 where the reflectance is divided by it, a start value
-// beyond what a result image holds.
+// beyond what a result image holds, a fixed value with which the model is not finite.
 #pragma once
 
 namespace kemu {
@@ -22,5 +22,8 @@ void check_fit_inputs();
 // gives a result that is not finite (and the simplex overflows on its way). A run_error naming the
 // parameter, its settings row and the value.
 void check_start_values();
+// A parameter that the fit keeps fixed (par) at a value beyond single precision, when the model
+// function gives a channel that is not finite with the values in par: a run_error naming it.
+void check_fixed_values();
 
 }  // namespace kemu

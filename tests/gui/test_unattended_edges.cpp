@@ -1,7 +1,8 @@
 // The real program run unattended at the edges of its surroundings, on a copy of its folder: a
 // settings file that ends early is never saved over KEMU4.INI at exit, outputs whose names are
-// symbolic links take the links' places and leave the files they led to alone, and a console
-// that cannot take a line neither stops the run nor loses a file.
+// symbolic links take the links' places and leave the files they led to alone, a console that
+// cannot take a line neither stops the run nor loses a file, and an image row that names no file
+// is named.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -166,6 +167,21 @@ TEST_F(unattended_edges, a_console_that_takes_no_line_loses_no_file) {
     if (c.out == console_end::file) {
       EXPECT_TRUE(o.out.starts_with("Pixels fitted: 3")) << o.out;
     }
+  }
+}
+
+// An image row left empty (or blank) names no file: the run ends naming the settings file and the
+// row, not an image of no name.
+TEST_F(unattended_edges, a_settings_file_that_names_no_image_names_its_row) {
+  for (const char* row : {"", "   "}) {
+    SCOPED_TRACE("row 203 \"" + std::string(row) + "\"");
+    const std::string named = settings_with({{203, row}}, "no_image.ini");
+    const program_outcome o = run_program(program, {named}, tmp);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("ERROR: Row 203 of the settings file " + named + " gives no file name"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("Cannot open image file"), std::string::npos) << o.err;
   }
 }
 

@@ -86,8 +86,10 @@ TEST_F(unattended_run_ends, a_missing_colour_table_is_a_warning_and_the_run_succ
 }
 
 // A fitted parameter that starts beyond what a 32-bit result holds would give every pixel an
-// infinite value: the run ends before its first fit, naming the row, the parameter and the value,
-// and writes nothing. A bound that large alone is no reason to refuse.
+// infinite value, and one the fit keeps fixed at such a value leaves the model no finite spectrum:
+// the run ends before its first fit, naming the row, the parameter and the value, and writes
+// nothing. A bound that large alone is no reason to refuse, nor such a fixed value that the model
+// does not read (the bottom depth of deep water).
 TEST_F(unattended_run_ends, a_start_value_beyond_a_result_image_ends_the_run_before_its_first_fit) {
   const std::string said =
       ", lies beyond what a result image holds (32-bit values, at most 3.40282E+38 in magnitude): "
@@ -105,6 +107,11 @@ TEST_F(unattended_run_ends, a_start_value_beyond_a_result_image_ends_the_run_bef
        "The start value of C[0] (settings row 437), 1, taken into its bounds 1.00000E+308 to "
        "1.00000E+308, becomes 1.00000E+308" +
            said},
+      {"a value of 1e308 that the fit keeps fixed",
+       "   1e308    1e308    1e308    1e308    1e308   0  1   C[0]",
+       "The value of C[0] (settings row 437), 1.00000E+308, which the fit keeps fixed, lies beyond "
+       "single precision (at most 3.40282E+38 in magnitude): the model gives no finite spectrum "
+       "with it. Give C[0] a value within that range."},
   };
   write_earlier_result();
   for (const refused_case& c : cases) {
@@ -116,7 +123,8 @@ TEST_F(unattended_run_ends, a_start_value_beyond_a_result_image_ends_the_run_bef
     expect_earlier_result();
   }
   const program_outcome o =
-      run({{437, "       1        1        1        0    1e308   1  1   C[0]"}});
+      run({{437, "       1        1        1        0    1e308   1  1   C[0]"},
+           {462, "   1e308    1e308    1e308    1e308    1e308   0  0   zB"}});
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
