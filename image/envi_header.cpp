@@ -827,6 +827,8 @@ void Read_Envi_Header(const std::string& FileName) {
   }
   const bool settings_x_file = fl_x_file;
   const spectrum_file settings_grid_file = file_of(*x_axis);
+  const int bands = hsi_bands;
+  const double first = lambda_read->y[1], last = lambda_read->y[hsi_bands];
   const std::string table_file = lambda_table_file();
   const std::string table = wavelength_table(FileName);
   write_wavelength_table(table_file, table, FileName);
@@ -847,7 +849,10 @@ void Read_Envi_Header(const std::string& FileName) {
     // The settings' grid and input spectra again, as when an image closes.
     if (const std::string again = prepare_model(); !again.empty() && again != problem)
       problem += "\n" + again;
-    throw io_error(problem);
+    // The reader names an input spectrum; the cause is the image's wavelengths.
+    throw io_error("The ENVI header " + header + " cannot be used: the input spectra cannot be " +
+                   "prepared on its wavelengths (" + std::to_string(bands) + " bands from " +
+                   nm_text(first) + " to " + nm_text(last) + "). " + problem);
   }
   fl_x_file = true;
 }

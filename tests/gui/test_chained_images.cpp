@@ -242,7 +242,8 @@ TEST_F(chained_images, a_refused_image_leaves_the_settings_and_the_grid_as_they_
       {"one band", bands(1, 500, 10), "gives one band"},
       {"wavelengths that fall", bands(3, 500, -10), "do not increase"},
       // Beyond the wavelengths the program works on, the grid keeps too few channels.
-      {"wavelengths beyond the input spectra", bands(demo_bands, 980, 20), "offset.txt"},
+      {"wavelengths beyond the input spectra", bands(demo_bands, 980, 20),
+       "on its wavelengths (40 bands from 980 nm to 1760 nm). ERROR reading file data\\offset.txt"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.header);
