@@ -60,9 +60,9 @@ bool reads_back(double v, const std::string& text, number_texts texts) {
   return texts == number_texts::held ? p.value == v : to_single(p.value) == to_single(v);
 }
 
-// `part_text` when it reads back to v as `texts` asks, else the shortest text that does.
-std::string exact_text(double v, const std::string& part_text, number_texts texts) {
-  if (reads_back(v, part_text, texts)) return part_text;
+// `formatted` when it reads back to v as `texts` asks, else the shortest text that does.
+std::string exact_text(double v, const std::string& formatted, number_texts texts) {
+  if (reads_back(v, formatted, texts)) return formatted;
   return texts == number_texts::held ? shortest_double_text(v) : shortest_single_text(v);
 }
 
@@ -290,8 +290,8 @@ std::string shortest_double_text(double v) {
   return decimal_text(digits, exp10, v < 0);
 }
 
-std::string settings_value_text(double v, const std::string& part_text, number_texts texts) {
-  return exact_text(v, points(part_text.substr(0, value_columns)), texts);
+std::string settings_value_text(double v, const std::string& formatted, number_texts texts) {
+  return exact_text(v, points(formatted.substr(0, value_columns)), texts);
 }
 
 std::string fixed_or_scientific(double v, int precision, int decimals) {

@@ -57,9 +57,9 @@ std::string write_fitparameter_line(const std::string& template_row, const Fitpa
 
 // ---- value texts ----
 
-// `part_text` cut to 7 characters when it reads back to v as `texts` says; otherwise the shortest
+// `formatted` cut to 7 characters when it reads back to v as `texts` says; otherwise the shortest
 // text that does, so that a value is never written as another number.
-std::string settings_value_text(double v, const std::string& part_text,
+std::string settings_value_text(double v, const std::string& formatted,
                                 number_texts texts = number_texts::settings);
 // The shortest decimal text, fixed or with exponent, that reads back to the single-precision value
 // of v; among texts of that length the one nearest to v.

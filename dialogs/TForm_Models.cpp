@@ -32,7 +32,7 @@ namespace {
 
 // The file rows of the dialog: name edit, its button, header lines and the two columns.
 struct file_block_names {
-  const char* file_text;  // label before the name ("" when the Part names none)
+  const char* file_text;  // label before the name ("" when the row has none)
   const char* file_caption;
   const char* edit;
   const char* button;

@@ -99,7 +99,8 @@ inline double Edsa_above(double cos_t, const fit_transmittances& t, double p15, 
   return G * t.T_aa * t.TO3 * t.TO2 * t.T_wv * p15 * (1 - t.T_as) * F;
 }
 
-// Part e below the surface (ratio = fit_Ed_cos_ratio) and with Model_Ed 1 times its factor f.
+// The irradiance part e below the surface (ratio = fit_Ed_cos_ratio) and with Model_Ed 1 times its
+// factor f.
 inline double Ed_part(double e, double K, double depth, double rho, double ratio, double f) {
   if (!flag_above) e = e * (std::exp(-K * depth) * ratio * (1 - rho));
   if (Model_Ed == 1) e = e * f;
