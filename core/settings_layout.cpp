@@ -266,4 +266,10 @@ std::optional<allowed_range> allowed_range_of(const void* target) {
   return std::nullopt;
 }
 
+std::optional<int> settings_row_of(const void* target) {
+  for (const settings_row& r : build_layout())
+    if (r.target == target) return r.row;
+  return std::nullopt;
+}
+
 }  // namespace kemu

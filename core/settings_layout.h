@@ -72,5 +72,7 @@ struct allowed_range {
   long long min, max;
 };
 std::optional<allowed_range> allowed_range_of(const void* target);
+// The settings row that stores `target`; none when no row does.
+std::optional<int> settings_row_of(const void* target);
 
 }  // namespace kemu

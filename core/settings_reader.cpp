@@ -465,16 +465,13 @@ bool read_INI_file(const std::string& path, bool unattended) {
 }
 
 std::string no_file_name_text(const std::string& FName) {
-  for (const settings_row& r : settings_layout()) {
-    if (r.target != static_cast<const void*>(&FName)) continue;
-    const std::string row = std::to_string(r.row);
-    if (std::find(rows_without_text.begin(), rows_without_text.end(), r.row) !=
-        rows_without_text.end())
-      return "ERROR: Row " + row + " of the settings file " + settings_file_read +
-             " gives no file name";
-    return "ERROR: No file name is given for the file of row " + row + " of the settings file";
-  }
-  return "ERROR: No file name is given";
+  const std::optional<int> r = settings_row_of(&FName);
+  if (!r) return "ERROR: No file name is given";
+  const std::string row = std::to_string(*r);
+  if (std::find(rows_without_text.begin(), rows_without_text.end(), *r) != rows_without_text.end())
+    return "ERROR: Row " + row + " of the settings file " + settings_file_read +
+           " gives no file name";
+  return "ERROR: No file name is given for the file of row " + row + " of the settings file";
 }
 
 std::string bitness_tag() {

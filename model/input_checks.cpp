@@ -41,12 +41,12 @@ void check_fit_inputs() {
 
 namespace {
 
-std::string settings_row_of(int k) {
-  const void* record = &parameter(k);
-  for (const settings_row& r : settings_layout())
-    if (r.kind == row_kind::parameter && r.target == record)
-      return "settings row " + std::to_string(r.row);
-  return "not a row of the settings file";
+// Doubles beyond this cannot be held by a result image's 32-bit values.
+constexpr double largest_single = std::numeric_limits<float>::max();
+
+std::string row_text(int k) {
+  const std::optional<int> row = settings_row_of(&parameter(k));
+  return row ? "settings row " + std::to_string(*row) : "not a row of the settings file";
 }
 
 // The model function at the values in par, every channel of the grid finite, with the
@@ -64,37 +64,35 @@ bool model_is_finite() {
 }  // namespace
 
 void check_start_values() {
-  constexpr double largest = std::numeric_limits<float>::max();
   for (int k = 1; k <= n_parameters; ++k) {
     const Fitparameters& p = parameter(k);
     if (p.fit != 1) continue;
     const double start = p.actual < p.min ? p.min : p.actual > p.max ? p.max : p.actual;
-    if (std::fabs(start) <= largest) continue;
+    if (std::fabs(start) <= largest_single) continue;
     const std::string name(parameter_names[k - 1]);
     const std::string value = start == p.actual
                                   ? format_number(start, 6)
                                   : format_number(p.actual, 6) + ", taken into its bounds " +
                                         format_number(p.min, 6) + " to " + format_number(p.max, 6) +
                                         ", becomes " + format_number(start, 6);
-    throw run_error("The start value of " + name + " (" + settings_row_of(k) + "), " + value +
+    throw run_error("The start value of " + name + " (" + row_text(k) + "), " + value +
                     ", lies beyond what a result image holds (32-bit values, at most " +
-                    format_number(largest, 6) +
+                    format_number(largest_single, 6) +
                     " in magnitude): its fit gives no finite result. Give " + name +
                     " a start value within that range.");
   }
 }
 
 void check_fixed_values() {
-  constexpr double largest = std::numeric_limits<float>::max();
   for (int k = 1; k <= n_parameters; ++k) {
-    if (par.fit[k] == 1 || std::fabs(par.c[k]) <= largest) continue;
+    if (par.fit[k] == 1 || std::fabs(par.c[k]) <= largest_single) continue;
     // A value that the model does not read (or that leaves it finite) is no reason to refuse.
     if (model_is_finite()) return;
     const std::string name(parameter_names[k - 1]);
-    throw run_error("The value of " + name + " (" + settings_row_of(k) + "), " +
+    throw run_error("The value of " + name + " (" + row_text(k) + "), " +
                     format_number(par.c[k], 6) +
                     ", which the fit keeps fixed, lies beyond single precision (at most " +
-                    format_number(largest, 6) +
+                    format_number(largest_single, 6) +
                     " in magnitude): the model gives no finite spectrum with it. Give " + name +
                     " a value within that range.");
   }
