@@ -112,9 +112,8 @@ const clear_rule clear_rules[] = {
     {3, [] { return !flag_shallow; }, set_of({"z", "zB", "view", "dphi"}) | fA_all},
     {3, [] { return !flag_shallow && Model_f == 0; }, set_of({"sun"})},
     {3, [] { return !flag_shallow && Model_f != 0; }, set_of({"f"})},
-    {5, always,
-     all_parameters &
-         ~(C_all | set_of({"C_X", "C_Mie", "C_Y", "S", "T_W", "fluo", "C_D", "test"}))},
+    // The particles only scatter: their concentrations do not act on absorption.
+    {5, always, all_parameters & ~(C_all | set_of({"C_Y", "S", "T_W", "fluo", "C_D", "test"}))},
     {6, always,
      all_parameters & ~(C_all | set_of({"C_X", "C_Mie", "C_Y", "S", "n", "T_W", "fluo", "f", "sun",
                                         "C_D", "test"}))},

@@ -75,6 +75,9 @@ void TForm1::create_controls() {
   picture.setColor(QPalette::Window, to_qcolor(color_bk));
   picture.setColor(QPalette::WindowText, Qt::black);  // the frame
   ImageBackground->setPalette(picture);
+  // Shown from here on, also to the unattended run, which calculates while the window is created:
+  // its first full plot takes the picture away.
+  show_bkgrd = true;
 
   Frame_r1 = new TFrame_p(client);
   Frame_Res1 = new TFrame_Res(client);
@@ -148,7 +151,6 @@ void TForm1::FormCreate() {
   Frame_Res1->setVisible(flag_invert && !flag_batch && flag_readfile);
   // The parameter panel shows forward values unless inverting.
   flag_fw_values = !flag_invert;
-  show_bkgrd = true;
   Counter->hide();
   colour_counter();
   // Reflectances and radiances carry fluorescence only when it was computed.

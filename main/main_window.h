@@ -95,7 +95,7 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
   PlotWidget* Plot = nullptr;         // the client area, on which the plot is drawn
   QWidget* client = nullptr;          // the same widget, as the parent of the controls
   QLabel* ImageBackground = nullptr;  // start-up picture over the plot area
-  bool show_bkgrd = false;
+  bool show_bkgrd = false;            // ImageBackground is still shown
   window_controls Controls;  // spectrum-type list, Start, model check boxes
   QProgressBar* ProgressBar1 = nullptr;
   QLineEdit* Counter = nullptr;  // progress of a forward series, over the plot's top right corner

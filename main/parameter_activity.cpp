@@ -9,11 +9,11 @@
 
 namespace kemu {
 
-// Columns: 0 Ed, 1 Lu, 2 Rrs, 3 R, 4 Rsurf, 5 a, 6 Kd, 7 bottom, 8 Ed old, 9 test. C_X of
-// absorption spectra follows the rule of the other types: the row is active when it shows a number.
+// Columns: 0 Ed, 1 Lu, 2 Rrs, 3 R, 4 Rsurf, 5 a, 6 Kd, 7 bottom, 8 Ed old, 9 test. The particles
+// of type I only scatter, so C_X does not act on absorption spectra.
 const std::array<activity_rule, 29> activity_table = {{
     {"C[0] C[1] C[2] C[3] C[4] C[5]", {"!A", "1", "1", "1", "0", "1", "1", "0", "0", "1"}},
-    {"C_X", {"!CL & !A", "!CL", "!CL", "!CL", "0", "!CL", "!CL", "0", "0", "1"}},
+    {"C_X", {"!CL & !A", "!CL", "!CL", "!CL", "0", "0", "!CL", "0", "0", "1"}},
     {"C_Mie", {"!A", "1", "1", "1", "0", "0", "1", "0", "0", "1"}},
     {"C_D", {"!A", "1", "1", "1", "0", "1", "1", "0", "0", "1"}},
     {"C_Y", {"!A", "1", "1", "1", "0", "1", "1", "0", "0", "1"}},

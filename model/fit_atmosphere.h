@@ -135,7 +135,7 @@ inline double r_d_below_of(double T_r, double p95, double p15, double T_as, doub
 
 // ---- downwelling irradiance ----
 
-atmosphere_parts atmosphere_of(int i) {
+atmosphere_parts atmosphere_at(int i) {
   fit_transmittances t;
   t.T_r = T_r_at(ev.Mp, i);
   const double ta = taua_at(i);
@@ -153,6 +153,28 @@ atmosphere_parts atmosphere_of(int i) {
                            p95,
                            p15,
                            t.T_as};
+  return p;
+}
+
+// The forward upwelling radiance is made of irradiance parts averaged over +-dsmpl channels
+// (calc_downwelling); its fit takes the same averages, so that it fits the model's own radiance.
+// The other spectrum types keep the parts of their channel.
+atmosphere_parts atmosphere_of(int i) {
+  atmosphere_parts p = atmosphere_at(i);
+  if (spec_type == 1 && dsmpl > 0) {
+    const int lo = std::max(1, i - dsmpl), hi = std::min(Nchannels, i + dsmpl);
+    double d = 0, sr = 0, sa = 0;
+    for (int j = lo; j <= hi; ++j) {
+      const atmosphere_parts q = j == i ? p : atmosphere_at(j);
+      d += q.d;
+      sr += q.sr;
+      sa += q.sa;
+    }
+    const int n = hi - lo + 1;
+    p.d = d / n;
+    p.sr = sr / n;
+    p.sa = sa / n;
+  }
   if (ev.atmosphere_keep == keep_fill) kept.atmosphere[i - 1] = p;
   return p;
 }

@@ -295,7 +295,8 @@ void calc_model_spectrum() {
     fit_channel_loop loop;
     for (int ch = 1; ch <= Nchannels; ++ch) fit.y[ch] = mf(ch);
   }
-  if (dsmpl > 0) smooth_spectrum(fit);
+  // The fitted radiance is averaged already in the irradiance parts it is made of.
+  if (dsmpl > 0 && spec_type != 1) smooth_spectrum(fit);
   average_range(fit);
 }
 

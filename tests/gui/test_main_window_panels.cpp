@@ -107,13 +107,14 @@ TEST_F(activity, irradiance_above_water_disables_the_water_rows_and_keeps_the_at
     EXPECT_TRUE(parameter(parameter_number(air)).active) << air;
 }
 
-// With C_X tied to C_P the row shows no number, for absorption as for every other type.
-TEST_F(activity, the_C_X_row_of_absorption_follows_the_rule_of_the_other_types) {
+// With C_X tied to C_P the row shows no number; absorption has no part of the type I particles,
+// which only scatter, tied or not.
+TEST_F(activity, the_C_X_row_is_active_where_C_X_acts) {
   for (const bool tied : {false, true}) {
     flag_CLisCP = tied;
     for (const int type : {1, 2, 3, 5, 6}) {
       set_active(type);
-      EXPECT_EQ(C_X.active, !tied) << type;
+      EXPECT_EQ(C_X.active, !tied && type != 5) << type;
     }
   }
 }

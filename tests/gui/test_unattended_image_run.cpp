@@ -1,10 +1,12 @@
 // The real program inverting a small image unattended: started with a settings file that names
 // the image, it loads it, fits every used pixel, writes the result image with its header, the
-// settings beside it, PROGRESS.TXT and the plot bitmap, and ends with status 0; stopped by a
-// signal, it ends as an aborted run.
+// settings beside it, PROGRESS.TXT and the plot bitmap of the last fit, and ends with status 0;
+// stopped by a signal, it ends as an aborted run.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,7 @@
 
 #include "core/state.h"
 #include "core/text_file.h"
+#include "gui/colour_qt.h"
 #include "tests/run/image_run_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
@@ -37,6 +40,14 @@ constexpr int samples = 4, lines = 4, bands = 5;
 testing::pixel_water known(int x, int y) {
   if (x == 2 && y == 1) return {0, 0, 0, true};
   return {1 + 0.5 * x, 0.6 + 0.8 * y, 0.15 + 0.1 * x, false};
+}
+
+// The pixels of colour c in a bitmap.
+int pixels_of(const QImage& image, const QColor& c) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == c;
+  return n;
 }
 
 // A copy of the program with its settings template in a folder of its own, so that what it writes
@@ -89,7 +100,11 @@ TEST_F(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
   std::vector<std::string> progress;
   ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
   EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100"}));
-  EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
+  // The plot of the last fit: the measurement (blue) and its fit (red) are drawn in the bitmap.
+  QImage plot;
+  ASSERT_TRUE(plot.load(QString::fromStdString(tmp.file("results_forward/KEMU_plot.bmp")), "BMP"));
+  EXPECT_GT(pixels_of(plot, to_qcolor(0xFF0000)), 100);
+  EXPECT_GT(pixels_of(plot, to_qcolor(0x0000FF)), 100);
 
   // One line on standard output says what was done; standard error, not a terminal here, gets no
   // progress.

@@ -1,0 +1,146 @@
+// Fits of the program's own forward spectra through the window, on a copy of the program folder:
+// a spectrum of the forward model, loaded with File > Load and fitted with Start, comes back with
+// its parameters, and the fit table holds a curve on the measurement. A parameter that does not
+// act on the spectrum type is not offered for the fit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/state.h"
+#include "main/main_window.h"
+#include "main/parameter_panel_widget.h"
+#include "main/result_panel_widget.h"
+#include "model/forward.h"
+#include "tests/support/fresh_window.h"
+
+namespace kemu {
+namespace {
+
+namespace fs = std::filesystem;
+
+class fits_of_model_spectra : public testing::fresh_window {
+ protected:
+  // Chooses spectrum type `type` in the window's list, as a user does with the arrow keys.
+  void choose_type(int type) {
+    QComboBox* list = form->Controls.ComboBox;
+    list->setFocus();
+    while (spec_type > type) QTest::keyClick(list, Qt::Key_Up);
+    while (spec_type < type) QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(spec_type, type);
+  }
+  // The forward spectrum of the current type for these water constituents, written as a
+  // measurement file (one header line, wavelength and value); the forward values stay as they were.
+  std::string measurement_of(double C0, double CX, double CY, const std::string& name) {
+    const double k0 = C[0].fw, kX = C_X.fw, kY = C_Y.fw;
+    C[0].fw = C0;
+    C_X.fw = CX;
+    C_Y.fw = CY;
+    forward_routine(spec_type)();
+    const Attr_spec& y = *forward_spectrum(spec_type);
+    std::string text = "Forward spectrum\r\n";
+    char line[64];
+    for (int i = 1; i <= Nchannels; ++i) {
+      std::snprintf(line, sizeof line, "%.1f\t%.17g\r\n", x_axis->y[i], y.y[i]);
+      text += line;
+    }
+    C[0].fw = k0;
+    C_X.fw = kX;
+    C_Y.fw = kY;
+    const std::string file = tmp.file(name);
+    testing::write_file(file, text);
+    return file;
+  }
+  void load_and_start(const std::string& file) {
+    screen.p.open_results.push_back({file});
+    form->FileMenu.LoadSpec->trigger();
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+    for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+  }
+  // Measurement and fit of the fit table written by the last fit, from 400 to 800 nm: the largest
+  // relative difference and its wavelength.
+  struct table_difference {
+    double largest = -1, at = 0;
+  };
+  table_difference fit_table_difference(const std::string& table) const {
+    table_difference d;
+    const std::string text = testing::read_file(table);
+    std::size_t at = text.find("\r\nLambda\t");
+    EXPECT_NE(at, std::string::npos) << table;
+    if (at == std::string::npos) return d;
+    at = text.find("\r\n", at + 2);
+    double x, m, f;
+    for (; at != std::string::npos; at = text.find("\r\n", at + 2)) {
+      if (std::sscanf(text.c_str() + at + 2, "%lf %lf %lf", &x, &m, &f) != 3) continue;
+      if (x < 400 || x > 800) continue;
+      const double r = std::fabs(f / m - 1);
+      if (r > d.largest) d = {r, x};
+    }
+    return d;
+  }
+};
+
+// Above water with a measured Ed, wavelength-dependent surface reflections and fluorescence, as
+// the bundled settings have them: the radiance, whose irradiance the forward model averages over
+// neighbouring channels, is fitted by a model that averages it the same way, and the curve of the
+// fit is that model's radiance, not averaged once more.
+TEST_F(fits_of_model_spectra, the_fit_of_a_forward_radiance_ends_on_its_curve) {
+  choose_type(1);
+  ASSERT_TRUE(flag_above && flag_use_Ed && flag_surf_inv && fl_surf && dsmpl > 0);
+  const std::string file = measurement_of(3, 2.5, 0.7, "Lu_forward.txt");
+  fl_b_SaveInv = true;
+  dir_svInv = tmp.file("fits");
+  fs::create_directories(dir_svInv);
+  C[0].actual = 1;
+  C_X.actual = 1;
+  C_Y.actual = 0.3;
+  load_and_start(file);
+
+  EXPECT_NEAR(C[0].actual, 3, 3e-4 * 3);
+  EXPECT_NEAR(C_X.actual, 2.5, 3e-4 * 2.5);
+  EXPECT_NEAR(C_Y.actual, 0.7, 3e-4 * 0.7);
+  // Converged on a residual near 0, well before the 1500 iterations that the steps and the
+  // fluorescence rounds run on a curve the model cannot meet.
+  const int iterations = form->Frame_Res1->Iterations->text().toInt();
+  EXPECT_GT(iterations, 0);
+  EXPECT_LT(iterations, 1000);
+  EXPECT_LT(form->Frame_Res1->Residuum->text().toDouble(), 1e-5)
+      << form->Frame_Res1->Residuum->text().toStdString();
+  const table_difference d = fit_table_difference(dir_svInv + "/Lu_forward_col2." + inv_ext);
+  EXPECT_GE(d.largest, 0);
+  EXPECT_LT(d.largest, 5e-4) << "at " << d.at << " nm";
+}
+
+// The type I particles only scatter: on an absorption spectrum C_X has neither an edit nor a fit
+// switch, whether or not it is tied to C[0], and a fit that had it ticked does not report it.
+TEST_F(fits_of_model_spectra, C_X_is_not_offered_for_the_fit_of_an_absorption_spectrum) {
+  const TFrame_p::row* row = form->Frame_r1->row_of("C_X");
+  C_X.fit = 1;
+  for (const bool tied : {true, false}) {
+    flag_CLisCP = tied;
+    choose_type(tied ? 6 : 4);
+    choose_type(5);
+    EXPECT_FALSE(row->edit->isEnabled()) << tied;
+    EXPECT_FALSE(row->box->isEnabled()) << tied;
+  }
+  EXPECT_TRUE(form->Frame_r1->row_of("C_Y")->box->isEnabled());
+  const std::string file = measurement_of(3, 10, 0.7, "a_forward.txt");
+  C_X.actual = 2.5;
+  load_and_start(file);
+  EXPECT_EQ(C_X.fit, 0);
+  EXPECT_FALSE(row->box->isChecked());
+  EXPECT_FALSE(row->box->isEnabled());
+  EXPECT_EQ(C_X.actual, 2.5);
+  EXPECT_NEAR(C_Y.actual, 0.7, 1e-3 * 0.7);
+}
+
+}  // namespace
+}  // namespace kemu
