@@ -23,6 +23,7 @@
 #include "dialogs/choose_spectrum_file.h"
 #include "dialogs/option_widgets.h"
 #include "gui/platform_qt.h"
+#include "image/image_view.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -437,7 +438,17 @@ void TFormDataFormat::apply_extra() {
     day_of_year = Day_b;
     sun_distance_factor = sun_distance_factor_of(day_of_year);
   }
-  change_grid(grid());
+  wavelength_grid g = grid();
+  if (flag_2D) {
+    // The image's wavelength file gives the grid while it is shown; the range shown from it is not
+    // the computed grid of the settings, which comes back when the image closes.
+    g.min = lambda_min;
+    g.max = lambda_max;
+    g.step = lambda_step;
+  }
+  const bool resampled = fl_fwhm;
+  // The resampling is the user's also while an image is shown: a change stays when it closes.
+  if (change_grid(g) && flag_2D && fl_fwhm != resampled) saved_fl_fwhm = fl_fwhm;
 }
 
 bool run_data_format(QWidget* parent) {

@@ -300,11 +300,11 @@ void show_image_options(const TOptions_2D& d) {
 
 bool run_image_options(QWidget* parent) {
   // The bands as the dialog shows them: in one-band mode green and red as the blue one.
-  shown_bands shown = shown_bands_now();
-  if (!shown.rgb) shown.red = shown.green = shown.blue;
+  changeable_options shown = changeable_options_now();
+  if (!shown.bands.rgb) shown.bands.red = shown.bands.green = shown.bands.blue;
   TOptions_2D d(parent);
   if (d.exec() != option_dialog::result_ok || !d.set_temp_parameters()) return false;
-  take_changed_bands_as_kept(shown);
+  take_changed_options_as_kept(shown);
   show_image_options(d);
   return true;
 }

@@ -66,16 +66,22 @@ void keep_display_bands() {
       hsi_bands, hsi_header_offset, hsi_data_type, hsi_interleave,   hsi_lambda_factor};
 }
 
-void take_changed_bands_as_kept(const shown_bands& before) {
-  // A result image's bands hold its fitted parameters, which no other image has.
-  if (!kept_bands.kept || kept_bands.result) return;
-  const shown_bands now = shown_bands_now();
+changeable_options changeable_options_now() {
+  return {shown_bands_now(), hsi_lambda_factor, hsi_scale_factor};
+}
+
+void take_changed_options_as_kept(const changeable_options& before) {
+  if (!kept_bands.kept) return;
+  const changeable_options now = changeable_options_now();
   shown_bands& k = kept_bands.bands;
-  if (now.red != before.red) k.red = now.red;
-  if (now.green != before.green) k.green = now.green;
-  if (now.blue != before.blue) k.blue = now.blue;
-  if (now.mask != before.mask) k.mask = now.mask;
-  if (now.rgb != before.rgb) k.rgb = now.rgb;
+  if (now.bands.red != before.bands.red) k.red = now.bands.red;
+  if (now.bands.green != before.bands.green) k.green = now.bands.green;
+  if (now.bands.blue != before.bands.blue) k.blue = now.bands.blue;
+  if (now.bands.mask != before.bands.mask) k.mask = now.bands.mask;
+  if (now.bands.rgb != before.bands.rgb) k.rgb = now.bands.rgb;
+  // Only a result image gives its scales back; the other images leave them as they are.
+  if (now.lambda_factor != before.lambda_factor) kept_bands.lambda_factor = now.lambda_factor;
+  if (now.scale_factor != before.scale_factor) kept_bands.scale_factor = now.scale_factor;
 }
 
 void choose_result_bands(const std::string& image) {

@@ -23,13 +23,20 @@ struct shown_bands {
   bool rgb = false;
 };
 shown_bands shown_bands_now();
+// What the image options dialog may change while an image is shown: the display bands and the
+// x and y scales.
+struct changeable_options {
+  shown_bands bands;
+  float lambda_factor = 1, scale_factor = 1;
+};
+changeable_options changeable_options_now();
 // Keeps the display bands, the mask band, the three-band switch, the divisor of raw samples and
 // the image layout (before the header of an image is read, which fits the bands to the image's
 // and may bring its default bands): the bands are the image's own until it closes.
 void keep_display_bands();
-// After the image options dialog confirmed while an image is shown: the bands it changed
-// (against `before`) are the user's, kept for after the image; not for a result image.
-void take_changed_bands_as_kept(const shown_bands& before);
+// After the image options dialog confirmed while an image is shown: the bands and scales it
+// changed (against `before`) are the user's, kept for after the image, also over a result image.
+void take_changed_options_as_kept(const changeable_options& before);
 // After the header of the result image `image`: blue, green, red := fitted parameters 1, 2, 3 (as
 // far as there are), the mask band := the iteration count (the last band); the band names are
 // taken from its header. Its divisor and layout are its own too.

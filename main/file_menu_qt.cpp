@@ -148,6 +148,7 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
 
   the_platform().set_busy(true);
   keep_grid_settings();
+  const std::string previous_image = hsi_file->FName;
   hsi_file->FName = path;
   if (Format_2D == nullptr) new TFormat_2D(owner);
   Format_2D->setWindowTitle(to_qt(file_name_of(path)));
@@ -158,7 +159,13 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     hsi_samples = picture.width();
     hsi_lines = picture.height();
   } else if (fl_ENVI) {
-    Read_Envi_Header(path);
+    // A refused header leaves the image settings as they were, the image's name among them.
+    try {
+      Read_Envi_Header(path);
+    } catch (...) {
+      hsi_file->FName = previous_image;
+      throw;
+    }
   }
   if (kind == image_kind::result) choose_result_bands(path);
   // The stored rectangle of the last image, averaged again with fl_load_avg when it fits.

@@ -83,13 +83,6 @@ class grid_state {
   std::string error_;
 };
 
-// Places values of the channels 1..old_channels of the old grid onto the current grid.
-void place_from_old_grid(spektrum& values, const spektrum& old_grid, int old_channels) {
-  for (int k = 1; k <= old_channels; ++k) lambda_read->y[k] = old_grid[k];
-  resample_to_grid(values, old_channels);
-  for (int k = Nchannels + 1; k <= max_channels; ++k) values[k] = 0;
-}
-
 std::string short_number(double x) {
   return format_number(x, 7);
 }
@@ -146,11 +139,11 @@ bool change_grid(const wavelength_grid& g) {
     return false;
   }
   const grid_state kept;
-  const spektrum old_grid = x_axis->y;
-  const int old_channels = Nchannels;
-  spektrum measured = measurement->y, shown = spec[1]->y;
-  // As at start-up: no record keeps values of the old grid beyond the new one.
-  for (Attr_spec* r : every_record()) r->y.fill(0);
+  note_grid_of_the_records();
+  // As at start-up: no record keeps values of the old grid beyond the new one. The preparation
+  // places the measurement and the shown curve on the new grid.
+  for (Attr_spec* r : every_record())
+    if (r != measurement && r != spec[1]) r->y.fill(0);
 
   set_grid_settings(g);
   if (const std::string problem = prepare_model({.clear_computed = true}); !problem.empty()) {
@@ -158,10 +151,6 @@ bool change_grid(const wavelength_grid& g) {
     show_error(problem + "\nThe wavelength grid and the spectra stay as they were.");
     return false;
   }
-  place_from_old_grid(measured, old_grid, old_channels);
-  place_from_old_grid(shown, old_grid, old_channels);
-  measurement->y = measured;
-  spec[1]->y = shown;
   return true;
 }
 

@@ -1,11 +1,12 @@
 // The one preparation that follows new settings or a new wavelength grid (the start, Load
 // INI-file, General OK, Data format OK, an image's grid and its end): the grid and every input
 // spectrum prepared as the start prepares them, the fit ranges on that grid and, when the grid
-// changed, no record of the old grid shown as if it lay on the new one. While an image is shown,
+// changed, the measurement and the curve of slot 1 placed on it from the grid they were read or
+// shown on, and no record of another grid shown as if it lay on this one. While an image is shown,
 // its grid is the one built from its header, kept in memory, whatever its table file holds now;
 // the settings' grid comes back with the first preparation after the image mode ended.
 // Reads and writes the grid (x_axis, FWHM, Nchannels), the spectrum records and their captions,
-// load_error_text, the fit ranges, nspectra, the colour table and par.
+// lambda_read, load_error_text, the fit ranges, nspectra, the colour table and par.
 #pragma once
 
 #include <optional>
@@ -30,9 +31,14 @@ struct preparation {
 };
 
 // Prepares the state for the current settings. When the grid changed, the records computed or
-// read on the old one are cleared (made_on_replaced_grid tells them). Returns load_error_text:
+// read on the old one are cleared (made_on_replaced_grid tells them); one that holds them still
+// when its grid comes back is defined again, unless clear_computed. Returns load_error_text:
 // "" when every spectrum was read; otherwise the colour table and par are not touched.
 std::string prepare_model(const preparation& p = {});
+
+// The grid in use is the one the measurement and the records lie on: for a caller that clears
+// the records before it prepares another grid.
+void note_grid_of_the_records();
 
 // True while `record` holds, without a caption, the values it was computed or read with on a grid
 // that a later preparation replaced.

@@ -1,12 +1,14 @@
 // Images and spectra opened one after the other in the window: what an image changes for itself
-// (its display and mask bands, a result image's layout, its grid) is given back when it closes,
-// and what lay on one grid is not shown on the next. Each chain ends with the same last step as a
-// fresh start of the program on the bundled settings, and both must give the same result files,
-// settings rows and plotted values.
+// (its display and mask bands, a result image's layout, its grid, its name when refused) is given
+// back when it closes, what the user changes meanwhile stays the user's, a loaded spectrum goes
+// onto each new grid, and what lay on one grid is not shown on the next. Each chain ends with the
+// same last step as a fresh start of the program on the bundled settings, and both must give the
+// same result files, settings rows and plotted values.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "core/state.h"
 #include "dialogs/dialog_bindings.h"
 #include "image/image_window.h"
+#include "main/batch_panel_widget.h"
 #include "main/display_items.h"
 #include "main/main_window.h"
 #include "main/startup.h"
@@ -53,10 +56,11 @@ class chained_images : public testing::state_test {
     program_folder.clear();
   }
 
-  // A fresh start of the program in its folder, on KEMU4.INI as the bundle has it.
-  void start() {
+  // A fresh start of the program in its folder, on KEMU4.INI as the bundle has it or as `ini`.
+  void start() { start_on(bundled_ini); }
+  void start_on(const std::string& ini) {
     form.reset();
-    testing::write_file(tmp.file("KEMU4.INI"), bundled_ini);
+    testing::write_file(tmp.file("KEMU4.INI"), ini);
     reset_state();
     prepare_model_state(tmp.file("kemu4"));
     form = std::make_unique<TForm1>();
@@ -77,6 +81,11 @@ class chained_images : public testing::state_test {
   void start_run(const std::string& result) {
     screen.p.save_results.push_back(result);
     QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  }
+  // Start for the loaded spectrum; C[0], C_X and C_Y as fitted.
+  std::vector<double> fit_spectrum() {
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+    return {C[0].actual, C_X.actual, C_Y.actual};
   }
   // File > Save INI-file; the rows written (row n at index n - 1).
   std::vector<std::string> save_ini() {
@@ -205,16 +214,13 @@ TEST_F(chained_images, a_result_image_leaves_the_layout_of_the_images_to_the_use
 }
 
 // An image whose header gives no usable wavelength grid is refused with its reason, and its
-// layout, bands and grid reach neither the settings, nor the image opened next, nor the grid after
-// that image closed.
+// name, layout, bands and grid reach neither the settings, nor the image opened next, nor the grid
+// after that image closed.
 TEST_F(chained_images, a_refused_image_leaves_the_settings_and_the_grid_as_they_were) {
   const auto grid = [] { return std::vector<double>(&x_axis->y[1], &x_axis->y[1] + Nchannels); };
-  // The settings saved now, but for the name of the image last opened.
-  const auto settings = [this] {
-    std::vector<std::string> rows = save_ini();
-    rows.at(202).clear();
-    return rows;
-  };
+  // The settings saved now, with the name of the image last opened (row 203): a refused one is not
+  // proposed again.
+  const auto settings = [this] { return save_ini(); };
   const std::vector<std::string> settings_fresh = settings();
   const std::vector<double> grid_fresh = grid();
   const bool fwhm_fresh = fl_fwhm;
@@ -350,6 +356,144 @@ TEST_F(chained_images, general_ok_keeps_the_grid_of_the_image_over_a_stale_wavel
   expect_no_message();
   EXPECT_TRUE(testing::read_file(tmp.file("after_general.fit")) ==
               testing::read_file(tmp.file("fresh.fit")));
+}
+
+// Load INI-file with another grid puts the loaded spectrum on it: the measurement and its fit are
+// those of the same file loaded on a fresh start with these settings, then read again.
+TEST_F(chained_images, load_ini_file_of_another_grid_puts_the_loaded_spectrum_on_it) {
+  std::string step_2 = bundled_ini;
+  step_2.replace(step_2.find("1        wavelength step (nm)"), 1, "2");
+  const auto measured = [] {
+    return std::vector<double>(&measurement->y[1], &measurement->y[1] + Nchannels);
+  };
+  // Load INI-file, then the settings' modes (a forward series) switched to the fit of one spectrum.
+  const auto load_ini_and_fit = [this] {
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.LoadINIfile1->trigger();
+    TFrameBatch& b = *form->Frame_Batch1;
+    if (flag_batch) QTest::mouseClick(b.CheckBatch, Qt::LeftButton);
+    if (!flag_invert) QTest::mouseClick(b.CheckInvert, Qt::LeftButton);
+    EXPECT_TRUE(flag_invert && !flag_batch && !flag_readfile);
+    return fit_spectrum();
+  };
+  load_spectrum(data("example_Rrs.txt"));
+  testing::write_file(tmp.file("KEMU4.INI"), step_2);
+  const std::vector<double> fitted = load_ini_and_fit();
+  ASSERT_EQ(Nchannels, 326);
+  const std::vector<double> placed = measured();
+  expect_no_message();
+
+  start_on(step_2);
+  load_spectrum(data("example_Rrs.txt"));
+  EXPECT_EQ(fitted, load_ini_and_fit());
+  EXPECT_EQ(placed, measured());
+  expect_no_message();
+}
+
+// While an image is shown, a change of "Resample input spectra using Gaussian function" in Data
+// format is the user's, and the grid stays the settings': Save INI-file while the image is shown
+// and after it closed writes what a fresh start with the same change writes, and the next fit is
+// that of the fresh start.
+TEST_F(chained_images, data_format_ok_over_an_image_keeps_the_users_box_and_not_the_images_grid) {
+  const auto resample = [this](bool on) {
+    confirm(form->OptionsMenu.Dataformatnew1, [on](dialogs::option_dialog& d) {
+      auto* box = d.findChild<QCheckBox*>("CheckBoxFWHM");
+      ASSERT_NE(box, nullptr);
+      if (box->isChecked() != on) box->click();
+    });
+  };
+  // The rows but the image's name (row 203), which the image opened sets on purpose.
+  const auto settings = [this] {
+    std::vector<std::string> rows = save_ini();
+    rows.at(202).clear();
+    return rows;
+  };
+  const struct {
+    const char* changes;
+    std::vector<bool> boxes;
+  } cases[] = {{"unticked", {false}}, {"unticked and ticked again", {false, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changes);
+    start();
+    resample(c.boxes.back());
+    const std::vector<std::string> rows_fresh = settings();
+    load_spectrum(data("example_Rrs.txt"));
+    const std::vector<double> fitted_fresh = fit_spectrum();
+    expect_no_message();
+
+    start();
+    load_image(data("demo_image.bil"));
+    for (bool on : c.boxes) resample(on);
+    EXPECT_EQ(settings(), rows_fresh);
+    Format_2D->close();
+    EXPECT_EQ(Nchannels, 651);
+    EXPECT_EQ(settings(), rows_fresh);
+    load_spectrum(data("example_Rrs.txt"));
+    EXPECT_EQ(fit_spectrum(), fitted_fresh);
+    expect_no_message();
+  }
+}
+
+// A y scale typed in Options > 2D while an image is shown is the user's, for a measured and for a
+// result image: after the image closed the settings hold it, as after the same change on a fresh
+// start, and a result image still gives back its own layout.
+TEST_F(chained_images, a_y_scale_typed_over_an_image_is_the_users) {
+  load_image(data("demo_image.bil"));
+  start_run(tmp.file("demo.fit"));
+  expect_no_message();
+  const auto y_scale_2 = [this] {
+    confirm(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
+      QLineEdit* e = d.findChild<QLineEdit*>("Edit_yscale");
+      ASSERT_NE(e, nullptr);
+      e->selectAll();
+      QTest::keyClicks(e, "2");
+    });
+  };
+  start();
+  y_scale_2();
+  const std::vector<std::string> rows_fresh = image_rows(save_ini());
+  ASSERT_EQ(rows_fresh.at(10).substr(0, 8), "424: 2.0");
+  for (const std::string& image : {data("demo_image.bil"), tmp.file("demo.fit")}) {
+    SCOPED_TRACE(image);
+    start();
+    load_image(image);
+    ASSERT_TRUE(flag_2D);
+    y_scale_2();
+    Format_2D->close();
+    EXPECT_EQ(image_rows(save_ini()), rows_fresh);
+    expect_no_message();
+  }
+}
+
+// A Display item greyed as of the grid before is offered again once its record lies on the grid
+// in use again, as on a fresh start.
+TEST_F(chained_images, a_display_item_computed_again_is_offered_again) {
+  const auto rrs_item = [this] {
+    emit form->DisplayMenu.Display2->aboutToShow();
+    return form->DisplayMenu.Display2->findChild<QAction*>("LuEd1");
+  };
+  load_spectrum(data("example_Rrs.txt"));
+  fit_spectrum();
+  const std::vector<double> fitted_fresh = fit_spectrum();
+  QAction* fresh = rrs_item();
+  ASSERT_NE(fresh, nullptr);
+  const std::string caption_fresh = fresh->text().toStdString();
+  ASSERT_TRUE(fresh->isEnabled());
+
+  start();
+  load_spectrum(data("example_Rrs.txt"));
+  fit_spectrum();
+  const spektrum measured = measurement->y;
+  load_image(data("demo_image.bil"));
+  Format_2D->close();
+  // The image's grid and back leave the measurement as it was read.
+  EXPECT_TRUE(measurement->y == measured);
+  EXPECT_EQ(fit_spectrum(), fitted_fresh);
+  QAction* item = rrs_item();
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_EQ(item->text().toStdString(), caption_fresh);
+  expect_no_message();
 }
 
 }  // namespace
