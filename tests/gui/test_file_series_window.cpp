@@ -184,5 +184,29 @@ TEST_F(file_series_window, a_series_reading_sun_and_day_gives_them_back) {
     EXPECT_EQ(rows_after[k], rows_fresh[k]) << "row " << k + 1;
 }
 
+// File > Load, then batch mode and "read from file": Start fits the loaded file as a series of one
+// file and gives the start values back. The panel then shows them, as it shows them on a fresh
+// start before the series, and so does File > Save INI-file; the fits are in FITPARS.TXT.
+TEST_F(file_series_window, after_a_series_the_panel_shows_the_values_it_gave_back) {
+  const auto choose_series = [this] {
+    load_spectrum(example());
+    TFrameBatch& batch = *form->Frame_Batch1;
+    set_box(batch.CheckBatch, true);
+    set_box(batch.CheckReadFile, true);
+  };
+  choose_series();
+  start_button();
+  ASSERT_TRUE(fs::exists(tmp.file("results_fits/FITPARS.TXT")));
+  const std::vector<std::string> shown_after = panel();
+  const std::vector<std::string> rows_after = save_ini();
+
+  start();
+  choose_series();
+  EXPECT_EQ(shown_after, panel());
+  const std::vector<std::string> rows_fresh = save_ini();
+  for (int row = 437; row <= 477; ++row)
+    EXPECT_EQ(rows_after[row - 1], rows_fresh[row - 1]) << "row " << row;
+}
+
 }  // namespace
 }  // namespace kemu
