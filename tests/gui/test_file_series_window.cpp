@@ -14,21 +14,17 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/parameters.h"
-#include "core/paths.h"
-#include "core/settings_reader.h"
 #include "core/state.h"
 #include "dialogs/dialog_bindings.h"
 #include "main/batch_panel_widget.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
-#include "main/startup.h"
-#include "tests/support/application_qt.h"
 #include "tests/support/dialog_input_qt.h"
+#include "tests/support/fresh_window.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
 
@@ -40,31 +36,8 @@ namespace fs = std::filesystem;
 // Rows of the settings file (1-based, as the layout numbers them).
 constexpr int day_row = 362, sun_row = 463;
 
-class file_series_window : public testing::state_test {
+class file_series_window : public testing::fresh_window {
  protected:
-  void SetUp() override {
-    testing::ensure_application();
-    state_test::SetUp();
-    testing::copy_program_folder(tmp);
-    bundled_ini = testing::read_file(tmp.file("KEMU4.INI"));
-    program_arguments.clear();
-    start();
-  }
-  void TearDown() override {
-    form.reset();
-    program_folder.clear();
-  }
-
-  // A fresh start of the program in its folder, on KEMU4.INI as the bundle has it.
-  void start() {
-    form.reset();
-    testing::write_file(tmp.file("KEMU4.INI"), bundled_ini);
-    reset_state();
-    prepare_model_state(tmp.file("kemu4"));
-    form = std::make_unique<TForm1>();
-    form->show();
-  }
-
   std::string example() const { return tmp.file("data/example_Rrs.txt"); }
   void load_spectrum(const std::string& path) {
     screen.p.open_results.push_back({path});
@@ -107,11 +80,6 @@ class file_series_window : public testing::state_test {
                         (r->edit->isEnabled() ? "" : " disabled"));
     return shown;
   }
-
-  testing::temp_folder tmp;
-  testing::scoped_platform screen;
-  std::unique_ptr<TForm1> form;
-  std::string bundled_ini;
 };
 
 // A series of two measurements whose first line gives the day of year (column 2) and the sun
@@ -168,7 +136,7 @@ TEST_F(file_series_window, a_series_reading_sun_and_day_gives_them_back) {
   const double C_after[] = {C[0].actual, C_X.actual, C_Y.actual};
   const std::vector<std::string> rows_after = save_ini();
 
-  start();
+  restart();
   choose_series();
   read_sun_and_day(false);
   load_spectrum(example());
@@ -200,7 +168,7 @@ TEST_F(file_series_window, after_a_series_the_panel_shows_the_values_it_gave_bac
   const std::vector<std::string> shown_after = panel();
   const std::vector<std::string> rows_after = save_ini();
 
-  start();
+  restart();
   choose_series();
   EXPECT_EQ(shown_after, panel());
   const std::vector<std::string> rows_fresh = save_ini();
