@@ -28,12 +28,21 @@ namespace {
 
 constexpr int max_column = 255;  // columns are bytes
 
-// Puts back what the run changed for its duration, also when a fit or a write fails.
+// Puts back what the run changed for its duration, also when a fit or a write fails. The sun
+// zenith and day of year read from a file are that file's own: the reader writes them into every
+// value of the sun, its saved start value included, so that each spectrum of the file is fitted
+// with them.
 class series_scope {
  public:
-  series_scope() : par1_(batch_par1), par2_(batch_par2), par3_(batch_par3) {
+  series_scope()
+      : par1_(batch_par1),
+        par2_(batch_par2),
+        par3_(batch_par3),
+        day_(day_of_year),
+        sun_distance_(sun_distance_factor) {
     batch_par1 = batch_par2 = batch_par3 = 0;
     remember_actual();
+    sun_ = sun;
   }
   series_scope(const series_scope&) = delete;
   series_scope& operator=(const series_scope&) = delete;
@@ -44,19 +53,26 @@ class series_scope {
       } catch (const std::exception&) {
       }
     }
-    restore_batch_rows();
+    restore_settings();
     fitted_file.clear();
     fitted_column = 0;
     restore_actual();
   }
-  void restore_batch_rows() {
+  // The batch rows, the sun zenith and the day of year as the run found them.
+  void restore_settings() {
     batch_par1 = par1_;
     batch_par2 = par2_;
     batch_par3 = par3_;
+    sun = sun_;
+    day_of_year = day_;
+    sun_distance_factor = sun_distance_;
   }
 
  private:
   int par1_, par2_, par3_;
+  int day_;
+  double sun_distance_;
+  Fitparameters sun_;
 };
 
 }  // namespace
@@ -185,7 +201,7 @@ void Invert_Files(main_view& view) {
       close_FITPARS();
   }
   if (separate_Ed && fitted > 0) separate_direct_diffuse(Ed_log);
-  scope.restore_batch_rows();
+  scope.restore_settings();
   if (fitted > 0) write_start_settings_copy(results);
 
   std::string text;

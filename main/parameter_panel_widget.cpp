@@ -104,6 +104,14 @@ QString refusal(std::string_view parameter, const QString& text, double kept) {
   return QStringLiteral("%1: %2; it stays %3").arg(name, why, to_qt(format_number(kept, 7)));
 }
 
+// Why a typed number was not stored as typed: a fit value is kept within its bounds.
+QString clamping(std::string_view parameter, double typed, const Fitparameters& p) {
+  const QString name = QString::fromLatin1(parameter.data(), static_cast<int>(parameter.size()));
+  return QStringLiteral("%1: %2 lies outside its bounds (%3 to %4); %5 is stored")
+      .arg(name, to_qt(format_number(typed, 7)), to_qt(format_number(p.min, 7)),
+           to_qt(format_number(p.max, 7)), to_qt(format_number(p.actual, 7)));
+}
+
 QWidget* grey_panel(QWidget* parent, const char* name) {
   auto* w = new QWidget(parent);
   w->setObjectName(QString::fromLatin1(name));
@@ -159,7 +167,9 @@ TFrame_p::TFrame_p(QWidget* parent) : QFrame(parent) {
     // A refused text stays as typed, marked, so that it can be mended.
     QObject::connect(rows_[i].edit, &QLineEdit::editingFinished, this, [this, i] {
       entry_start_[i].reset();
-      if (!flag_fw_values && !rows_[i].edit->property("invalid").toBool()) show_row(rows_[i], true);
+      const QLineEdit* e = rows_[i].edit;
+      const bool refused = e->property("invalid").toBool() && !parse_number(from_qt(e->text())).ok;
+      if (!flag_fw_values && !refused) show_row(rows_[i], true);
     });
     QObject::connect(rows_[i].box, &QCheckBox::clicked, this,
                      [this, i] { run_guarded([&] { fit_clicked(rows_[i]); }); });
@@ -362,12 +372,18 @@ void TFrame_p::edit_changed(std::size_t i, const QString& text) {
   if (p == "fluo" && !flag_fluo) return;
   double& value = shown(*r.record);
   if (!entry_start_[i]) entry_start_[i] = value;
-  if (read_edit_value(from_qt(text), *r.record)) {
-    mark(r.edit, {});
-  } else {
+  const std::string typed = from_qt(text);
+  const double number = parse_number(typed).value;
+  if (!read_edit_value(typed, *r.record)) {
     // Nothing of a refused entry counts, not even the number its first keystrokes made.
     value = *entry_start_[i];
     mark(r.edit, refusal(p, text, value));
+  } else if (to_single(value) != to_single(number)) {
+    // Compared in single precision: a bound read from the settings may lie between two
+    // single-precision values, and the bound typed as such is no value beyond it.
+    mark(r.edit, clamping(p, number, *r.record));
+  } else {
+    mark(r.edit, {});
   }
   if (p == "S") {
     if (flag_Y_exp) calc_aY_exp(shown(S));

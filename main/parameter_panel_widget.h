@@ -60,7 +60,9 @@ class TFrame_p : public QFrame {
  private:
   // The handlers of every row's edit (by row index) and box. A text that is no number ("0,5") is
   // marked as the dialogs mark a bad field, and the parameter keeps the value it had before the
-  // entry began; the mark stays until the text is mended or the program shows a value there.
+  // entry began; a fit value beyond its bounds is stored at the bound and marked alike, its
+  // tooltip naming the value stored. A mark stays until the text is mended or the program shows
+  // a value there.
   void edit_changed(std::size_t i, const QString& text);
   void fit_clicked(const row& r);
   void show_value(std::string_view parameter, double value, int digits);

@@ -109,6 +109,12 @@ void StartButtonClick(main_view& view) {
 }
 
 void Run_Batch(main_view& view) {
+  // A file series gives its start values back: once the forward values and fit flags are back as
+  // well, the panels show what the state holds, not the last fit (declared first, so it runs last).
+  const bool file_series = !flag_2D && flag_invert && flag_readfile;
+  const at_exit show_state([&view, file_series] {
+    if (fit_panels* p = file_series ? panels_of(view) : nullptr) p->update_controls();
+  });
   // A copy of its own: the fits inside a run save the forward values into the records' single
   // slot as well, which would hand back the series' last value.
   std::array<std::pair<double, std::uint8_t>, n_parameters> kept;

@@ -232,6 +232,45 @@ TEST_F(panels, a_start_value_beyond_its_bounds_shows_the_bound_it_was_set_to) {
   EXPECT_EQ(edit->text().toStdString(), show_edit_value(10, 4));
 }
 
+// A fit value typed beyond its bounds is still stored at the bound, and the edit says so as it says
+// that a text is no number: marked, its tooltip naming the value stored. The bound typed as such is
+// stored alike and leaves the edit unmarked; once the entry is done the edit shows what is stored.
+TEST_F(panels, a_start_value_beyond_its_bounds_is_marked_and_names_the_value_stored) {
+  spec_type = 2;
+  flag_invert = true, flag_batch = false, flag_fw_values = false;
+  flag_Y_exp = true;
+  const struct {
+    const char* parameter;
+    const char* typed;
+    const char* bound;
+    bool above;
+  } cases[] = {{"C[0]", "250", "100", true},
+               {"C_Y", "-0.5", "0", false},
+               {"S", "0.05", "0.03", true},
+               {"S", "0.001", "0.005", false},
+               {"sun", "95", "80", true}};
+  TForm1 form;
+  form.show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    const Fitparameters& p = parameter(parameter_number(c.parameter));
+    QLineEdit* edit = form.Frame_r1->row_of(c.parameter)->edit;
+    type_into(edit, c.bound);
+    EXPECT_FALSE(edit->property("invalid").toBool());
+    EXPECT_TRUE(edit->toolTip().isEmpty());
+
+    type_into(edit, c.typed);
+    const double stored = c.above ? p.max : p.min;
+    EXPECT_EQ(p.actual, stored);
+    EXPECT_TRUE(edit->property("invalid").toBool());
+    const QString named = QString::fromStdString("; " + format_number(stored, 7) + " is stored");
+    EXPECT_TRUE(edit->toolTip().endsWith(named)) << edit->toolTip().toStdString();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text().toStdString(), show_edit_value(stored, 4));
+    EXPECT_FALSE(edit->property("invalid").toBool());
+  }
+}
+
 // A decimal comma is refused as the dialogs refuse it: the field is marked and the parameter keeps
 // the value it had before the entry, not the 0 of the entry's first keystroke.
 TEST_F(panels, a_decimal_comma_marks_the_entry_and_keeps_the_value_before_it) {
