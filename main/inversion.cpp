@@ -82,6 +82,15 @@ void run_steps(Driver driver) {
     if (MaxIter[k] > 1) driver(k);
 }
 
+// Whether the sequence of spec_type runs a fit step of its own model: types 1 to 3 run only the
+// steps whose iteration limit is above 1 (run_steps), and may run none.
+bool sequence_runs_a_step() {
+  if (spec_type < 1 || spec_type > 3) return true;
+  for (int k = 2; k <= 4; ++k)
+    if (MaxIter[k] > 1) return true;
+  return false;
+}
+
 // The two depth estimates over the channels around LambdazB.
 void depth_estimates() {
   const int ch1 = nearest_channel(LambdazB - dLambdazB);
@@ -341,6 +350,8 @@ void Run_Invers(main_view& view) {
     for (int i = 1; i <= n_parameters; ++i) start[i - 1] = parameter(i).actual;
   iteration_count = 0;
   run_fit_sequence();
+  // Without a step the residual is still that of an earlier fit, not of the values shown.
+  if (!sequence_runs_a_step()) residual_of_actual_values();
   if (!image_run()) {
     if (const std::string found = values_not_finite(); !found.empty()) {
       for (int i = 1; i <= n_parameters; ++i) parameter(i).actual = start[i - 1];
