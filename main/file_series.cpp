@@ -142,7 +142,7 @@ void Invert_Files(main_view& view) {
   refuse_outputs_over_inputs(folder, results, names, copy_due);
   // A failed read must not reach slot 1: the next fit would take it for a measurement.
   const auto read = std::make_unique<Attr_spec>();
-  std::vector<std::string> unreadable;
+  std::vector<std::string> unreadable, not_finite;
   int fitted = 0;
   Ed_tmp_log Ed_log;
   const bool separate_Ed = spec_type == 0 && fl_separate_Ed;
@@ -182,7 +182,13 @@ void Invert_Files(main_view& view) {
 
       fitted_file = path;
       fitted_column = column;
-      Run_Invers(view);
+      try {
+        Run_Invers(view);
+      } catch (const fit_not_finite&) {
+        // No result: no line, no fit table; the next spectrum starts as this one did.
+        not_finite.push_back(path + ", column " + std::to_string(column));
+        continue;
+      }
       if (fitted == 0) write_FITPARS_header(results);
       write_FITPARS_line(base, column, 0, 0, 0, iteration_count, fit_resid);
       if (fl_b_SaveInv) write_fit_spectra(results + base + column_suffix(column) + "." + inv_ext);
@@ -213,6 +219,13 @@ void Invert_Files(main_view& view) {
     if (!text.empty()) text += "\n\n";
     text += paragraph;
   };
+  if (!not_finite.empty()) {
+    std::string list =
+        "These spectra were not fitted: their fits ended with values that are not "
+        "finite. Check the start values and the bounds of the fitted parameters.";
+    for (const std::string& f : not_finite) list += "\n" + f;
+    add(list);
+  }
   if (fitted == 0) {
     add("No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.");
   } else if (!copy_due) {

@@ -126,6 +126,24 @@ bool finite_within(const Attr_spec& spectrum, channel_span c) {
   return true;
 }
 
+// The fitted values of par, the residual and the iteration count into the result of pixel (x, y),
+// as the result image holds them. A fit that ends with a value that is not finite there (it
+// diverged, or went beyond single precision) is no result: the pixel keeps the values of an
+// unfitted pixel, and false is returned.
+bool store_fit_result(int x, int y, int n_result) {
+  int b = 0;
+  for (int i = 1; i <= n_parameters && b < n_result; ++i)
+    if (par.fit[i] == 1) cube_fitresult(x, y, b++) = static_cast<float>(par.c[i]);
+  cube_fitresult(x, y, n_result) = static_cast<float>(fit_resid);
+  bool finite = true;
+  for (b = 0; b <= n_result; ++b) finite = finite && std::isfinite(cube_fitresult(x, y, b));
+  if (!finite)
+    for (b = 0; b <= n_result; ++b) cube_fitresult(x, y, b) = 0;
+  else
+    cube_fitresult(x, y, n_result + 1) = static_cast<float>(iteration_count);
+  return finite;
+}
+
 // The start values of the records and par as saved at the start of the run.
 void reset_start_values() {
   restore_actual();
@@ -292,6 +310,7 @@ void Invert_2D(main_view& view) {
   // one: its fit would end on its start values with a residual that is not a number.
   const channel_span checked = fitted_channels();
   int not_numbers = 0;
+  int not_finite = 0;
   int fitted_pixels = 0;
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
   const int interval = std::max(update_interval, 1);
@@ -356,16 +375,16 @@ void Invert_2D(main_view& view) {
 
           Run_Invers(view);
 
-          int b = 0;
-          for (int i = 1; i <= n_parameters && b < n_result; ++i)
-            if (par.fit[i] == 1) cube_fitresult(x, y, b++) = static_cast<float>(par.c[i]);
-          cube_fitresult(x, y, n_result) = static_cast<float>(fit_resid);
-          cube_fitresult(x, y, n_result + 1) = static_cast<float>(iteration_count);
-          fitted[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
-          ++fitted_pixels;
-
-          const int grey = preview_grey_level();
-          if (shown && window != nullptr) window->mark_as_processed(x, y, grey);
+          if (store_fit_result(x, y, n_result)) {
+            fitted[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = true;
+            ++fitted_pixels;
+            const int grey = preview_grey_level();
+            if (shown && window != nullptr) window->mark_as_processed(x, y, grey);
+          } else {
+            // No result, and no start for the next pixel either.
+            ++not_finite;
+            reset_start_values();
+          }
           ui.process_messages();
         }
         fl_draw_fit = shown && x % interval == 0 && used;
@@ -407,12 +426,27 @@ void Invert_2D(main_view& view) {
                std::to_string(checked.lo) + " to " + std::to_string(checked.hi) + ").";
     progress.lines.push_back(left_out);
   }
+  std::string diverged;
+  if (not_finite > 0) {
+    diverged = std::to_string(not_finite) +
+               " pixels were not fitted: their fits ended with values that are not finite "
+               "(infinite, not a number or beyond single precision); their result holds 0 and "
+               "0 iterations. Check the start values and the bounds of the fitted parameters.";
+    progress.lines.push_back(diverged);
+  }
   progress.save();
   if (!left_out.empty()) ui.show_message(message_kind::warning, "Warning", left_out);
+  // A run whose fits all diverged has no result at all.
+  if (!diverged.empty())
+    ui.show_message(fitted_pixels == 0 ? message_kind::error : message_kind::warning,
+                    fitted_pixels == 0 ? "Error" : "Warning", diverged);
   const long long pixels = static_cast<long long>(hsi_samples) * hsi_lines;
+  const std::string of_them =
+      not_finite > 0 ? " (" + std::to_string(not_finite) + " fits not finite)" : "";
   ui.show_run_summary("Pixels fitted: " + std::to_string(fitted_pixels) +
-                      ", not fitted: " + std::to_string(pixels - fitted_pixels) + ", time: " +
-                      format_number(calc_time, 3) + " s, result: " + fitresult_filename);
+                      ", not fitted: " + std::to_string(pixels - fitted_pixels) + of_them +
+                      ", time: " + format_number(calc_time, 3) +
+                      " s, result: " + fitresult_filename);
 }
 
 }  // namespace kemu

@@ -26,7 +26,10 @@ namespace kemu {
 // complete. A PROGRESS.TXT that cannot be written is a warning, once. Temporaries that a killed
 // run left beside the outputs are removed (remove_stale_temporaries). A pixel with a sample within
 // the fit range that is not a number or infinite is left out as a masked one; their number is
-// shown at the end (a warning) and added to PROGRESS.TXT as a fourth line.
+// shown at the end (a warning) and added to PROGRESS.TXT as a fourth line. So is a pixel whose fit
+// ends with a value the result image cannot hold (not finite in single precision): it keeps 0 and
+// 0 iterations, the next pixel starts from the start values, their number is a warning, a line of
+// PROGRESS.TXT and part of the summary line, and an error when no pixel's fit ended finite.
 void Invert_2D(main_view& view);
 
 // ---- pieces of the run that tests use ----

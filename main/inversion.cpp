@@ -1,6 +1,8 @@
 #include "main/inversion.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 
@@ -54,11 +56,39 @@ bool fitted(const Fitparameters& p) {
   return p.fit == 1;
 }
 
+// The fits of an image run (Invert_2D), whose pixels are judged as the result image holds them.
+bool image_run() {
+  return flag_2D && (flag_invert || flag_batch);
+}
+
+// The fitted values and the residual of the fit just run, when one of them is not finite; empty
+// when all are.
+std::string values_not_finite() {
+  std::string found;
+  const auto add = [&found](const std::string& name, double v) {
+    if (std::isfinite(v)) return;
+    found += (found.empty() ? "" : ", ") + name + " = " + format_number(v, 4);
+  };
+  for (int i = 1; i <= n_parameters; ++i)
+    if (fitted(parameter(i))) add(std::string(parameter_names[i - 1]), parameter(i).actual);
+  add("residual", fit_resid);
+  return found;
+}
+
 // Step k = 2, 3, 4 of a driver, each when its iteration limit is above 1.
 template <class Driver>
 void run_steps(Driver driver) {
   for (std::uint8_t k = 2; k <= 4; ++k)
     if (MaxIter[k] > 1) driver(k);
+}
+
+// Whether the sequence of spec_type runs a fit step of its own model: types 1 to 3 run only the
+// steps whose iteration limit is above 1 (run_steps), and may run none.
+bool sequence_runs_a_step() {
+  if (spec_type < 1 || spec_type > 3) return true;
+  for (int k = 2; k <= 4; ++k)
+    if (MaxIter[k] > 1) return true;
+  return false;
 }
 
 // The two depth estimates over the channels around LambdazB.
@@ -314,8 +344,24 @@ void Run_Invers(main_view& view) {
       restore_fw();
     }
   } guard{prepare, pending};
+  // The start values come back when the fit gives no result.
+  std::array<double, n_parameters> start;
+  if (!image_run())
+    for (int i = 1; i <= n_parameters; ++i) start[i - 1] = parameter(i).actual;
   iteration_count = 0;
   run_fit_sequence();
+  // Without a step the residual is still that of an earlier fit, not of the values shown.
+  if (!sequence_runs_a_step()) residual_of_actual_values();
+  if (!image_run()) {
+    if (const std::string found = values_not_finite(); !found.empty()) {
+      for (int i = 1; i <= n_parameters; ++i) parameter(i).actual = start[i - 1];
+      const std::string& name = spec[1]->FName;
+      throw fit_not_finite("The fit" + (name.empty() ? std::string() : " of " + name) +
+                           " ended with values that are not finite (" + found +
+                           "): it gives no result, and the start values stay. Check the start "
+                           "values and the bounds of the fitted parameters.");
+    }
+  }
   Finalize_Invers(view);
 }
 

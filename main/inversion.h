@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/errors.h"
 #include "gui/view.h"
 
 namespace kemu {
@@ -46,11 +47,19 @@ extern bool fl_write_fit_table;
 extern std::string fitted_file;
 extern int fitted_column;
 
+// A fit of one spectrum (not of an image's pixel) that ended with a fitted value or a residual
+// that is not finite: it gives no result. Run_Invers throws it before the fit is shown, with the
+// start values back in the records.
+struct fit_not_finite : run_error {
+  using run_error::run_error;
+};
+
 // Readies parameters and window: busy cursor, remember_fw, z.actual = 0 above water, fit flags
 // that do not act on spec_type cleared, measurement name and y caption, model function, the
 // state of flag_aW kept, the fit-result panel shown.
 void Prepare_Invers(main_view& view);
-// The whole fit of slot 1 (prepared here, except for each pixel of an image area).
+// The whole fit of slot 1 (prepared here, except for each pixel of an image area). Throws
+// fit_not_finite for a fit outside an image run that ends with a value that is not finite.
 void Run_Invers(main_view& view);
 // Slot 2 := the fitted spectrum; captions, colours and plot; the panels; outside an image area
 // the cursor, flag_aW and the forward values restored; the fit table when fl_b_SaveInv.

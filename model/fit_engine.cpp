@@ -33,8 +33,11 @@ bool fit_unweighted = false;
 namespace {
 
 constexpr double tiny = 1e-12;
-// A tenth of the start value smaller than this share of the parameter's range is no usable step.
-constexpr double unusable_step_share = 1e-6;
+// A tenth of the start value below both is no usable step: the start lies at or near 0, where
+// such a tenth does not move the fit in the units of any parameter. A larger tenth moves the fit,
+// however wide the range.
+constexpr double unusable_step_share = 1e-6;  // of the parameter's range
+constexpr double near_zero_step = 1e-6;
 
 // Trial points of one iteration (reflection, expansion, contraction) and the centroid.
 simplex_point reflected, expanded, contracted, centroid;
@@ -199,7 +202,7 @@ void set_fit_steps() {
       // A start value at or near 0 gives a step that never moves the parameter: a hundredth of
       // its range moves it (the tolerance follows the step).
       const double range = par.cmax[i] - par.cmin[i];
-      if (s < unusable_step_share * range) s = range / 100;
+      if (s < near_zero_step && s < unusable_step_share * range) s = range / 100;
       if (s < tiny) s = tiny;
       par.step_c[i] = s;
     } else {

@@ -300,6 +300,22 @@ void calc_model_spectrum() {
   average_range(fit);
 }
 
+void residual_of_actual_values() {
+  restore_on_exit<std::uint8_t> keep_mode(fit_mode);
+  restore_on_exit<int> keep_step(fit_channel_step);
+  fit_mode = 4;
+  fit_channel_step = channel_step_of(fit_min[4], fit_dL[4]);
+  fitpars_to_par();
+  for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured = spec[1]->y[ch];
+  // The reflectances are modelled with the specific backscattering of the current exponent n, as
+  // their steps do.
+  if (spec_type == 2 || spec_type == 3)
+    for (int ch = 1; ch <= Nchannels; ++ch) fit_bbS(par.c[11], ch);
+  apply_fit_rules({});
+  par_to_simplex();
+  fit_residual(simplex_vertices[1]);
+}
+
 // ---- selectors ----
 
 void apply_fit_rules(std::span<const fit_rule> rules) {

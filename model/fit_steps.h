@@ -23,6 +23,10 @@ void select_model_function();
 // irradiance, also when a measured Ed is in use), smoothed over +-dsmpl channels when dsmpl > 0,
 // and its average over E_min..E_max.
 void calc_model_spectrum();
+// fit_resid := the cost of the parameter records' actual values over the final fit range (fit mode
+// 4), nothing free; for a fit that ran no step, whose residual would otherwise be that of other
+// values. fit_data receives the modelled values; fit_mode and fit_channel_step stay.
+void residual_of_actual_values();
 
 // ---- tables of the free parameters ----
 

@@ -194,6 +194,33 @@ TEST(unattended_demo, a_header_of_whole_numbers_on_the_key_lines_gives_the_demo_
   EXPECT_TRUE(testing::read_file(result) == expected) << "the result differs from the demo's";
 }
 
+// A huge maximum of C[0] leaves its fit as it is: from the demo's start of 1, maxima of 1e8, 1e39
+// and 1e308 give the result of the maximum 100, whose values all stay below 100.
+TEST(unattended_demo, a_huge_maximum_gives_the_result_of_a_maximum_of_100) {
+  temp_folder tmp;
+  testing::copy_program(tmp);
+  const std::string result = tmp.file("results_images/demo_image_3p.fit");
+  const auto run_with_maximum = [&](const std::string& maximum) {
+    fs::remove_all(tmp.file("results_images"));
+    const std::string row = "       1        1        1        0 " + maximum + "   1  1   C[0]";
+    const program_outcome o =
+        run_program(tmp.file("kemu4"), {testing::demo_settings_file(tmp, {{437, row}})}, tmp);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
+    return testing::read_file(result);
+  };
+  const std::string expected = run_with_maximum("100");
+  constexpr int w = 48, h = 32, result_bands = 5;
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(w * h * result_bands * 4));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_LT(testing::result_value(expected, w, result_bands, x, y, 0), 100);
+  for (const char* maximum : {"1e8", "1e39", "1e308"}) {
+    SCOPED_TRACE(maximum);
+    EXPECT_TRUE(run_with_maximum(maximum) == expected) << "the result differs";
+  }
+}
+
 // A settings file that ends before the name of the wavelength file (row 7) ends the run with a
 // message that names the file and the row.
 TEST(unattended_settings, a_file_that_ends_before_the_wavelength_file_names_it_and_its_row) {

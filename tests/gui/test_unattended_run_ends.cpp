@@ -1,15 +1,19 @@
 // How an unattended image run ends, the real program on a copy of its folder: its status agrees
 // with what it says. A colour table it does not need is a warning; a start value that a result
 // image cannot hold ends it before its first fit; an error after its first fit leaves no result,
-// and an earlier result of the name as it was; a PROGRESS.TXT that cannot be written is a warning.
+// and an earlier result of the name as it was; a PROGRESS.TXT that cannot be written is a warning;
+// pixels whose fits end with values that are not finite are left out and counted, and a run in
+// which no pixel's fit ends finite is an error.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
+#include "core/text_file.h"
 #include "tests/run/image_run_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
@@ -154,6 +158,73 @@ TEST_F(unattended_run_ends, a_progress_file_that_cannot_be_written_is_a_warning_
   EXPECT_EQ(testing::read_file(results()[0]).size(),
             static_cast<std::size_t>(samples * lines * bands * 4));
   for (const std::string& f : results()) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+// A pixel whose fit ends with a value that the result image cannot hold (infinite, not a number,
+// beyond single precision) has no result: it keeps the 0 of an unfitted pixel, with 0 iterations,
+// and such pixels are counted in the summary line and said on standard error. Here C[0] starts at
+// 3.4e38 with a maximum of 1e39 on the demo image.
+TEST(unattended_not_finite_fits, are_left_out_of_the_result_counted_and_said) {
+  testing::temp_folder tmp;
+  testing::copy_program(tmp);
+  const program_outcome o = testing::run_program(
+      tmp.file("kemu4"),
+      {testing::demo_settings_file(
+          tmp, {{437, "  3.4e38   3.4e38   3.4e38        0     1e39   1  1   C[0]"}})},
+      tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+  constexpr int w = 48, h = 32, result_bands = 5, land = 96;
+  const std::string bytes = testing::read_file(tmp.file("results_images/demo_image_3p.fit"));
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(w * h * result_bands * 4));
+  int unfitted = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool zero = true;
+      for (int b = 0; b < result_bands; ++b) {
+        const float v = testing::result_value(bytes, w, result_bands, x, y, b);
+        EXPECT_TRUE(std::isfinite(v)) << "pixel " << x << ", " << y << ", band " << b;
+        zero = zero && v == 0;
+      }
+      if (testing::result_value(bytes, w, result_bands, x, y, 4) == 0) {
+        EXPECT_TRUE(zero) << "pixel " << x << ", " << y;
+        ++unfitted;
+      }
+    }
+  const int not_finite = unfitted - land;
+  ASSERT_GT(not_finite, 0);
+  ASSERT_LT(not_finite, w * h - land);
+  const std::string count = std::to_string(not_finite);
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: " + std::to_string(w * h - unfitted) +
+                                ", not fitted: " + std::to_string(unfitted) + " (" + count +
+                                " fits not finite), time: "))
+      << o.out;
+  const std::string said = count +
+                           " pixels were not fitted: their fits ended with values that are not "
+                           "finite (infinite, not a number or beyond single precision); their "
+                           "result holds 0 and 0 iterations. Check the start values and the "
+                           "bounds of the fitted parameters.";
+  EXPECT_NE(o.err.find("Warning: " + said), std::string::npos) << o.err;
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+  ASSERT_EQ(progress.size(), 4u);
+  EXPECT_EQ(progress[3], said);
+}
+
+// A run in which no pixel's fit ends finite has no result at all: it says so as an error and ends
+// with a status that is not 0.
+TEST_F(unattended_run_ends, a_run_whose_fits_all_end_not_finite_ends_in_an_error) {
+  const program_outcome o =
+      run({{437, "    3e38     3e38     3e38     3e38     1e39   1  1   C[0]"}});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.err.find("Error: 12 pixels were not fitted: their fits ended with values that are "
+                       "not finite"),
+            std::string::npos)
+      << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 0, not fitted: 12 (12 fits not finite), time: "))
+      << o.out;
+  const std::string bytes = testing::read_file(results()[0]);
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(samples * lines * bands * 4));
+  EXPECT_EQ(bytes, std::string(bytes.size(), '\0'));
 }
 
 }  // namespace

@@ -526,9 +526,9 @@ TEST_F(fit_engine_test, StepsAndTolerancesFromStartValues) {
 }
 
 TEST_F(fit_engine_test, StartValuesNearZeroTakeTheirStepFromTheBounds) {
-  free_slots({{7, 0.0}, {8, 1e-9}, {9, 0.5}, {10, -2e-4}},
-             {{7, 0.0}, {8, 0.0}, {9, 0.0}, {10, -1.0}},
-             {{7, 100.0}, {8, 10.0}, {9, 100.0}, {10, 1.0}});
+  free_slots({{7, 0.0}, {8, 1e-9}, {9, 0.5}, {10, -2e-4}, {11, 1.0}},
+             {{7, 0.0}, {8, 0.0}, {9, 0.0}, {10, -1.0}, {11, 0.0}},
+             {{7, 100.0}, {8, 10.0}, {9, 100.0}, {10, 1.0}, {11, 1e8}});
   set_fit_steps();
   EXPECT_DOUBLE_EQ(par.step_c[7], 1);
   EXPECT_DOUBLE_EQ(par_tol[7], 1e-3);
@@ -536,6 +536,7 @@ TEST_F(fit_engine_test, StartValuesNearZeroTakeTheirStepFromTheBounds) {
   EXPECT_DOUBLE_EQ(par_tol[8], 1e-4);
   EXPECT_DOUBLE_EQ(par.step_c[9], 0.05);  // a tenth of the start value where that moves it
   EXPECT_DOUBLE_EQ(par.step_c[10], 2e-5);
+  EXPECT_DOUBLE_EQ(par.step_c[11], 0.1);  // not near 0, however wide the range
 
   // A parameter that starts at 0 moves to the minimum of its model.
   model_function = analytic_model;

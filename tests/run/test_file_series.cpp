@@ -227,6 +227,33 @@ TEST_F(file_series, NothingFittedWritesNothingAndSaysSo) {
   }
 }
 
+// A spectrum whose fit ends with a value that is not finite (here its residual: one value of 1e300
+// in the fit range makes every point cost infinitely much) gives no result: no line, no fit table,
+// and the run names it at its end; the other spectra are fitted as before.
+TEST_F(file_series, ASpectrumWhoseFitEndsNotFiniteIsNamedAndGivesNoLine) {
+  spektrum far = simulated(C0_single, 1.5, 0.4);
+  far[nearest_channel(500)] = 1e300;
+  write_spectra(folder("b_bad.txt"), {far});
+  const double start_C0 = C[0].actual;
+
+  Invert_Files(window_);
+
+  const std::vector<std::string> lines = table();
+  ASSERT_EQ(lines.size(), 15u);
+  for (int k = 10; k < 13; ++k) EXPECT_EQ(cells_of(lines[k])[0], "a_multi");
+  EXPECT_EQ(cells_of(lines[13])[0], "c_single");
+  EXPECT_NEAR(number(cells_of(lines[13])[4]), C0_single, 0.1 * C0_single);
+  for (const char* name : {"b_bad_02.txt", "b_bad_col2.txt"})
+    EXPECT_FALSE(file_exists(folder(name))) << name;
+  EXPECT_TRUE(file_exists(folder("c_single_02.txt")));
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  EXPECT_EQ(platform_.p.messages[0].text,
+            "These spectra were not fitted: their fits ended with values that are not finite. "
+            "Check the start values and the bounds of the fitted parameters.\n" +
+                folder("b_bad.txt") + ", column 2");
+  EXPECT_EQ(C[0].actual, start_C0);
+}
+
 // With one spectrum per file, analysed spectra named like the files in the series folder with the
 // series' extension would replace the measurements: the run is refused before its first fit.
 TEST_F(file_series, AnalysedSpectraNeverReplaceAMeasurement) {
