@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +36,7 @@
 #include "tests/support/dialog_input_qt.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_steps.h"
 
 namespace kemu {
 namespace {
@@ -96,47 +96,15 @@ class session {
   // that many and "Abort inversion?" answered Yes.
   void press_start(const std::string& result = {}, int stop_after = 0) {
     if (!result.empty()) screen.p.save_results.push_back(result);
-    if (stop_after > 0) {
-      // One query before the first pixel, two after each.
-      for (int i = 0; i < 1 + 2 * (stop_after - 1); ++i) screen.p.pause_script.push_back({});
-      screen.p.pause_script.push_back({false, true});
-      screen.p.answers.push_back(answer::yes);
-    }
-    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
-    screen.p.pause_script.clear();
+    testing::press_start_stopping(screen.p, *form, stop_after);
     screen.p.answers.clear();
   }
-  // File > Save INI-file; the rows written.
-  rows_of save_ini() {
-    screen.p.answers.push_back(answer::yes);
-    form->FileMenu.SaveINIfile1->trigger();
-    return testing::crlf_lines(testing::read_file(tmp.file("KEMU4.INI")));
-  }
-  // Triggers an Options item; `edit` runs in its dialog before OK.
-  static void confirm(QAction* item, std::function<void(dialogs::option_dialog&)> edit = {}) {
-    QTimer::singleShot(0, [edit] {
-      if (auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget())) {
-        if (edit) edit(*d);
-        d->ButtonOK->click();
-      }
-    });
-    item->trigger();
-  }
+  rows_of save_ini() { return testing::save_ini_rows(screen.p, *form, tmp.file("KEMU4.INI")); }
   template <class T>
   static T* control(QWidget& dialog, const char* name) {
     T* c = dialog.findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
-  }
-  // A drag in the image window over columns x1..x2 and lines y1..y2, which sets "invert area".
-  void drag_over(int x1, int y1, int x2, int y2) {
-    ASSERT_NE(Format_2D, nullptr);
-    QWidget* canvas = Format_2D->client();
-    const QPoint from(image_left + x1, image_top + y1), to(image_left + x2, image_top + y2);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QTest::mouseMove(canvas, to);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-    ASSERT_TRUE(flag_batch);
   }
   TFrameBatch& batch() const { return *form->Frame_Batch1; }
 
@@ -184,7 +152,7 @@ void refused_image_opened(session& s) {
 
 // Options > Data format with "Resample input spectra using Gaussian function" unticked, OK.
 void data_format_without_resampling(session& s) {
-  session::confirm(s.form->OptionsMenu.Dataformatnew1, [](dialogs::option_dialog& d) {
+  testing::confirm_option(s.form->OptionsMenu.Dataformatnew1, [](dialogs::option_dialog& d) {
     if (auto* box = session::control<QCheckBox>(d, "CheckBoxFWHM")) box->setChecked(false);
   });
 }
@@ -199,7 +167,7 @@ void data_format_ok_over_an_image(session& s) {
 void general_ok_over_an_image(session& s) {
   s.load_image(s.data("demo_image.bil"));
   ASSERT_TRUE(flag_2D);
-  session::confirm(s.form->OptionsMenu.General1);
+  testing::confirm_option(s.form->OptionsMenu.General1);
   s.close_image();
 }
 
@@ -236,7 +204,7 @@ void file_series_reading_sun_and_day(session& s) {
     testing::write_file(s.tmp.file(std::string("series/") + name), text);
   }
   s.screen.p.open_results.push_back({s.tmp.file("series/s1.txt")});
-  session::confirm(s.form->OptionsMenu.Dataformatnew1, [](dialogs::option_dialog& d) {
+  testing::confirm_option(s.form->OptionsMenu.Dataformatnew1, [](dialogs::option_dialog& d) {
     for (const char* box : {"CheckLoad", "Check_read_sun", "Check_read_day"})
       if (auto* b = session::control<QCheckBox>(d, box); b && !b->isChecked()) b->click();
     session::control<QPushButton>(d, "ButtonDirLoad")->click();
@@ -263,7 +231,7 @@ void forward_series_set(session& s, bool forward) {
     ASSERT_TRUE(flag_invert && flag_batch && !flag_readfile);
     return;
   }
-  session::confirm(s.form->OptionsMenu.Data1, [](dialogs::option_dialog& d) {
+  testing::confirm_option(s.form->OptionsMenu.Data1, [](dialogs::option_dialog& d) {
     static_cast<dialogs::TFormData&>(d).CheckSvFw->setChecked(true);
   });
   ASSERT_TRUE(fl_b_SaveFwd);
@@ -276,7 +244,7 @@ void demo_image_shown(session& s) {
 
 void area_marked(session& s) {
   demo_image_shown(s);
-  s.drag_over(2, 2, 6, 5);
+  testing::drag_in_image(2, 2, 6, 5);
 }
 
 // ---- the table ----
@@ -345,6 +313,21 @@ const row_notes image_run_copy_faults = {{7, image_grid_in_copy},   {8, image_gr
                                          {9, image_grid_in_copy},   {10, image_grid_in_copy},
                                          {265, image_grid_in_copy}, {266, image_grid_in_copy},
                                          {462, deep_water_depth}};
+
+// Start over the demo image after `users`, stopped after `stop_after` pixels (0: not stopped).
+step_case image_run(const char* name, void (*users)(session&), int stop_after) {
+  return {.name = name,
+          .chain =
+              [users, stop_after](session& s) {
+                users(s);
+                s.press_start(s.tmp.file("run.fit"), stop_after);
+              },
+          .users = users,
+          .copy = "run.KEMU4.par",
+          .on_purpose = image_run_rows,
+          .copy_on_purpose = image_run_copy,
+          .copy_known_faults = image_run_copy_faults};
+}
 
 const step_case cases[] = {
     {.name = "measured_image_opened_and_closed",
@@ -416,39 +399,9 @@ const step_case cases[] = {
                            {437, last_fit_as_forward},
                            {443, last_fit_as_forward},
                            {462, deep_water_depth}}},
-    {.name = "image_run_whole",
-     .chain =
-         [](session& s) {
-           demo_image_shown(s);
-           s.press_start(s.tmp.file("run.fit"));
-         },
-     .users = demo_image_shown,
-     .copy = "run.KEMU4.par",
-     .on_purpose = image_run_rows,
-     .copy_on_purpose = image_run_copy,
-     .copy_known_faults = image_run_copy_faults},
-    {.name = "image_run_stopped",
-     .chain =
-         [](session& s) {
-           demo_image_shown(s);
-           s.press_start(s.tmp.file("run.fit"), 25);
-         },
-     .users = demo_image_shown,
-     .copy = "run.KEMU4.par",
-     .on_purpose = image_run_rows,
-     .copy_on_purpose = image_run_copy,
-     .copy_known_faults = image_run_copy_faults},
-    {.name = "area_run",
-     .chain =
-         [](session& s) {
-           area_marked(s);
-           s.press_start(s.tmp.file("run.fit"));
-         },
-     .users = area_marked,
-     .copy = "run.KEMU4.par",
-     .on_purpose = image_run_rows,
-     .copy_on_purpose = image_run_copy,
-     .copy_known_faults = image_run_copy_faults},
+    image_run("image_run_whole", demo_image_shown, 0),
+    image_run("image_run_stopped", demo_image_shown, 25),
+    image_run("area_run", area_marked, 0),
 };
 
 // The numbers of a row equal to single precision, its words as they stand: a settings copy holds
