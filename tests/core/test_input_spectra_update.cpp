@@ -56,7 +56,7 @@ class InputSpectraUpdate : public testing::state_test {
  protected:
   void SetUp() override {
     state_test::SetUp();
-    program_folder = testing::bin_dir() + "/";
+    program_folder = program.path();
     settings = testing::write_settings_variant(tmp);
   }
   void TearDown() override { program_folder.clear(); }
@@ -68,6 +68,7 @@ class InputSpectraUpdate : public testing::state_test {
     load_input_spectra();
     ASSERT_EQ(load_error_text, "");
   }
+  testing::program_folder_copy program;
   temp_folder tmp;
   std::string settings;
 };

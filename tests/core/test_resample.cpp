@@ -74,7 +74,7 @@ class ResampleInputSpectra : public testing::state_test {
  protected:
   void SetUp() override {
     state_test::SetUp();
-    program_folder = testing::bin_dir() + path_separator;
+    program_folder = program.path();
     ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
     // A grid of 10 nm bands from 405 to 795 nm, as the demo image has.
     fl_x_file = false;
@@ -86,6 +86,7 @@ class ResampleInputSpectra : public testing::state_test {
     load_input_spectra();
     ASSERT_EQ(load_error_text, "");
   }
+  testing::program_folder_copy program;
   testing::temp_folder work;
 };
 

@@ -686,7 +686,8 @@ TEST_F(LoadInputSpectraTest, GelbstoffFromFileIsNormalisedAtLambda0) {
 // The bundled settings and data set, as the program finds them beside its executable.
 TEST_F(SpectrumFileTest, StartUpLoadsTheBundledDataSet) {
   const std::string saved = program_folder;
-  program_folder = testing::bin_dir() + "/";
+  const testing::program_folder_copy program;
+  program_folder = program.path();
   ASSERT_TRUE(read_INI_file(std::string(KEMU_SOURCE_DIR) + "/data/KEMU4.INI", false));
   load_input_spectra();
   program_folder = saved;

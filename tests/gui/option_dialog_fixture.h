@@ -57,15 +57,16 @@ class option_dialog_test : public state_test {
     ensure_application();
     state_test::SetUp();
     saved_folder_ = program_folder;
-    program_folder = bin_dir() + "/";
     start_with(source_settings());
   }
   void TearDown() override { program_folder = saved_folder_; }
 
   static std::string source_settings() { return KEMU_SOURCE_DIR "/data/KEMU4.INI"; }
 
-  // The state a start on `settings` in the program folder `folder` leaves.
-  static void start_with(const std::string& settings, const std::string& folder = bin_dir() + "/") {
+  // The state a start on `settings` in the test's copy of the program folder leaves.
+  void start_with(const std::string& settings) const { start_with(settings, program_.path()); }
+  // The same in the program folder `folder`.
+  static void start_with(const std::string& settings, const std::string& folder) {
     reset_state();
     program_folder = folder;
     ASSERT_TRUE(read_INI_file(settings, false));
@@ -126,6 +127,7 @@ class option_dialog_test : public state_test {
     return path;
   }
 
+  program_folder_copy program_;
   temp_folder work_;
   scoped_platform platform_;
 

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "tests/support/application_qt.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_steps.h"
 
 namespace kemu {
 namespace {
@@ -89,19 +89,7 @@ class chained_images : public testing::state_test {
   }
   // File > Save INI-file; the rows written (row n at index n - 1).
   std::vector<std::string> save_ini() {
-    screen.p.answers.push_back(answer::yes);
-    form->FileMenu.SaveINIfile1->trigger();
-    return testing::crlf_lines(testing::read_file(tmp.file("KEMU4.INI")));
-  }
-  // Triggers an Options item; `edit` runs in its dialog before OK.
-  static void confirm(QAction* item, std::function<void(dialogs::option_dialog&)> edit = {}) {
-    QTimer::singleShot(0, [edit] {
-      if (auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget())) {
-        if (edit) edit(*d);
-        d->ButtonOK->click();
-      }
-    });
-    item->trigger();
+    return testing::save_ini_rows(screen.p, *form, tmp.file("KEMU4.INI"));
   }
   void expect_no_message() {
     for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
@@ -173,7 +161,7 @@ TEST_F(chained_images, the_bands_of_an_image_do_not_reach_the_next_image_or_the_
   // The user's change in the dialog outlives the image; the image's own bands do not.
   start();
   load_image(odd);
-  confirm(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
+  testing::confirm_option(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
     QLineEdit* e = d.findChild<QLineEdit*>("Edit_Land_channel");
     ASSERT_NE(e, nullptr);
     e->selectAll();
@@ -346,7 +334,7 @@ TEST_F(chained_images, general_ok_keeps_the_grid_of_the_image_over_a_stale_wavel
   EXPECT_NE(screen.p.messages.front().text.find("was not written"), std::string::npos);
   screen.p.messages.clear();
   EXPECT_EQ(x_axis->y[1], 405);
-  confirm(form->OptionsMenu.General1);
+  testing::confirm_option(form->OptionsMenu.General1);
   fs::permissions(table, fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(testing::read_file(table), stale);
   EXPECT_EQ(Nchannels, demo_bands);

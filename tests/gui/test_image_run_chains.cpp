@@ -23,6 +23,7 @@
 #include "main/main_window.h"
 #include "main/startup.h"
 #include "tests/support/fresh_window.h"
+#include "tests/support/window_steps.h"
 
 namespace kemu {
 namespace {
@@ -90,16 +91,6 @@ class image_run_chains : public testing::fresh_window {
     form->FileMenu.Load_img->trigger();
     ASSERT_TRUE(flag_2D);
   }
-  // A drag in the image window over columns x1..x2 and lines y1..y2, which sets "invert area".
-  void drag_over(int x1, int y1, int x2, int y2) {
-    ASSERT_NE(Format_2D, nullptr);
-    QWidget* canvas = Format_2D->client();
-    const QPoint from(image_left + x1, image_top + y1), to(image_left + x2, image_top + y2);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QTest::mouseMove(canvas, to);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-    ASSERT_TRUE(flag_batch);
-  }
   // Start with the result saved as `name`; with `stop_after` pixels, Pause is pressed after that
   // many and "Abort inversion?" answered Yes. The result file's bytes.
   std::string start(const std::string& name, int stop_after = 0) {
@@ -110,14 +101,7 @@ class image_run_chains : public testing::fresh_window {
   }
   void press_start(const std::string& name, int stop_after = 0) {
     screen.p.save_results.push_back(tmp.file(name));
-    if (stop_after > 0) {
-      // One query before the first pixel, two after each.
-      for (int i = 0; i < 1 + 2 * (stop_after - 1); ++i) screen.p.pause_script.push_back({});
-      screen.p.pause_script.push_back({false, true});
-      screen.p.answers.push_back(answer::yes);
-    }
-    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
-    screen.p.pause_script.clear();
+    testing::press_start_stopping(screen.p, *form, stop_after);
     if (stop_after > 0) {
       EXPECT_EQ(screen.p.questions.size(), 1u);
     }
@@ -142,13 +126,13 @@ TEST_F(image_run_chains, a_stopped_run_after_a_complete_one_holds_only_its_own_p
 TEST_F(image_run_chains, an_area_run_after_a_complete_one_holds_only_the_area) {
   EXPECT_EQ(fitted_pixels(start("full.fit")), 1440);
   // Columns 2..7 and lines 2..5, all water.
-  ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
+  ASSERT_NO_FATAL_FAILURE(testing::drag_in_image(2, 2, 7, 5));
   const std::string area = start("area.fit");
   EXPECT_EQ(fitted_pixels(area), 24);
 
   fs::rename(tmp.file("area.fit"), tmp.file("area_after_full.fit"));
   ASSERT_NO_FATAL_FAILURE(start_again());
-  ASSERT_NO_FATAL_FAILURE(drag_over(2, 2, 7, 5));
+  ASSERT_NO_FATAL_FAILURE(testing::drag_in_image(2, 2, 7, 5));
   EXPECT_TRUE(start("area.fit") == area) << "differs from the same run on a fresh start";
 }
 

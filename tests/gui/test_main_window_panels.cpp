@@ -51,14 +51,14 @@ class panels : public testing::state_test {
   void SetUp() override {
     ensure_application();
     state_test::SetUp();
-    program_folder = bin_folder;
+    program_folder = program.path();
     ASSERT_TRUE(read_INI_file(testing::write_settings_variant(tmp), false));
   }
   void TearDown() override { program_folder = kept_folder; }
   testing::scoped_platform screen;
   testing::temp_folder tmp;
   const std::string kept_folder = program_folder;
-  const std::string bin_folder = testing::bin_dir();
+  testing::program_folder_copy program;
 };
 
 // ---- the activity table, without a window ----

@@ -17,13 +17,16 @@ using testing::run_program;
 using testing::temp_folder;
 using testing::write_settings_variant;
 
-std::string program() {
-  return testing::bin_dir() + "/kemu4";
+// The built program copied into `tmp` with its settings template and data, so that what a run
+// writes beside the program stays in the test.
+std::string program_in(const temp_folder& tmp) {
+  testing::copy_program(tmp);
+  return tmp.file("kemu4");
 }
 
 TEST(startup_process, an_unattended_run_on_good_settings_ends_by_itself_with_status_0) {
   temp_folder tmp;
-  const program_outcome o = run_program(program(), {write_settings_variant(tmp)}, tmp);
+  const program_outcome o = run_program(program_in(tmp), {write_settings_variant(tmp)}, tmp);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err.find("Error"), std::string::npos) << o.err;
   EXPECT_TRUE(std::filesystem::is_directory(tmp.file("results_fits")));
@@ -31,18 +34,14 @@ TEST(startup_process, an_unattended_run_on_good_settings_ends_by_itself_with_sta
 
 TEST(startup_process, an_unattended_run_needs_no_display) {
   temp_folder tmp;
-  const program_outcome o = run_program(program(), {write_settings_variant(tmp)}, tmp,
+  const program_outcome o = run_program(program_in(tmp), {write_settings_variant(tmp)}, tmp,
                                         {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}, {});
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
 TEST(startup_process, failures_of_the_start_end_with_a_message_and_a_non_zero_status) {
   temp_folder tmp;
-  // A copy of the program with its settings template, so that a run that goes on ends as it
-  // would in place and writes nothing beside the build.
-  const std::string copy = tmp.file("kemu4");
-  std::filesystem::copy_file(program(), copy);
-  std::filesystem::copy_file(testing::bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"));
+  const std::string copy = program_in(tmp);
   testing::write_file(tmp.file("plain_file"), "x");
   const std::string missing = tmp.file("no such settings.ini");
   const std::string bad_folder = tmp.file("plain_file") + "/fits";
@@ -79,7 +78,7 @@ TEST(startup_process, an_unattended_run_on_a_settings_file_that_ends_early_warns
   for (const std::string& r : rows) text += r + "\r\n";
   const std::string ini = tmp.file("short.ini");
   testing::write_file(ini, text);
-  const program_outcome o = run_program(program(), {ini}, tmp);
+  const program_outcome o = run_program(program_in(tmp), {ini}, tmp);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("Warning: The settings file " + ini + " ends after row 476"),
             std::string::npos)
@@ -91,7 +90,7 @@ TEST(startup_process, a_settings_file_that_failed_to_read_is_not_saved_at_exit) 
   // A copy of the program in a folder of its own, so that its KEMU4.INI can be watched.
   temp_folder tmp;
   const std::string copy = tmp.file("kemu4");
-  std::filesystem::copy_file(program(), copy);
+  std::filesystem::copy_file(testing::bin_dir() + "/kemu4", copy);
   const std::string previous = "previous settings\r\n";
   testing::write_file(tmp.file("KEMU4.INI"), previous);
   // Automatic save on (row 259), then a bad number further down.

@@ -1,5 +1,5 @@
-// A model test on the bundled settings and data set of the built program, with the fit ranges set;
-// the program folder is put back afterwards.
+// A model test on the bundled settings and data set of the built program (in a copy of its
+// folder), with the fit ranges set; the program folder is put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ class bundled_model_test : public state_test {
   void SetUp() override {
     state_test::SetUp();
     saved_folder_ = program_folder;
-    program_folder = bin_dir() + "/";
+    program_folder = program_.path();
     ASSERT_TRUE(read_INI_file(program_folder + "KEMU4.INI", false));
     load_input_spectra();
     ASSERT_EQ(load_error_text, "");
@@ -29,6 +29,7 @@ class bundled_model_test : public state_test {
   void TearDown() override { program_folder = saved_folder_; }
 
  private:
+  program_folder_copy program_;
   std::string saved_folder_;
 };
 

@@ -71,12 +71,13 @@ class option_follow_ups : public state_test {
   // The state that a start on the bundled settings with `rows` changed leaves.
   void start_with(const std::map<int, std::string>& rows) {
     reset_state();
-    program_folder = bin_dir() + "/";
+    program_folder = program_.path();
     ASSERT_TRUE(read_INI_file(write_settings_variant(settings_, rows), false));
     load_input_spectra();
     ASSERT_EQ(load_error_text, "");
     set_fit_ranges();
   }
+  program_folder_copy program_;
   temp_folder settings_;
   scoped_platform platform_;
 

@@ -45,14 +45,15 @@ class recording_window : public main_view, public fit_panels {
   void update_controls() override { ++gui; }
 };
 
-// Starts like the program: the bundled settings beside the built program, its input spectra, the
-// fit ranges and the parameter table. Results go to a folder of the test.
+// Starts like the program: the bundled settings beside the built program (in a copy of its
+// folder), its input spectra, the fit ranges and the parameter table. Results go to a folder of the
+// test.
 class bundled_state : public state_test {
  protected:
   void SetUp() override {
     state_test::SetUp();
     saved_folder_ = program_folder;
-    program_folder = bin_dir() + "/";
+    program_folder = program_.path();
     ASSERT_TRUE(read_INI_file(KEMU_SOURCE_DIR "/data/KEMU4.INI", false));
     load_input_spectra();
     ASSERT_EQ(load_error_text, "");
@@ -100,6 +101,7 @@ class bundled_state : public state_test {
   recording_window window_;
 
  private:
+  program_folder_copy program_;
   std::string saved_folder_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -15,11 +16,13 @@
 
 namespace kemu::testing {
 
-// Resets the state; program_folder becomes the built program's folder (the caller clears it).
+// Resets the state; program_folder becomes `folder`, which holds a copy of the built program's
+// folder from the first start on (the caller clears program_folder).
 inline void start_on_bundled_settings(const temp_folder& folder,
                                       const std::map<int, std::string>& rows = {}) {
   reset_state();
-  program_folder = bin_dir() + "/";
+  if (!std::filesystem::exists(folder.file("KEMU4.INI"))) copy_program_folder(folder);
+  program_folder = folder.path() + "/";
   ASSERT_TRUE(read_INI_file(write_settings_variant(folder, rows), false));
   prepare_input_spectra();
   ASSERT_EQ(load_error_text, "");

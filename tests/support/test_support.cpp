@@ -4,9 +4,53 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kemu::testing {
+namespace {
+
+// The build's program folder is read and copied by every test binary that runs beside this one, so
+// no test may write there: each test fails that leaves a file or folder of it added, changed or
+// removed. Folders count too, so that a file written and removed again is seen.
+class build_folder_guard : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { before_ = entries(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    const std::map<std::string, std::filesystem::file_time_type> after = entries();
+    std::string changed;
+    for (const auto& [path, time] : after) {
+      const auto was = before_.find(path);
+      if (was == before_.end() || was->second != time) changed += "\n  " + path;
+    }
+    for (const auto& [path, time] : before_)
+      if (!after.contains(path)) changed += "\n  " + path + " (removed)";
+    if (!changed.empty())
+      ADD_FAILURE() << "The build's program folder changed during this test (by it or by a test "
+                       "running beside it); a test works on its own copy of it:"
+                    << changed;
+  }
+
+ private:
+  static std::map<std::string, std::filesystem::file_time_type> entries() {
+    std::map<std::string, std::filesystem::file_time_type> found;
+    std::error_code ec;
+    found[bin_dir()] = std::filesystem::last_write_time(bin_dir(), ec);
+    for (std::filesystem::recursive_directory_iterator it(bin_dir(), ec), end; !ec && it != end;
+         it.increment(ec))
+      found[it->path().string()] = it->last_write_time(ec);
+    return found;
+  }
+  std::map<std::string, std::filesystem::file_time_type> before_;
+};
+
+// Every test binary links this file, so each one installs the guard before its tests run.
+const bool guard_installed = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new build_folder_guard);
+  return true;
+}();
+
+}  // namespace
 
 std::string test_data(const std::string& name) {
   return name.empty() ? std::string(KEMU_TEST_DATA) : std::string(KEMU_TEST_DATA) + "/" + name;

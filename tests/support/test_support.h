@@ -33,6 +33,19 @@ class temp_folder {
 void copy_program_folder(const temp_folder& to);
 // The same with the built program itself beside them, for runs of it as a process.
 void copy_program(const temp_folder& to);
+// A copy of the built program's folder of a test's own, for a state started there: what a start
+// or a command writes beside the program (resampled spectra, the settings file and its backup,
+// result folders) stays in the copy, and the build's folder, which other tests copy while this
+// one runs, stays as it was built.
+class program_folder_copy {
+ public:
+  program_folder_copy() { copy_program_folder(folder_); }
+  // The folder as program_folder holds it, with its trailing separator.
+  std::string path() const { return folder_.path() + "/"; }
+
+ private:
+  temp_folder folder_;
+};
 // Writes raw bytes to a file (for fixtures with exact line ends).
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
