@@ -384,7 +384,7 @@ TEST_F(chained_images, load_ini_file_of_another_grid_puts_the_loaded_spectrum_on
 // that of the fresh start.
 TEST_F(chained_images, data_format_ok_over_an_image_keeps_the_users_box_and_not_the_images_grid) {
   const auto resample = [this](bool on) {
-    confirm(form->OptionsMenu.Dataformatnew1, [on](dialogs::option_dialog& d) {
+    testing::confirm_option(form->OptionsMenu.Dataformatnew1, [on](dialogs::option_dialog& d) {
       auto* box = d.findChild<QCheckBox*>("CheckBoxFWHM");
       ASSERT_NE(box, nullptr);
       if (box->isChecked() != on) box->click();
@@ -430,7 +430,7 @@ TEST_F(chained_images, a_y_scale_typed_over_an_image_is_the_users) {
   start_run(tmp.file("demo.fit"));
   expect_no_message();
   const auto y_scale_2 = [this] {
-    confirm(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
+    testing::confirm_option(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
       QLineEdit* e = d.findChild<QLineEdit*>("Edit_yscale");
       ASSERT_NE(e, nullptr);
       e->selectAll();
