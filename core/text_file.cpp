@@ -344,10 +344,12 @@ void line_file::open(const std::string& path) {
     file_ = nullptr;
   }
   path_ = path;
-  // Opening through a link would overwrite the file it leads to, which may be any file.
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) std::filesystem::remove(path, ec);
-  file_ = std::fopen(path.c_str(), "wb");
+  // An empty file takes the name's place first, as every output does: truncating in place would
+  // overwrite a file linked at that name (the file a symbolic link leads to, the other names of a
+  // hard link). The lines then go into the new file.
+  text_writer empty(path);
+  empty.commit();
+  file_ = std::fopen(path.c_str(), "ab");
   if (!file_) throw io_error("Cannot create file " + path + ": " + std::strerror(errno));
 }
 
