@@ -241,7 +241,9 @@ void keep_as_backup(const std::string& file, const std::string& backup) {
                  "; the settings were not saved, " + file + " is unchanged.");
 }
 
-std::vector<std::string> read_template(const std::string& name) {
+}  // namespace
+
+std::vector<std::string> read_settings_template(const std::string& name) {
   std::vector<std::string> rows;
   if (!read_all_lines(name, rows, line_ends::each_line))
     throw io_error("Cannot open the settings template " + name +
@@ -249,13 +251,11 @@ std::vector<std::string> read_template(const std::string& name) {
   return rows;
 }
 
-std::string joined(const std::vector<std::string>& rows) {
+std::string settings_text(const std::vector<std::string>& template_rows, number_texts texts) {
   std::string s;
-  for (const std::string& r : rows) s.append(r).append("\r\n");
+  for (const std::string& r : settings_rows_from(template_rows, texts)) s.append(r).append("\r\n");
   return s;
 }
-
-}  // namespace
 
 // ---- value texts ----
 
@@ -416,7 +416,7 @@ std::vector<std::string> settings_rows_from(const std::vector<std::string>& temp
 void write_INI(const std::string& template_name, const std::string& output_name,
                number_texts texts) {
   // Everything is made in memory first: a bad template or value leaves the output untouched.
-  const std::string content = joined(settings_rows_from(read_template(template_name), texts));
+  const std::string content = settings_text(read_settings_template(template_name), texts);
   text_writer out(output_name);
   out.write(content);
   out.commit();
@@ -425,7 +425,7 @@ void write_INI(const std::string& template_name, const std::string& output_name,
 void save_INI() {
   const std::string file = join_path(program_folder, "KEMU4.INI");
   const std::string backup = file + ".bak";
-  const std::string content = joined(settings_rows_from(read_template(file)));
+  const std::string content = settings_text(read_settings_template(file));
   // The backup is replaced as the settings file is: never where the user protected it.
   if (write_protected_file(backup))
     throw io_error("Cannot replace the backup " + backup +
