@@ -1,5 +1,9 @@
 #include "core/settings_writer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -206,11 +210,30 @@ std::string read_bytes(const std::string& path, bool& ok) {
   return s.str();
 }
 
+// An exclusive lock on a file, while it exists; none when the file cannot be opened.
+class file_lock {
+ public:
+  explicit file_lock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  file_lock(const file_lock&) = delete;
+  file_lock& operator=(const file_lock&) = delete;
+  ~file_lock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
 // The previous settings file becomes the backup under a second name of the same file, which needs
 // no room on the disk, and replaces the old backup in one rename; where the file system has no
 // such names (or the settings file lies on another one through a link), a copy. Throws io_error,
 // the old backup intact, when neither works.
 void keep_as_backup(const std::string& file, const std::string& backup) {
+  // The lock on the file, held until its second name has replaced the backup, tells that name of a
+  // running save from one a killed program left (remove_stale_temporaries).
+  const file_lock held(file);
   const file_system_calls& calls = writer_calls();
   std::string fresh;
   int err = EEXIST;
@@ -433,6 +456,9 @@ void save_INI() {
                    " is unchanged.");
   // A settings file the user linked elsewhere stays linked: its target takes the settings.
   text_writer out(file, symbolic_link::followed);
+  // What saves that were killed left: temporaries of the file, second names of the backup.
+  remove_stale_temporaries(out.target());
+  remove_stale_temporaries(backup, ".new");
   out.write(content);
   // The new settings are whole on disk before the backup changes, and replace the file only once
   // the backup holds the previous settings.

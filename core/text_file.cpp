@@ -54,8 +54,11 @@ std::string link_target(const std::string& path) {
 
 // A writer's temporary files: the target's name followed by ".tmp", ".tmp1" ... ".tmp99".
 constexpr int max_temporaries = 100;
-std::string temporary_name(const std::string& target, int n) {
-  return target + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
+std::string temporary_name(const std::string& target, int n, std::string_view suffix = ".tmp") {
+  std::string name = target;
+  name += suffix;
+  if (n > 0) name += std::to_string(n);
+  return name;
 }
 
 // The file a writer replaces at `target`: a symbolic link there is replaced itself unless the
@@ -318,9 +321,9 @@ void text_writer::commit_after_removing() {
   commit();
 }
 
-void remove_stale_temporaries(const std::string& path) {
+void remove_stale_temporaries(const std::string& path, std::string_view suffix) {
   for (int n = 0; n < max_temporaries; ++n) {
-    const std::string temp = temporary_name(path, n);
+    const std::string temp = temporary_name(path, n, suffix);
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // Unlocked, the file has no writer; it is removed only while it is still the file opened.

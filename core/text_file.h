@@ -122,9 +122,9 @@ class text_writer {
 };
 
 // Removes the temporary files that writers of `path` left when their program was killed: the
-// path's name with ".tmp", ".tmp1" ... ".tmp99", while no running writer holds them. Other files
-// stay.
-void remove_stale_temporaries(const std::string& path);
+// path's name with ".tmp", ".tmp1" ... ".tmp99" (or another `suffix` followed by nothing or by 1
+// to 99), while no running program holds a lock on them. Other files stay.
+void remove_stale_temporaries(const std::string& path, std::string_view suffix = ".tmp");
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):
 // each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.
