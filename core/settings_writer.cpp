@@ -1,5 +1,9 @@
 #include "core/settings_writer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -206,11 +210,30 @@ std::string read_bytes(const std::string& path, bool& ok) {
   return s.str();
 }
 
+// An exclusive lock on a file, while it exists; none when the file cannot be opened.
+class file_lock {
+ public:
+  explicit file_lock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  file_lock(const file_lock&) = delete;
+  file_lock& operator=(const file_lock&) = delete;
+  ~file_lock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
 // The previous settings file becomes the backup under a second name of the same file, which needs
 // no room on the disk, and replaces the old backup in one rename; where the file system has no
 // such names (or the settings file lies on another one through a link), a copy. Throws io_error,
 // the old backup intact, when neither works.
 void keep_as_backup(const std::string& file, const std::string& backup) {
+  // The lock on the file, held until its second name has replaced the backup, tells that name of a
+  // running save from one a killed program left (remove_stale_temporaries).
+  const file_lock held(file);
   const file_system_calls& calls = writer_calls();
   std::string fresh;
   int err = EEXIST;
@@ -241,7 +264,9 @@ void keep_as_backup(const std::string& file, const std::string& backup) {
                  "; the settings were not saved, " + file + " is unchanged.");
 }
 
-std::vector<std::string> read_template(const std::string& name) {
+}  // namespace
+
+std::vector<std::string> read_settings_template(const std::string& name) {
   std::vector<std::string> rows;
   if (!read_all_lines(name, rows, line_ends::each_line))
     throw io_error("Cannot open the settings template " + name +
@@ -249,13 +274,11 @@ std::vector<std::string> read_template(const std::string& name) {
   return rows;
 }
 
-std::string joined(const std::vector<std::string>& rows) {
+std::string settings_text(const std::vector<std::string>& template_rows, number_texts texts) {
   std::string s;
-  for (const std::string& r : rows) s.append(r).append("\r\n");
+  for (const std::string& r : settings_rows_from(template_rows, texts)) s.append(r).append("\r\n");
   return s;
 }
-
-}  // namespace
 
 // ---- value texts ----
 
@@ -416,7 +439,7 @@ std::vector<std::string> settings_rows_from(const std::vector<std::string>& temp
 void write_INI(const std::string& template_name, const std::string& output_name,
                number_texts texts) {
   // Everything is made in memory first: a bad template or value leaves the output untouched.
-  const std::string content = joined(settings_rows_from(read_template(template_name), texts));
+  const std::string content = settings_text(read_settings_template(template_name), texts);
   text_writer out(output_name);
   out.write(content);
   out.commit();
@@ -425,7 +448,7 @@ void write_INI(const std::string& template_name, const std::string& output_name,
 void save_INI() {
   const std::string file = join_path(program_folder, "KEMU4.INI");
   const std::string backup = file + ".bak";
-  const std::string content = joined(settings_rows_from(read_template(file)));
+  const std::string content = settings_text(read_settings_template(file));
   // The backup is replaced as the settings file is: never where the user protected it.
   if (write_protected_file(backup))
     throw io_error("Cannot replace the backup " + backup +
@@ -433,6 +456,9 @@ void save_INI() {
                    " is unchanged.");
   // A settings file the user linked elsewhere stays linked: its target takes the settings.
   text_writer out(file, symbolic_link::followed);
+  // What saves that were killed left: temporaries of the file, second names of the backup.
+  remove_stale_temporaries(out.target());
+  remove_stale_temporaries(backup, ".new");
   out.write(content);
   // The new settings are whole on disk before the backup changes, and replace the file only once
   // the backup holds the previous settings.

@@ -31,6 +31,11 @@ void write_INI(const std::string& template_name, const std::string& output_name,
 // files as they were. A KEMU4.INI that is a symbolic link is written through to its target.
 void save_INI();
 
+// The rows of the template `name`; one that cannot be opened is a kemu::io_error naming it.
+std::vector<std::string> read_settings_template(const std::string& name);
+// The settings file that write_INI makes from these template rows.
+std::string settings_text(const std::vector<std::string>& template_rows,
+                          number_texts texts = number_texts::settings);
 // The output rows made from the template rows (rows after the table are ignored, and rows of the
 // table that the template lacks get their standard comments, or none).
 std::vector<std::string> settings_rows_from(const std::vector<std::string>& template_rows,

@@ -54,8 +54,11 @@ std::string link_target(const std::string& path) {
 
 // A writer's temporary files: the target's name followed by ".tmp", ".tmp1" ... ".tmp99".
 constexpr int max_temporaries = 100;
-std::string temporary_name(const std::string& target, int n) {
-  return target + (n == 0 ? std::string(".tmp") : ".tmp" + std::to_string(n));
+std::string temporary_name(const std::string& target, int n, std::string_view suffix = ".tmp") {
+  std::string name = target;
+  name += suffix;
+  if (n > 0) name += std::to_string(n);
+  return name;
 }
 
 // The file a writer replaces at `target`: a symbolic link there is replaced itself unless the
@@ -318,9 +321,9 @@ void text_writer::commit_after_removing() {
   commit();
 }
 
-void remove_stale_temporaries(const std::string& path) {
+void remove_stale_temporaries(const std::string& path, std::string_view suffix) {
   for (int n = 0; n < max_temporaries; ++n) {
-    const std::string temp = temporary_name(path, n);
+    const std::string temp = temporary_name(path, n, suffix);
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // Unlocked, the file has no writer; it is removed only while it is still the file opened.
@@ -344,10 +347,12 @@ void line_file::open(const std::string& path) {
     file_ = nullptr;
   }
   path_ = path;
-  // Opening through a link would overwrite the file it leads to, which may be any file.
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) std::filesystem::remove(path, ec);
-  file_ = std::fopen(path.c_str(), "wb");
+  // An empty file takes the name's place first, as every output does: truncating in place would
+  // overwrite a file linked at that name (the file a symbolic link leads to, the other names of a
+  // hard link). The lines then go into the new file.
+  text_writer empty(path);
+  empty.commit();
+  file_ = std::fopen(path.c_str(), "ab");
   if (!file_) throw io_error("Cannot create file " + path + ": " + std::strerror(errno));
 }
 

@@ -122,20 +122,21 @@ class text_writer {
 };
 
 // Removes the temporary files that writers of `path` left when their program was killed: the
-// path's name with ".tmp", ".tmp1" ... ".tmp99", while no running writer holds them. Other files
-// stay.
-void remove_stale_temporaries(const std::string& path);
+// path's name with ".tmp", ".tmp1" ... ".tmp99" (or another `suffix` followed by nothing or by 1
+// to 99), while no running program holds a lock on them. Other files stay.
+void remove_stale_temporaries(const std::string& path, std::string_view suffix = ".tmp");
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):
 // each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.
-// A symbolic link of that name is replaced by the file; the file it led to is left as it is.
+// The file takes the name's place as a text_writer's does: a file linked at that name (through a
+// symbolic or a hard link) is left as it is; a write-protected one is refused.
 class line_file {
  public:
   line_file() = default;
   line_file(const line_file&) = delete;
   line_file& operator=(const line_file&) = delete;
   ~line_file();
-  void open(const std::string& path);  // creates or truncates; throws io_error
+  void open(const std::string& path);  // a new, empty file at that name; throws io_error
   bool is_open() const { return file_ != nullptr; }
   void write(std::string_view s);            // raw text; throws io_error
   void write_line(std::string_view s = {});  // s + CR LF, flushed; throws io_error

@@ -1,5 +1,8 @@
 #include "image/result_image.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +231,12 @@ result_header_file::result_header_file(const std::string& FileName, double calc_
   } catch (const io_error& e) {
     throw header_failure(e);
   }
+}
+
+void result_header_file::remove_previous() {
+  if (::unlink(out_->path().c_str()) != 0 && errno != ENOENT)
+    throw header_failure(io_error("Cannot remove the previous header " + out_->path() + ": " +
+                                  std::strerror(errno)));
 }
 
 void result_header_file::commit() {

@@ -59,6 +59,11 @@ void Write_Fitresult(int Frames);
 class result_header_file {
  public:
   result_header_file(const std::string& FileName, double calc_time);
+  // Removes the previous header of the name (a link there itself, never the file it leads to):
+  // until commit the result has no header, which no reader takes for a complete result, while its
+  // other files are replaced. A header that cannot be removed (a folder of that name) is a
+  // kemu::io_error, with the previous one still in place.
+  void remove_previous();
   void commit();
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "core/abort_query.h"
@@ -280,6 +281,10 @@ void Invert_2D(main_view& view) {
   if (copy_due) outputs.push_back(settings_copy);
   refuse_replacing_inputs(outputs, run_inputs());
   for (const std::string& out : outputs) remove_stale_temporaries(out);
+  // The copy's template is read now: one that cannot be read would lose the result once every
+  // pixel is fitted.
+  const std::vector<std::string> copy_template =
+      copy_due ? run_settings_template(settings_copy) : std::vector<std::string>{};
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
@@ -412,7 +417,17 @@ void Invert_2D(main_view& view) {
   // The kept state now, before the progress file says the run is over; the settings copy holds
   // the settings the run started with, so that it reproduces the run.
   restore_kept();
-  if (copy_due) write_run_settings(settings_copy);
+  std::optional<text_writer> copy;
+  if (copy_due) {
+    copy.emplace(settings_copy);
+    copy->write(run_settings_text(copy_template));
+    copy->complete();
+  }
+  // A kill between the renames must not leave files of two runs side by side: the previous header
+  // goes first, so that the result has none, and is taken by no reader for complete, until the
+  // new one comes last.
+  header.remove_previous();
+  if (copy) copy->commit();
   result.commit();
   header.commit();
   progress.lines[1] = "fit finished";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/errors.h"
 #include "core/platform.h"
@@ -47,6 +48,15 @@ void quit_loop(int exit_code) {
   QCoreApplication::exit(exit_code);
 }
 
+// Qt's handler of its messages, while an unattended run holds back those of the platforms tried.
+QtMessageHandler qt_messages = nullptr;
+void without_platform_messages(QtMsgType type, const QMessageLogContext& context,
+                               const QString& text) {
+  const bool platform =
+      context.category != nullptr && std::string_view(context.category).starts_with("qt.qpa.");
+  if (type == QtFatalMsg || !platform) qt_messages(type, context, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,10 +66,24 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   for (int i = 1; i < argc; ++i) program_arguments.emplace_back(argv[i]);
   const bool unattended = !program_arguments.empty();
-  // An unattended run needs no screen.
-  if (unattended && !has_env("QT_QPA_PLATFORM") && !has_env("DISPLAY") &&
-      !has_env("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // An unattended run needs no screen: it tries the displays the environment names, then none,
+  // so that a display that cannot be opened (a stale DISPLAY after a remote login closed) runs it
+  // as one without a display.
+  std::string display;
+  if (unattended && !has_env("QT_QPA_PLATFORM")) {
+    std::string platforms;
+    if (has_env("WAYLAND_DISPLAY")) {
+      platforms += "wayland;";
+      display = std::getenv("WAYLAND_DISPLAY");
+    }
+    if (has_env("DISPLAY")) {
+      platforms += "xcb;";
+      display = std::getenv("DISPLAY");
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms + "offscreen"));
+    // What Qt says of a display it cannot open is said once below, in the run's words.
+    if (!display.empty()) qt_messages = qInstallMessageHandler(without_platform_messages);
+  }
 
   // Qt sees only the program name, so that the settings file argument stays exactly as typed.
   // The application exists before the preparation because its failures are shown in message
@@ -67,12 +91,17 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);
+  if (qt_messages != nullptr) qInstallMessageHandler(qt_messages);
 
   unattended_platform quiet;
   std::unique_ptr<qt_platform> gui;
   if (unattended) {
     set_platform(&quiet);
     catch_stop_signals();
+    if (!display.empty() && QGuiApplication::platformName() == QStringLiteral("offscreen"))
+      quiet.show_message(
+          message_kind::warning, "Warning",
+          "The display " + display + " cannot be opened; the run goes on without a display.");
   } else {
     gui = std::make_unique<qt_platform>();
     set_platform(gui.get());

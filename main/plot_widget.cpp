@@ -341,6 +341,7 @@ bool PlotWidget::SavePlotWindow(const std::string& file_name) {
     QBuffer encoded(&bytes);
     if (!encoded.open(QIODevice::WriteOnly) || !shot.save(&encoded, "BMP")) return false;
     text_writer out(file_name);
+    remove_stale_temporaries(out.target());  // those of saves that were killed
     out.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     out.commit();
     return true;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/errors.h"
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "core/settings_writer.h"
@@ -39,6 +40,20 @@ std::string results_folder(const std::string& setting) {
 
 void write_run_settings(const std::string& file) {
   write_INI(join_path(program_folder, "KEMU4.INI"), file, number_texts::held);
+}
+
+std::vector<std::string> run_settings_template(const std::string& copy) {
+  const std::string name = join_path(program_folder, "KEMU4.INI");
+  try {
+    return read_settings_template(name);
+  } catch (const io_error&) {
+    throw io_error("Cannot open the settings template " + name + ", from which the settings copy " +
+                   copy + " is made. Nothing was fitted or written.");
+  }
+}
+
+std::string run_settings_text(const std::vector<std::string>& template_rows) {
+  return settings_text(template_rows, number_texts::held);
 }
 
 bool settings_copy_is_program_settings(const std::string& folder) {

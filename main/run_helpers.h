@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kemu {
 
@@ -21,6 +22,11 @@ std::string results_folder(const std::string& setting);
 // it is held (input spectra, and start values as a fit left them), so that a run on the file
 // gives the same result. A failed write is a kemu::io_error.
 void write_run_settings(const std::string& file);
+// The rows of the program's KEMU4.INI, the template of the settings copy `copy`, for a run that
+// reads them before its first fit; one that cannot be read is a kemu::io_error naming both files.
+std::vector<std::string> run_settings_template(const std::string& copy);
+// The current settings as write_run_settings writes them, made from these template rows.
+std::string run_settings_text(const std::vector<std::string>& template_rows);
 // True when KEMU4.INI in `folder` (with a trailing separator) is the program's own settings file.
 bool settings_copy_is_program_settings(const std::string& folder);
 // The current settings as KEMU4.INI in `folder` (write_run_settings). When that is the program's

@@ -39,6 +39,32 @@ TEST(startup_process, an_unattended_run_needs_no_display) {
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
+// A display that cannot be opened (a stale DISPLAY after a remote login closed) is said once, in
+// the run's words, and the run goes on as one without a display.
+TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_without_one) {
+  const struct display_case {
+    const char* name;
+    std::string variable, display;
+  } cases[] = {
+      {"an X display", "DISPLAY", ":4242"},
+      {"a Wayland display", "WAYLAND_DISPLAY", "kemu-test-no-display"},
+  };
+  for (const display_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_folder tmp;
+    const program_outcome o = run_program(program(), {write_settings_variant(tmp)}, tmp,
+                                          {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+                                          {c.variable + "=" + c.display});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("Warning: The display " + c.display +
+                         " cannot be opened; the run goes on without a display."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("qt.qpa"), std::string::npos) << o.err;
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.file("results_fits")));
+  }
+}
+
 TEST(startup_process, failures_of_the_start_end_with_a_message_and_a_non_zero_status) {
   temp_folder tmp;
   const std::string copy = program_in(tmp);

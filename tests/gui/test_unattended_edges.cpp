@@ -90,6 +90,31 @@ TEST_F(unattended_edges, settings_that_end_early_are_not_saved_at_exit) {
   EXPECT_FALSE(fs::exists(tmp.file("KEMU4.INI.bak")));
 }
 
+// The temporaries that killed saves of the settings and of the plot left (the settings' own, the
+// backup's second names) are removed by the next save, which leaves none of its own; files of
+// other names stay.
+TEST_F(unattended_edges, a_save_removes_the_temporaries_that_killed_saves_left) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const std::vector<std::string> stale = {ini + ".tmp", ini + ".tmp1", ini + ".tmp42",
+                                          tmp.file("results_forward/KEMU_plot.bmp.tmp")};
+  // A save killed before its backup was renamed leaves a second name of the settings file.
+  const std::vector<std::string> second_names = {ini + ".bak.new", ini + ".bak.new1"};
+  const std::vector<std::string> others = {ini + ".tmpx", ini + ".bak.old", ini + ".new",
+                                           tmp.file("results_forward/KEMU_plot.bmp.tmp.keep")};
+  fs::create_directories(tmp.file("results_forward"));
+  for (const std::string& f : stale) testing::write_file(f, "left by a killed save");
+  for (const std::string& f : second_names) fs::create_hard_link(ini, f);
+  for (const std::string& f : others) testing::write_file(f, "keep");
+
+  const program_outcome o = run_program(program, {settings_with({{259, save_at_exit}})}, tmp);
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const std::vector<std::string>* removed : {&stale, &second_names})
+    for (const std::string& f : *removed) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const std::string& f : others) EXPECT_EQ(testing::read_file(f), "keep") << f;
+  EXPECT_TRUE(fs::exists(ini + ".bak"));
+  EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
+}
+
 // Each output of an image run, its name a symbolic link to a file the run does not read: the run
 // writes the output in the link's place and leaves that file as it was.
 TEST_F(unattended_edges, outputs_take_the_place_of_links_and_leave_the_files_they_led_to) {

@@ -302,6 +302,61 @@ TEST_F(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_res
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
+// The environment that makes a started program preload `library`: through the emulator, for the
+// program it runs.
+std::string preloading(const std::string& library) {
+  const std::string emulator = KEMU_TEST_EMULATOR;
+  return (emulator.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + library;
+}
+
+// A run killed while its result replaces an earlier one of the name leaves the earlier result
+// whole, the new one whole, or a result without header, which no reader takes for complete:
+// never files of two runs side by side. Killed before each rename of the result's files in turn.
+TEST_F(unattended_image_run, a_kill_while_the_result_is_replaced_never_mixes_two_runs) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const std::string folder = tmp.file("results_images/");
+  const std::vector<std::string> names = {"scene_3p.KEMU4.par", "scene_3p.fit", "scene_3p.hdr"};
+  const auto files = [&] {
+    std::vector<std::string> f;
+    for (const std::string& n : names)
+      f.push_back(fs::exists(folder + n) ? testing::read_file(folder + n) : std::string());
+    return f;
+  };
+  // A result as a reader sees it: the header without the time the run took.
+  const auto seen = [](std::vector<std::string> f) {
+    const std::size_t at = f[2].find("  CPU time:");
+    if (at != std::string::npos) f[2].erase(at, f[2].find("\r\n", at) - at);
+    return f;
+  };
+  // The new run fits S in place of C_Y: other band names, other values, another copy.
+  const std::string other = testing::demo_settings_file(
+      tmp,
+      {{203, image},
+       {446, "     0.3      0.3      0.3        0       10   0  1   C_Y"},
+       {447, "   0.014    0.014    0.014    0.005     0.03   1  1   S"}},
+      "other.ini");
+  ASSERT_EQ(run_program(program, {other}, tmp).status, 0);
+  const std::vector<std::string> newer = seen(files());
+  ASSERT_EQ(run_program(program, {settings}, tmp).status, 0);
+  const std::vector<std::string> earlier = files();
+  for (std::size_t k = 0; k < names.size(); ++k) ASSERT_NE(seen(earlier)[k], newer[k]) << names[k];
+
+  for (const std::string& killed_at : names) {
+    SCOPED_TRACE("killed before " + killed_at + " is renamed");
+    const program_outcome o =
+        run_program(program, {other}, tmp, {},
+                    {"QT_QPA_PLATFORM=offscreen", preloading(KEMU_KILL_BEFORE_RENAME),
+                     "KEMU_KILL_BEFORE_RENAME_TO=/results_images/" + killed_at});
+    EXPECT_EQ(o.status, -1) << "the run was not killed: " << o.err;
+    const std::vector<std::string> left = files();
+    if (!left[2].empty())
+      EXPECT_TRUE(seen(left) == seen(earlier) || seen(left) == newer)
+          << "a header beside the files of another run";
+    for (std::size_t k = 0; k < names.size(); ++k)
+      testing::write_file(folder + names[k], earlier[k]);
+  }
+}
+
 // Images the run cannot read end it at once with a message naming the file, status non-zero.
 TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_name) {
   ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));

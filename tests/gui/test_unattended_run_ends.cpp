@@ -1,9 +1,9 @@
 // How an unattended image run ends, the real program on a copy of its folder: its status agrees
 // with what it says. A colour table it does not need is a warning; a start value that a result
-// image cannot hold ends it before its first fit; an error after its first fit leaves no result,
-// and an earlier result of the name as it was; a PROGRESS.TXT that cannot be written is a warning;
-// pixels whose fits end with values that are not finite are left out and counted, and a run in
-// which no pixel's fit ends finite is an error.
+// image cannot hold ends it before its first fit, and so does a missing template of the settings
+// copy, leaving an earlier result of the name as it was; a PROGRESS.TXT that cannot be written is a
+// warning; pixels whose fits end with values that are not finite are left out and counted, and a
+// run in which no pixel's fit ends finite is an error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,14 +132,20 @@ TEST_F(unattended_run_ends, a_start_value_beyond_a_result_image_ends_the_run_bef
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
-// The settings copy is made from the program's KEMU4.INI, which has gone after the start: the run
-// fits every pixel and then ends in an error, with the result of the name as it was before.
-TEST_F(unattended_run_ends, an_error_after_the_first_fit_leaves_the_earlier_result_as_it_was) {
+// The settings copy is made from the program's KEMU4.INI: without it the run ends before its first
+// fit, naming the template and the copy, with the result of the name as it was before.
+TEST_F(unattended_run_ends, a_missing_settings_template_ends_the_run_before_its_first_fit) {
   write_earlier_result();
   fs::remove(tmp.file("KEMU4.INI"));
   const program_outcome o = run();
   EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.err.find(tmp.file("KEMU4.INI")), std::string::npos) << o.err;
+  EXPECT_NE(
+      o.err.find("Cannot open the settings template " + tmp.file("KEMU4.INI") +
+                 ", from which the settings copy " + tmp.file("results_images/scene_3p.KEMU4.par") +
+                 " is made. Nothing was fitted or written."),
+      std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(tmp.file("results_fits/PROGRESS.TXT")));
   EXPECT_EQ(o.out.find("Pixels fitted"), std::string::npos) << o.out;
   expect_earlier_result();
 }
