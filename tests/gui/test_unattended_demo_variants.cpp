@@ -113,7 +113,7 @@ TEST_F(demo_variant, headers_that_say_the_same_give_the_demo_result) {
     testing::write_file(tmp.file("data/" + std::string(c.header_file)), text);
     const program_outcome o = run();
     fs::remove(tmp.file("data/" + std::string(c.header_file)));
-    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
     EXPECT_EQ(o.err.find("arning"), std::string::npos) << o.err;
     EXPECT_TRUE(result() == expected) << "the result differs from the demo's";
