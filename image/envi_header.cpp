@@ -226,6 +226,7 @@ void skip_open_block(envi_header_text& text, std::size_t key_line) {
   };
   const std::string& first = text.lines[key_line];
   count(std::string_view(first).substr(first.find('=') + 1));
+  if (depth <= 0) return;
   for (std::size_t l = key_line + 1; l < text.next_line; ++l) count(text.lines[l]);
   for (std::size_t l = text.next_line; depth > 0 && l < text.lines.size(); ++l) {
     count(text.lines[l]);
