@@ -211,6 +211,7 @@ TEST_F(demo_variant, a_run_whose_mask_leaves_out_every_pixel_says_so) {
   const program_outcome o = run();
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(o.out.starts_with("Pixels fitted: 0, not fitted: 1536, time: ")) << o.out;
+  EXPECT_EQ(testing::read_file(result_file), std::string(48 * 32 * 5 * 4, '\0'));
   EXPECT_NE(o.err.find("Warning: No pixel was fitted: the mask leaves out every pixel, as the "
                        "values of the mask band 40 range from "),
             std::string::npos)
