@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -240,6 +241,12 @@ std::string format_int(long long v, int width) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return pad_left(std::string(buf, res.ptr), width);
+}
+
+std::string message_number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", x);
+  return buf;
 }
 
 std::string format_number(double x, int digits) {

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <set>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/platform.h"
 #include "core/settings_reader.h"
 
 namespace kemu {
@@ -33,6 +35,9 @@ constexpr int max_lines_tried = 1000;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 std::string trimmed_name(std::string_view name) {
@@ -146,13 +151,24 @@ bool decimal_comma_number(std::string_view text) {
   return pointed != text && parse_number(pointed).ok;
 }
 
+// A text between digits that holds a comma or a semicolon, as files whose columns are separated
+// by them hold ("400.5,1", "950;0,000991"): the separator it holds, else 0.
+char column_separator(std::string_view text) {
+  for (std::size_t k = 1; k + 1 < text.size(); ++k)
+    if ((text[k] == ',' || text[k] == ';') && is_digit(text[k - 1]) && is_digit(text[k + 1]))
+      return text[k];
+  return 0;
+}
+
 // What keeps data line `number` (`line` as read, `file_text` as the file holds it) from giving its
-// pair: a missing column or a text that is no number. A number with a decimal comma names the
-// line's text too, and sets `comma`.
+// pair: a missing column or a text that is no number. A number with a decimal comma, a text of
+// columns separated by commas or semicolons, and any line with `with_text` name the line's text
+// too.
 std::string line_problem(int number, std::string_view line, std::string_view file_text,
-                         int x_column, int y_column, bool& comma) {
-  comma = false;
-  const std::string at = "line " + std::to_string(number) + ": ";
+                         int x_column, int y_column, bool with_text = false) {
+  const std::string at_text =
+      "line " + std::to_string(number) + " (\"" + std::string(file_text) + "\"): ";
+  const std::string at = with_text ? at_text : "line " + std::to_string(number) + ": ";
   const int lo = std::max(1, std::min(x_column, y_column));
   const int hi = std::max(1, std::max(x_column, y_column));
   for (const int column : {lo, hi}) {
@@ -166,10 +182,12 @@ std::string line_problem(int number, std::string_view line, std::string_view fil
     if (parse_number(text).ok) continue;
     const std::string problem =
         "\"" + std::string(text) + "\" in column " + std::to_string(column) + " is not a number";
-    comma = decimal_comma_number(text);
-    if (!comma) return at + problem;
-    return "line " + std::to_string(number) + " (\"" + std::string(file_text) + "\"): " + problem +
-           "; numbers take a decimal point, not a comma";
+    if (decimal_comma_number(text))
+      return at_text + problem + "; numbers take a decimal point, not a comma";
+    if (const char separator = column_separator(text))
+      return at_text + problem + "; columns are separated by blanks or tabs, not by \"" +
+             separator + "\"";
+    return at + problem;
   }
   return at + "no line follows it";
 }
@@ -272,8 +290,10 @@ parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& 
   int tried = 0;              // lines tried
   bool count_filled = false;  // index i holds the pair of the last line of the file
   bool good = true;
-  std::string stop;   // what the line that ended the reading lacked
-  std::string comma;  // the first line passed over for a decimal comma
+  std::string stop;                       // what the line that ended the reading lacked
+  std::string stop_line, stop_file_text;  // that line as read and as the file holds it
+  // The first line passed over before the first pair that holds a digit, as data lines do.
+  std::string first_passed;
   while (good && i < max_channels) {
     if (in.eof()) break;
     const std::string line = in.read_line();
@@ -289,17 +309,40 @@ parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& 
     if (good) ++i;
     ++tried;
     // Leading text lines are passed over.
-    if (!good && !last && i == 1 && tried < max_lines_tried) good = true;
-    if (!valid && (!good || comma.empty())) {
-      bool decimal_comma = false;
+    const bool passed = !good && !last && i == 1 && tried < max_lines_tried;
+    if (passed) good = true;
+    const bool first_data_like =
+        passed && first_passed.empty() && line.find_first_of("0123456789") != std::string::npos;
+    if (!valid && (!good || first_data_like)) {
       std::string problem =
-          line_problem(in.line_number(), line, in.file_text(), x_column, y_column, decimal_comma);
-      if (decimal_comma && comma.empty()) comma = problem;
-      if (!good) stop = std::move(problem);
+          line_problem(in.line_number(), line, in.file_text(), x_column, y_column);
+      if (first_data_like) first_passed = problem;
+      if (!good) {
+        stop = std::move(problem);
+        stop_line = line;
+        stop_file_text = in.file_text();
+      }
     }
   }
-  // A file of decimal commas is named by its first such line, not by the last line tried.
-  if (i == 1 && !comma.empty()) stop = comma;
+  // A file none of whose lines gives a pair is named by its first line that looks like data, not
+  // by the last line tried.
+  if (i == 1 && !first_passed.empty()) stop = first_passed;
+  // Reading that stopped at a line before the end leaves the data lines after it unread: the
+  // first of them is named.
+  if (!good && i > 1) {
+    const std::string stopped_at =
+        line_problem(in.line_number(), stop_line, stop_file_text, x_column, y_column, true);
+    while (!in.eof()) {
+      double x = 0, y = 0;
+      if (!parse_xy(in.read_line(), x_column, y_column, x, y)) continue;
+      out.read_in_part = "is read in part: the reading stops at " + stopped_at + ". Only the " +
+                         std::to_string(i - 1) +
+                         " pairs before it are taken, up to x = " + short_text(out.x[i - 1]) +
+                         "; the data lines from line " + std::to_string(in.line_number()) +
+                         " on are not read";
+      break;
+    }
+  }
   // At the pair limit the last index takes the next line, so that a grid of max_channels
   // channels is read whole.
   if (good && i == max_channels && !in.eof()) {
@@ -440,6 +483,17 @@ spectrum_file_cache::~spectrum_file_cache() {
 
 namespace {
 
+// The files read in part that were named, with what stopped them: the input spectra are read again
+// for the image's grid and to resample them, which says nothing new.
+std::set<std::string> named_part_reads;
+[[maybe_unused]] const bool part_reads_reset = add_reset_hook([] { named_part_reads.clear(); });
+
+void warn_read_in_part(const std::string& path, const std::string& what) {
+  if (!named_part_reads.insert(path + '\n' + what).second) return;
+  the_platform().show_message(message_kind::warning, "Warning",
+                              "The spectrum file " + path + " " + what + ".");
+}
+
 // What read_spectrum_file does with the lines of a file, or with none when it cannot be opened.
 int take_spectrum(Attr_spec& record, const std::optional<parsed_spectrum>& parsed,
                   const std::string& path, int& count) {
@@ -458,6 +512,7 @@ int take_spectrum(Attr_spec& record, const std::optional<parsed_spectrum>& parse
     count = p.count;
     status = p.status;
     read_failure = p.failure;
+    if (status == spectrum_read && !p.read_in_part.empty()) warn_read_in_part(path, p.read_in_part);
   } else {
     read_failure = open_failure(path);
   }

@@ -55,6 +55,9 @@ struct parsed_spectrum {
   int count = 1;                    // as read_spectrum_file's count
   int status = spectrum_too_short;  // spectrum_read or spectrum_too_short
   std::string failure;              // why the spectrum is too short ("" when read)
+  // When the reading stopped at a line that data lines follow: what was taken and which line
+  // stopped it, to follow the file's name ("" when the whole file was read).
+  std::string read_in_part;
 };
 // Reads the text of a spectrum file as read_spectrum_file reads the file.
 parsed_spectrum parse_spectrum(std::string_view text, const spectrum_format& format);
@@ -70,7 +73,8 @@ bool parse_single_value(std::string_view text, int line_no, int column, double& 
 // none); at the limit the 1300th line fills index 1300. Relative file names resolve against the
 // program's folder. Returns spectrum_read, spectrum_too_short or spectrum_not_found, with the
 // reason in read_failure; never throws for bad content (a failing read of an open file is
-// io_error).
+// io_error). A file read in part (parsed_spectrum::read_in_part) gives a warning, once for each
+// file and reason while the program runs.
 int read_spectrum_file(Attr_spec& record, const std::string& file_name, int x_column, int y_column,
                        int header_lines, int& count, bool tab_separated);
 

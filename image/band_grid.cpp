@@ -6,8 +6,10 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/settings_layout.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "image/envi_header.h"
 
 namespace kemu {
 
@@ -39,6 +41,12 @@ std::string grid_text() {
   if (fl_x_file) return "the wavelength grid of " + x_axis->FName + " (" + in_use + ")";
   return "the wavelength grid from " + nm_text(lambda_min) + " to " + nm_text(lambda_max) +
          " in steps of " + nm_text(lambda_step) + " (" + in_use + ")";
+}
+
+// The number of the settings row that stores `target`.
+std::string row_number(const void* target) {
+  const std::optional<int> row = settings_row_of(target);
+  return row ? std::to_string(*row) : std::string("?");
 }
 
 }  // namespace
@@ -84,13 +92,20 @@ std::string bands_off_grid_problem() {
     return {};
   }
   if (whole_grid_in_use() && Nchannels <= hsi_bands) return {};
-  return image + " has " + bands +
-         " of unknown wavelength (no wavelength list was read from an ENVI header), which are "
-         "fitted as channels 1 to " +
-         std::to_string(std::min(hsi_bands, Nchannels)) + " of " + grid_text() +
-         ". Give the image an ENVI header with its wavelengths (layout from the ENVI header, "
-         "Options > 2D), or make the grid one channel per band (Options > Data format)" +
-         refused;
+  const std::string source = layout_source_text(hsi_file->FName);
+  return image + " has " + bands + " of unknown wavelength (" + source +
+         (source.starts_with("its ENVI header") ? ", without a wavelength list" : "") +
+         "), which are fitted as channels 1 to " + std::to_string(std::min(hsi_bands, Nchannels)) +
+         " of " + grid_text() +
+         ". Give the image an ENVI header with its wavelengths, the keys \"wavelength = {...}\" "
+         "and \"fwhm = {...}\" with one value per band, read with the layout from the ENVI "
+         "header (Options > 2D; row " +
+         row_number(&fl_ENVI) +
+         " of the settings file), or make the grid one channel per band (Options > Data format; "
+         "the wavelength file of row " +
+         row_number(&x_axis->FName) + " with row " + row_number(&fl_x_file) +
+         " set to 1, or lambda_min, lambda_max and lambda_step in rows " + row_number(&lambda_min) +
+         " to " + row_number(&lambda_step) + ")" + refused;
 }
 
 void refuse_bands_off_grid() {

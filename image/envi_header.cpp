@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/paths.h"
 #include "core/platform.h"
 #include "core/run_inputs.h"
+#include "core/settings_layout.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "core/text_file.h"
@@ -199,6 +201,39 @@ int list_numbers(const std::string& Zeile) {
   return numbers;
 }
 
+// Whether Zeile holds a keyword; one that ends in " =" ("wavelength =") is found with any blanks
+// or tabs before its "=", also none, as the values of other keys are read.
+bool holds_keyword(const std::string& Zeile, std::string_view keyword) {
+  if (!keyword.ends_with(" =")) return Zeile.find(keyword) != std::string::npos;
+  const std::string_view word = keyword.substr(0, keyword.size() - 2);
+  for (std::size_t at = Zeile.find(word); at != std::string::npos; at = Zeile.find(word, at + 1)) {
+    std::size_t k = at + word.size();
+    while (k < Zeile.size() && (Zeile[k] == ' ' || Zeile[k] == '\t')) ++k;
+    if (k < Zeile.size() && Zeile[k] == '=') return true;
+  }
+  return false;
+}
+
+// A value in braces that its key line leaves open goes on to the line that closes it: the lines
+// between belong to that value (a description may hold "lines = 7"), not to keys of their own.
+// The lines a key reader took already count; a block that never closes leaves its lines to be
+// read as keys.
+void skip_open_block(envi_header_text& text, std::size_t key_line) {
+  if (text.column != 0) return;
+  int depth = 0;
+  const auto count = [&depth](std::string_view l) {
+    for (char c : l) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+  };
+  const std::string& first = text.lines[key_line];
+  count(std::string_view(first).substr(first.find('=') + 1));
+  if (depth <= 0) return;
+  for (std::size_t l = key_line + 1; l < text.next_line; ++l) count(text.lines[l]);
+  for (std::size_t l = text.next_line; depth > 0 && l < text.lines.size(); ++l) {
+    count(text.lines[l]);
+    if (depth <= 0) text.next_line = l + 1;
+  }
+}
+
 // Keys 8 and 9: h.bands numbers from the key line or from the following lines. The list ends at
 // its closing brace: what follows belongs to other keys. text.list_values counts the values.
 void read_list(std::string& Zeile, const std::string& V, envi_header_text& text, envi_header& h,
@@ -208,9 +243,8 @@ void read_list(std::string& Zeile, const std::string& V, envi_header_text& text,
   Zeile = lower_case(V);
   // A list left open on a key line of several values goes on in the following lines.
   const bool open_on_key_line = Zeile.find('}') == std::string::npos;
-  // Whole numbers stand on the key line too when it holds several: band centres that users write
-  // are often integers.
-  if (Zeile.find('.') != std::string::npos || list_numbers(Zeile) >= 2) {
+  // Whole numbers stand on the key line too: band centres that users write are often integers.
+  if (Zeile.find('.') != std::string::npos || list_numbers(Zeile) >= 1) {
     bool ok = true;
     while (Zeile.size() >= 2 && ok && j <= h.bands) {
       const double v = take_list_value(Zeile, ok);
@@ -439,6 +473,24 @@ void refuse_short_list(const std::string& header, const char* key, int values, i
                  " bands; one value per band is needed.");
 }
 
+// A band response wider than all the image's wavelengths together describes no band: the
+// resampling would average the input spectra over far more than the grid.
+void refuse_wide_bandwidths(const std::string& header, const std::vector<std::size_t>& lines,
+                            const envi_header& h) {
+  const double range = h.wavelengths[h.bands] - h.wavelengths[1];
+  if (!(range > 0)) return;
+  for (int j = 1; j <= h.bands && j <= static_cast<int>(lines.size()); ++j)
+    if (h.bandwidths[j] > range)
+      throw io_error("The ENVI header " + header + " cannot be used: line " +
+                     std::to_string(lines[static_cast<std::size_t>(j - 1)] + 1) +
+                     " gives the bandwidth " + message_number(h.bandwidths[j]) + " for band " +
+                     std::to_string(j) + " in its \"fwhm\" list, wider than the image's whole " +
+                     "wavelength range from " + message_number(h.wavelengths[1]) + " to " +
+                     message_number(h.wavelengths[h.bands]) +
+                     "; the resampling of the input spectra needs bandwidths above 0 and at most "
+                     "that range.");
+}
+
 // Takes the value of key (1..12) from Zeile (the lower-cased header line); lists and band names
 // read further lines of `text`. True when the value was taken.
 bool set_par(int key, std::string& Zeile, envi_header_text& text, envi_header& h) {
@@ -535,6 +587,7 @@ void read_keys(envi_header_text& text, envi_header& h) {
   h.projection.clear();
   h.coordinates.clear();
   int wavelength_values = -1, bandwidth_values = -1;
+  std::vector<std::size_t> bandwidth_lines;  // the line of each value of the fwhm list
   while (!text.at_end()) {
     const std::size_t key_line = text.next_line;
     const std::string raw_line = text.read_line();
@@ -548,17 +601,25 @@ void read_keys(envi_header_text& text, envi_header& h) {
     }
     std::string Zeile = line;
     for (int j = 1; j <= 12; ++j)
-      if (Zeile.find(envi_keywords[j - 1]) != std::string::npos)
-        h.info[j] = set_par(j, Zeile, text, h);
+      if (holds_keyword(Zeile, envi_keywords[j - 1])) h.info[j] = set_par(j, Zeile, text, h);
     check_supported(line, raw_line, key_line, text, h, wavelength_values, bandwidth_values);
+    if (key == "fwhm") bandwidth_lines = text.list_lines;
     if (line.find("byte order") != std::string::npos) {
       std::string V;
       int order = 0;
-      if (value_text(line, V) && take_int(V, 0, 1, order)) h.byte_order = order;
+      if (value_text(line, V) && take_int(V, 0, 1, order))
+        h.byte_order = order;
+      else if (key == "byte order")
+        refuse(text.path, raw_line,
+               "the byte orders read are 0 (little-endian) and 1 (big-endian)");
     }
+    // The lists read up to their own closing brace.
+    if (!key.empty() && key != "wavelength" && key != "fwhm") skip_open_block(text, key_line);
   }
   refuse_short_list(text.path, "wavelength", wavelength_values, h.bands);
   refuse_short_list(text.path, "fwhm", bandwidth_values, h.bands);
+  if (wavelength_values > 0 && bandwidth_values > 0)
+    refuse_wide_bandwidths(text.path, bandwidth_lines, h);
 }
 
 }  // namespace
@@ -782,14 +843,43 @@ void adjust_x_scales(const std::string& image_file) {
         "Data format\"");
 }
 
+std::vector<std::string> envi_header_candidates(const std::string& image) {
+  const std::size_t dot = extension_start(image);
+  std::vector<std::string> names{(dot == std::string::npos ? image : image.substr(0, dot)) +
+                                 ".hdr"};
+  if (dot != std::string::npos) names.push_back(image + ".hdr");
+  return names;
+}
+
+std::string read_envi_header_file(const std::string& image, std::string& text) {
+  for (const std::string& name : envi_header_candidates(image))
+    if (read_file_bytes(name, text)) return name;
+  return {};
+}
+
+std::string layout_source_text(const std::string& image) {
+  const std::optional<int> row = settings_row_of(&fl_ENVI);
+  if (!fl_ENVI)
+    return "the layout is that of Options > 2D, as \"use settings from ENVI header\" is off" +
+           (row ? ", row " + std::to_string(*row) + " of the settings file" : std::string());
+  const std::vector<std::string> names = envi_header_candidates(image);
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec)) return "its ENVI header " + name + " was read";
+  }
+  const std::string none = names.size() == 1 ? "no ENVI header " + names.front() + " was found"
+                                             : "no ENVI header was found, neither " +
+                                                   names.front() + " nor " + names.back();
+  return none + "; the layout is that of Options > 2D";
+}
+
 void Read_Envi_Header(const std::string& FileName) {
   const std::size_t dot = extension_start(FileName);
   const std::string extension =
       upper_case(dot == std::string::npos ? std::string() : FileName.substr(dot)).substr(0, 4);
-  const std::string header =
-      (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + ".hdr";
   std::string text;
-  if (!read_file_bytes(header, text)) {
+  const std::string header = read_envi_header_file(FileName, text);
+  if (header.empty()) {
     // What a header reads anew is cleared also when there is none.
     flag_lambda = false;
     fl_fwhm = false;

@@ -35,15 +35,25 @@ extern checked_array<bool, 1, 12> ENVI_info;
 // 0 by every header that opens, so it describes the image of the last header read.
 extern int hsi_byte_order;
 
-// Reads the header of the image FileName (extension replaced by ".hdr"). A header that cannot be
-// opened changes nothing and reports nothing. A header whose samples or lines (below 2), data
-// type or interleave cannot be read, or whose wavelength or bandwidth list holds fewer values than
-// bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error naming the header,
-// the key, its value and what is supported; the image settings are then as before. Unless the image
-// is a result image (".fit"), checks the x scale; when the header's wavelengths are usable they
-// become the wavelength grid (written as the table lambda.txt, save_wavelengths) and the model
-// input spectra are loaded (or resampled with the header's bandwidths) anew. Such wavelengths must
-// be at least two and increase, else the header is refused naming it and the bands.
+// The header files of an image, in the order they are looked for: its name with the extension
+// replaced by ".hdr", then the whole name followed by ".hdr" ("img.bil.hdr").
+std::vector<std::string> envi_header_candidates(const std::string& image);
+// Reads the first of them that can be read into `text` and returns its name; "" when none can.
+std::string read_envi_header_file(const std::string& image, std::string& text);
+// Where the layout of `image` comes from, for messages about it: the ENVI header that is read,
+// or that none was found and where it was looked for, or that the layout of the options is used.
+std::string layout_source_text(const std::string& image);
+
+// Reads the header of the image FileName (the first of envi_header_candidates that can be read).
+// An image without a header changes nothing and reports nothing. A header whose samples or lines
+// (below 2), data type or interleave cannot be read, or whose wavelength or bandwidth list holds
+// fewer values than bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error
+// naming the header, the key, its value and what is supported; the image settings are then as
+// before. Unless the image is a result image (".fit"), checks the x scale; when the header's
+// wavelengths are usable they become the wavelength grid (written as the table lambda.txt,
+// save_wavelengths) and the model input spectra are loaded (or resampled with the header's
+// bandwidths) anew. Such wavelengths must be at least two and increase, else the header is refused
+// naming it and the bands.
 void Read_Envi_Header(const std::string& FileName);
 
 // The image settings a header reads, with the warnings and the refusal of its reading.

@@ -169,7 +169,12 @@ std::int64_t check_image_layout(const image_layout& l, const std::string& path,
 }
 
 std::int64_t check_image_file(const std::string& path, std::int64_t file_size) {
-  return check_image_layout(image_layout_in_use(), path, file_size);
+  try {
+    return check_image_layout(image_layout_in_use(), path, file_size);
+  } catch (const io_error& e) {
+    // The layout in use may be another than the user thinks of: say whose it is.
+    throw io_error(std::string(e.what()) + " (" + layout_source_text(path) + ")");
+  }
 }
 
 std::int64_t line_position(const image_layout& l, int b, int z) {

@@ -95,7 +95,8 @@ std::vector<double> parse_pixel_spectrum(const image_layout& l, std::string_view
 // Checks the image settings against the image file before anything is read: a supported data
 // type, sizes that fit, a header offset inside the file and a file long enough for all samples.
 // Returns the bytes of one line of one band (samples x sample size; bytes after the last sample
-// are left out); a mismatch is a kemu::io_error naming the file.
+// are left out); a mismatch is a kemu::io_error naming the file and where its layout comes from
+// (layout_source_text).
 std::int64_t check_image_file(const std::string& path, std::int64_t file_size);
 
 // Reads line z (0-based) of band b (1-based) into HSI_4; only while import_RGB has the file open.

@@ -32,9 +32,9 @@ bool same_layout(const image_layout& a, const image_layout& b) {
 // The layout the header of `image` gives over the settings in use; theirs when it has none.
 image_layout layout_of(const std::string& image) {
   image_layout l = image_layout_in_use();
-  const std::string header = replace_extension(image, ".hdr");
   std::string text;
-  if (!read_file_bytes(header, text)) return l;
+  const std::string header = read_envi_header_file(image, text);
+  if (header.empty()) return l;
   const envi_header h = parse_envi_header(text, header, envi_header_in_use());
   if (!h.problems.empty()) throw_problem(h.problems.front());
   l.samples = h.samples;

@@ -180,6 +180,30 @@ class progress_record {
   bool warned_ = false;
 };
 
+// A run whose area the mask leaves without a pixel fits nothing; "" when a pixel is used, else
+// what the mask band holds there against its limits (an integer image whose divisor was left at
+// 1 gives values far above the limits of reflectances).
+std::string all_masked_text(const image_area& a) {
+  float lo = 0, hi = 0;
+  bool any = false;
+  for (int y = a.y1; y <= a.y2; ++y)
+    for (int x = a.x1; x <= a.x2; ++x) {
+      if (pixel_used(x, y)) return {};
+      const float v = cube_RGB(x, y, 3);
+      if (!std::isfinite(v)) continue;
+      lo = any ? std::min(lo, v) : v;
+      hi = any ? std::max(hi, v) : v;
+      any = true;
+    }
+  return "No pixel was fitted: the mask leaves out every pixel, as the values of the mask band " +
+         std::to_string(hsi_band_mask) +
+         (any ? " range from " + message_number(lo) + " to " + message_number(hi)
+              : std::string(" are no numbers")) +
+         ", outside its limits " + message_number(mask_min) + " to " + message_number(mask_max) +
+         " (Options > 2D; rows 424 to 427 of the settings file: the divisor of the samples, the "
+         "mask band and its limits).";
+}
+
 }  // namespace
 
 std::string progress_file_name() {
@@ -451,6 +475,9 @@ void Invert_2D(main_view& view) {
   }
   progress.save();
   if (!left_out.empty()) ui.show_message(message_kind::warning, "Warning", left_out);
+  if (fitted_pixels == 0)
+    if (const std::string masked = all_masked_text(area); !masked.empty())
+      ui.show_message(message_kind::warning, "Warning", masked);
   // A run whose fits all diverged has no result at all.
   if (!diverged.empty())
     ui.show_message(fitted_pixels == 0 ? message_kind::error : message_kind::warning,

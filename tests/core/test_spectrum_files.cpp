@@ -191,6 +191,35 @@ TEST_F(SpectrumFileTest, PassesOverAtMost999LinesBeforeTheData) {
 
 // A header count from the settings beyond the file's lines (up to the int limit) ends at the end
 // of the file instead of skipping two billion lines that are not there.
+// Reading stops at the first line without a number pair; when data lines follow it, what was
+// taken, that line with its text and the first line left unread are said. A line at the end, or
+// lines after it that give no pair, are no reason to say anything.
+TEST_F(SpectrumFileTest, SaysWhenDataLinesFollowTheLineThatStopsTheReading) {
+  const struct part_case {
+    const char* name;
+    std::string bytes;
+    std::string read_in_part;
+  } cases[] = {
+      {"a decimal comma", "cap\n400 1\n401 2\n402 3\n403 4,5\n404 5\n405 6\n",
+       "is read in part: the reading stops at line 5 (\"403 4,5\"): \"4,5\" in column 2 is not a "
+       "number; numbers take a decimal point, not a comma. Only the 3 pairs before it are taken, "
+       "up to x = 402; the data lines from line 6 on are not read"},
+      {"a text line and a blank line before the rest", "cap\n400 1\n401 2\nmore:\n\n402 3\n",
+       "is read in part: the reading stops at line 4 (\"more:\"): \"more:\" in column 1 is not a "
+       "number. Only the 2 pairs before it are taken, up to x = 401; the data lines from line 6 "
+       "on are not read"},
+      {"a text line at the end", "cap\n400 1\n401 2\n402 3\nend of table\n", ""},
+      {"text lines after the stop", "cap\n400 1\n401 2\n402 3\n-- notes --\nsee above\n", ""},
+      {"the whole file", "cap\n400 1\n401 2\n402 3\n", ""},
+  };
+  for (const part_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const parsed_spectrum p = parse_spectrum(c.bytes, {1, 2, 1, false});
+    EXPECT_EQ(p.status, spectrum_read);
+    EXPECT_EQ(p.read_in_part, c.read_in_part);
+  }
+}
+
 TEST_F(SpectrumFileTest, HeaderCountBeyondTheFileEndsAtItsEnd) {
   const parsed_spectrum p = parse_spectrum("cap\n400 1\n401 2\n", {1, 2, 2147483647, false});
   EXPECT_EQ(p.status, spectrum_too_short);
@@ -426,10 +455,14 @@ TEST_F(SpectrumFileTest, LoadSpectrumSaysWhyAFileFails) {
        ": no data line with numbers in columns 1 and 2; line 3 (\"405,0\t0,00403\"): \"405,0\" in "
        "column 1 is not a number; numbers take a decimal point, not a comma"},
       {"commas between columns.txt", "cap\n400.5,1\n401.5,2\n402.5,3\n", 3,
-       ": no data line with numbers in columns 1 and 2; line 4: \"402.5,3\" in column 1 is not a "
-       "number"},
+       ": no data line with numbers in columns 1 and 2; line 2 (\"400.5,1\"): \"400.5,1\" in "
+       "column 1 is not a number; columns are separated by blanks or tabs, not by \",\""},
+      {"semicolons between columns.txt", "cap\nnm;Rrs\n950;0,000991\n951;0,000992\n", 3,
+       ": no data line with numbers in columns 1 and 2; line 3 (\"950;0,000991\"): "
+       "\"950;0,000991\" in column 1 is not a number; columns are separated by blanks or tabs, "
+       "not by \";\""},
       {"one column.txt", "cap\n400\n401\n402\n", 3,
-       ": no data line with numbers in columns 1 and 2; line 4: no column 2"},
+       ": no data line with numbers in columns 1 and 2; line 2: no column 2"},
       {"one_channel.txt", "cap\n500 1\n500.2 2\n500.4 3\n", 1,
        ": all its wavelengths fall into one channel of the wavelength grid (301 channels)"},
       {"missing.txt", "", 4, " not found"},

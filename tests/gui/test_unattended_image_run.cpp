@@ -441,31 +441,48 @@ TEST_F(unattended_image_run, pixels_with_samples_that_are_not_numbers_are_counte
 
 // Bands whose wavelengths the run does not know, on a grid of more channels than bands, would be
 // fitted at the grid's first wavelengths: the run ends before its first fit, naming the image,
-// its bands and the grid, with status non-zero.
+// its bands, where its layout came from and the grid, the header keys that give wavelengths and
+// the settings rows that stand for the dialogs, with status non-zero.
 TEST_F(unattended_image_run, bands_off_the_wavelength_grid_end_the_run_before_its_first_fit) {
   ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
   const std::string header = testing::read_file(tmp.file("scene.hdr"));
   const struct off_grid_case {
     const char* name;
     std::string settings;
-    std::string header;
+    std::string header;  // "": none
+    std::string source;  // where the layout came from
   } cases[] = {
       {"layout not from the ENVI header",
        testing::demo_settings_file(tmp, {{203, image}, {411, "0"}, {412, "4"}, {413, "4"}},
                                    "no_header.ini"),
-       header},
+       header,
+       "the layout is that of Options > 2D, as \"use settings from ENVI header\" is off, row "
+       "411 of the settings file"},
       {"a header without a wavelength list", settings,
-       header.substr(0, header.find("wavelength = {")) + header.substr(header.find("fwhm = {"))},
+       header.substr(0, header.find("wavelength = {")) + header.substr(header.find("fwhm = {")),
+       "its ENVI header " + tmp.file("scene.hdr") + " was read, without a wavelength list"},
+      {"no header",
+       testing::demo_settings_file(tmp, {{203, image}, {412, "4"}, {413, "4"}}, "four_by_four.ini"),
+       "",
+       "no ENVI header was found, neither " + tmp.file("scene.hdr") + " nor " +
+           tmp.file("scene.bil.hdr") + "; the layout is that of Options > 2D"},
   };
   for (const off_grid_case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::write_file(tmp.file("scene.hdr"), c.header);
+    fs::remove(tmp.file("scene.hdr"));
+    if (!c.header.empty()) testing::write_file(tmp.file("scene.hdr"), c.header);
     const program_outcome o = run_program(program, {c.settings}, tmp);
     EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find("The image " + image +
-                         " has 40 bands of unknown wavelength (no wavelength list was read from "
-                         "an ENVI header), which are fitted as channels 1 to 40 of the wavelength "
-                         "grid from 300 nm to 950 nm in steps of 1 nm"),
+    EXPECT_NE(o.err.find("The image " + image + " has 40 bands of unknown wavelength (" + c.source +
+                         "), which are fitted as channels 1 to 40 of the wavelength grid from "
+                         "300 nm to 950 nm in steps of 1 nm"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("the keys \"wavelength = {...}\" and \"fwhm = {...}\" with one value "
+                         "per band, read with the layout from the ENVI header (Options > 2D; row "
+                         "411 of the settings file), or make the grid one channel per band "
+                         "(Options > Data format; the wavelength file of row 7 with row 265 set "
+                         "to 1, or lambda_min, lambda_max and lambda_step in rows 226 to 228)"),
               std::string::npos)
         << o.err;
     EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));

@@ -147,10 +147,20 @@ TEST_F(EnviHeader, WavelengthLists) {
        3,
        "wavelength = {\n 450, 460,\n 470}\n",
        {450, 460, 470}},
-      {"one whole number on the key line: the values come from the following lines",
-       2,
+      {"one whole number after the brace on the key line, the rest below",
+       3,
        "wavelength = {450,\n 500, 510}\n",
-       {500, 510}},
+       {450, 500, 510}},
+      {"no blank around the \"=\"",
+       2,
+       "wavelength={450.0, 460.0}\nfwhm={5.0, 6.0}\n",
+       {450, 460},
+       {5, 6}},
+      {"blanks and tabs around the \"=\"",
+       2,
+       "wavelength  \t=\t{\n450.0, 460.0}\nfwhm\t= {\n5.0, 6.0}\n",
+       {450, 460},
+       {5, 6}},
       {"a value that does not convert",
        3,
        "wavelength = {\n 450.0, 1.2.3, 470.0}\n",
@@ -210,6 +220,13 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
        "line 2 gives \"1e999\" for band 2 in its \"fwhm\" list"},
       {"wavelengths with exponents", "bands = 2\nwavelength = {\n 4.5e+02, 4.6e+02}\n",
        "line 3 gives \"4.5e+02\" for band 1 in its \"wavelength\" list"},
+      {"a byte order that is no 0 or 1", "samples = 7\nbyte order = big\n",
+       "\"byte order = big\" is not supported; the byte orders read are 0 (little-endian) and 1 "
+       "(big-endian)."},
+      {"a bandwidth wider than the wavelength range",
+       "bands = 3\nwavelength = {400.0, 410.0, 420.0}\nfwhm = {\n10.0,\n20.5, 10.0}\n",
+       "line 5 gives the bandwidth 20.5 for band 2 in its \"fwhm\" list, wider than the image's "
+       "whole wavelength range from 400 to 420;"},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +253,19 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
   reset_state();
   read_header("description = {interleaved scene}\ninterleave = bsq\n");
   EXPECT_EQ(hsi_interleave, 1);
+  // Lines inside a brace block belong to its value, however they read; an unclosed block ends
+  // nothing.
+  reset_state();
+  read_header(
+      "description = {\n lines = 7 bands = 3\n samples = 1 of a subset\n"
+      " byte order = big}\nsamples = 9\nlines = 8\nband names = {\nBand 1,\nlines = 1}\n");
+  EXPECT_EQ(hsi_samples, 9);
+  EXPECT_EQ(hsi_lines, 8);
+  EXPECT_EQ(hsi_bands, 87);
+  EXPECT_EQ(hsi_byte_order, 0);
+  reset_state();
+  read_header("description = {open\nsamples = 9\n");
+  EXPECT_EQ(hsi_samples, 9);
 }
 
 TEST_F(EnviHeader, BandwidthsAreStoredInSinglePrecision) {

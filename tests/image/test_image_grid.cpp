@@ -185,9 +185,11 @@ TEST_F(ImageGrid, BandsOffTheGridAreRefused) {
        "has 3 bands of unknown wavelength"},
       {"no header, one band per channel", [] { hsi_bands = 11; }, ""},
       {"no header, fewer bands than channels", [] { hsi_bands = 3; },
-       "has 3 bands of unknown wavelength (no wavelength list was read from an ENVI header), "
-       "which are fitted as channels 1 to 3 of the wavelength grid from 400 nm to 500 nm in steps "
-       "of 10 nm (11 channels in use from 400 nm to 500 nm)"},
+       "has 3 bands of unknown wavelength (no ENVI header was found, neither " +
+           dir.file("scene.hdr") + " nor " + dir.file("scene.bil.hdr") +
+           "; the layout is that of Options > 2D), which are fitted as channels 1 to 3 of the "
+           "wavelength grid from 400 nm to 500 nm in steps "
+           "of 10 nm (11 channels in use from 400 nm to 500 nm)"},
   };
   for (const grid_case& c : cases) {
     SCOPED_TRACE(c.name);
