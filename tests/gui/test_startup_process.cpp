@@ -52,7 +52,7 @@ TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_with
   for (const display_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_folder tmp;
-    const program_outcome o = run_program(program(), {write_settings_variant(tmp)}, tmp,
+    const program_outcome o = run_program(program_in(tmp), {write_settings_variant(tmp)}, tmp,
                                           {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
                                           {c.variable + "=" + c.display});
     EXPECT_EQ(o.status, 0) << o.err;
