@@ -247,7 +247,9 @@ void Forward_Mode(main_view& view) {
     if (!inverting) slot_no = std::min(j + 1, n_curve_slots);
     Attr_spec& slot = *spec[slot_no];
     compute_spectrum(slot);
-    if (fl_radiom || fl_noise) apply_noise_resolution(slot.y);
+    // The errors of Options > Forward calculation, the noise on the offset and scaled spectrum.
+    apply_offset_scale(slot.y);
+    apply_noise_resolution(slot.y);
     if (fl_colour_series) {
       curve_colour[slot_no] = value_to_colour(j, N - 1);
       if (batch_value3 == batch_start3 && r3.step > 0 && batch_par1 == 0 && batch_par2 == 0)
