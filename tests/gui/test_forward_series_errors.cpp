@@ -40,7 +40,6 @@ class forward_series_errors : public testing::fresh_window {
  protected:
   void SetUp() override {
     fresh_window::SetUp();
-    bundled = testing::read_file(tmp.file("KEMU4.INI"));
     // A wavelength-dependent offset and scale of the user's.
     std::string offset_file = "offset of the user\r\n", scale_file = "scale of the user\r\n";
     for (int nm = 300; nm <= 1000; ++nm) {
@@ -54,21 +53,11 @@ class forward_series_errors : public testing::fresh_window {
   // A fresh start on the bundled settings with one spectrum per series, saved, and the user's
   // offset and scale files.
   void start_fresh() {
-    std::vector<std::string> rows = testing::crlf_lines(bundled);
-    const std::map<int, std::string> users = {{13, "data\\offset_own.txt"},
-                                              {19, "data\\scale_own.txt"},
-                                              {274, "1"},
-                                              {317, "0"},
-                                              {318, "0"}};
-    for (const auto& [row, text] : users) rows.at(row - 1) = text;
-    std::string text;
-    for (const std::string& r : rows) text += r + "\r\n";
-    testing::write_file(tmp.file("KEMU4.INI"), text);
-    form.reset();
-    reset_state();
-    prepare_model_state(tmp.file("kemu4"));
-    form = std::make_unique<TForm1>();
-    form->show();
+    start_again_on({{13, "data\\offset_own.txt"},
+                    {19, "data\\scale_own.txt"},
+                    {274, "1"},
+                    {317, "0"},
+                    {318, "0"}});
   }
   // Options > Forward calculation, `edit` in the dialog, OK.
   void forward_settings(std::function<void(TFormData&)> edit) {
@@ -95,8 +84,6 @@ class forward_series_errors : public testing::fresh_window {
     }
     return out;
   }
-
-  std::string bundled;
 };
 
 // Switches a group (1 offset, 2 scale) on, with its constant or its file.

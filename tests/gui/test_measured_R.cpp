@@ -25,27 +25,14 @@ namespace {
 
 class measured_R : public testing::fresh_window {
  protected:
-  void SetUp() override {
-    fresh_window::SetUp();
-    bundled = testing::read_file(tmp.file("KEMU4.INI"));
-  }
   // A fresh start on the bundled settings with one saved spectrum per series, of spectrum type
   // `type` with C[0] = `C0`.
   void start_fresh(int type, const std::string& C0) {
-    std::vector<std::string> rows = testing::crlf_lines(bundled);
-    std::string& C0_row = rows.at(436);
+    std::string C0_row =
+        testing::crlf_lines(testing::read_file(testing::bin_dir() + "/KEMU4.INI")).at(436);
     C0_row.replace(0, 8, std::string(8 - C0.size(), ' ') + C0);
-    const std::map<int, std::string> users = {
-        {240, std::to_string(type)}, {274, "1"}, {317, "0"}, {318, "0"}};
-    for (const auto& [row, text] : users) rows.at(row - 1) = text;
-    std::string text;
-    for (const std::string& r : rows) text += r + "\r\n";
-    testing::write_file(tmp.file("KEMU4.INI"), text);
-    form.reset();
-    reset_state();
-    prepare_model_state(tmp.file("kemu4"));
-    form = std::make_unique<TForm1>();
-    form->show();
+    start_again_on(
+        {{240, std::to_string(type)}, {274, "1"}, {317, "0"}, {318, "0"}, {437, C0_row}});
     ASSERT_TRUE(flag_use_R);
     ASSERT_EQ(spec_type, type);
   }
@@ -61,8 +48,6 @@ class measured_R : public testing::fresh_window {
   std::vector<double> measured() const {
     return std::vector<double>(&R->y[1], &R->y[1] + Nchannels);
   }
-
-  std::string bundled;
 };
 
 TEST_F(measured_R, a_forward_R_leaves_the_measured_R_to_the_forward_Rrs_after_it) {

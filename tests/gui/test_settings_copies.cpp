@@ -132,17 +132,7 @@ TEST_F(window_settings_copy, an_image_run_after_a_pixel_fit_is_given_again_by_it
 class run_own_values : public testing::fresh_window {
  protected:
   void start_on(const std::map<int, std::string>& rows) {
-    const std::string ini = tmp.file("KEMU4.INI");
-    std::vector<std::string> lines = testing::crlf_lines(testing::read_file(ini));
-    for (const auto& [row, text] : rows) lines.at(row - 1) = text;
-    std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    testing::write_file(ini, text);
-    form.reset();
-    reset_state();
-    prepare_model_state(tmp.file("kemu4"));
-    form = std::make_unique<TForm1>();
-    form->show();
+    start_again_on(rows);
     users = save_ini();
   }
   std::vector<std::string> save_ini() {
@@ -223,7 +213,9 @@ TEST_F(run_own_values, the_copy_of_a_forward_series_holds_the_settings_as_the_us
         testing::crlf_lines(testing::read_file(tmp.file("results_forward/KEMU4.INI")));
     EXPECT_EQ(differing_rows(copy), std::vector<std::string>{});
     // The settings after the run: an inverting one leaves its last fit in the start values.
-    if (!flag_invert) EXPECT_EQ(differing_rows(save_ini()), std::vector<std::string>{});
+    if (!flag_invert) {
+      EXPECT_EQ(differing_rows(save_ini()), std::vector<std::string>{});
+    }
   }
 }
 

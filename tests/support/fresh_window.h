@@ -3,7 +3,10 @@
 // beside the program, and what a run writes beside it stays in the test.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "core/settings_reader.h"
@@ -30,6 +33,19 @@ class fresh_window : public state_test {
   void TearDown() override {
     form.reset();
     program_folder.clear();
+  }
+  // A fresh start again, on the bundled KEMU4.INI with `rows` (numbers from 1) replaced.
+  void start_again_on(const std::map<int, std::string>& rows) {
+    std::vector<std::string> lines = crlf_lines(read_file(bin_dir() + "/KEMU4.INI"));
+    for (const auto& [row, text] : rows) lines.at(row - 1) = text;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    write_file(tmp.file("KEMU4.INI"), text);
+    form.reset();
+    reset_state();
+    prepare_model_state(tmp.file("kemu4"));
+    form = std::make_unique<TForm1>();
+    form->show();
   }
 
   temp_folder tmp;
