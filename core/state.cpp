@@ -117,12 +117,11 @@ void allocate_spectra() {
   measurement = new_record(); Ed = new_record(); Ls = new_record(); Kd = new_record();
   R = new_record(); gew = new_record();
   aph_A = new_record(); aph_B = new_record();
-  for (Attr_spec** r :
-       {&TO2,   &TO3,   &T_wv,    &taua,       &T_r,           &T_as,       &T_aa,   &Edd,  &Eds,
-        &Edsr,  &Edsa,  &r_d,     &bbW,        &bMie_spectrum, &bbS,        &Ed0,    &Lu,   &Lr,
-        &Lf,    &Kdd,   &Kds,     &KEuW,       &KEuB,          &kLuW,       &kLuB,   &kz90, &Rrs,
-        &Rcalc, &Rsurf, &Rrsf,    &f_spectrum, &frs,           &Q_spectrum, &bottom, &a,    &b,
-        &bb,    &acalc, &aPhcalc, &bcalc,      &bbcalc,        &omegab,     &Stest})
+  for (Attr_spec** r : {&TO2, &TO3, &T_wv, &taua, &T_r, &T_as, &T_aa, &Edd, &Eds, &Edsr, &Edsa,
+                        &r_d, &bbW, &bMie_spectrum, &bbS, &Ed0, &Lu, &Lr, &Lf, &Kdd, &Kds, &KEuW,
+                        &KEuB, &kLuW, &kLuB, &kz90, &Rrs, &Rsurf, &Rrsf, &f_spectrum, &frs,
+                        &Q_spectrum, &bottom, &a, &b, &bb, &acalc, &aPhcalc, &bcalc, &bbcalc,
+                        &omegab, &Stest, &Rcalc})
     *r = new_record();
   hsi_file = new_record();
   for (Attr_spec** r : {&tA, &tC, &CMF_L, &CMF_M, &CMF_S, &u_c, &u_t, &u_p, &u_n, &bb0,
@@ -167,9 +166,9 @@ void clear_spectra() {
   // A Kd read from a file keeps its caption.
   if (Kd->sim) Kd->ParText.clear();
   Kd->sim = false;
-  for (Attr_spec* r : {Kdd,   Kds, KEuW,  KEuB,  kLuW,       kLuB,  kz90,       R,
-                       Rcalc, Rrs, Rsurf, Rrsf,  f_spectrum, frs,   Q_spectrum, bottom,
-                       a,     b,   bb,    acalc, aPhcalc,    bcalc, bbcalc,     omegab}) {
+  for (Attr_spec* r : {Kdd, Kds, KEuW, KEuB, kLuW, kLuB, kz90, R, Rrs, Rsurf, Rrsf, f_spectrum, frs,
+                       Q_spectrum, bottom, a, b, bb, acalc, aPhcalc, bcalc, bbcalc, omegab,
+                       Rcalc}) {
     r->ParText.clear();
     r->sim = false;
   }
