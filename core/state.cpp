@@ -121,7 +121,7 @@ void allocate_spectra() {
                         &r_d, &bbW, &bMie_spectrum, &bbS, &Ed0, &Lu, &Lr, &Lf, &Kdd, &Kds, &KEuW,
                         &KEuB, &kLuW, &kLuB, &kz90, &Rrs, &Rsurf, &Rrsf, &f_spectrum, &frs,
                         &Q_spectrum, &bottom, &a, &b, &bb, &acalc, &aPhcalc, &bcalc, &bbcalc,
-                        &omegab, &Stest})
+                        &omegab, &Stest, &Rcalc})
     *r = new_record();
   hsi_file = new_record();
   for (Attr_spec** r : {&tA, &tC, &CMF_L, &CMF_M, &CMF_S, &u_c, &u_t, &u_p, &u_n, &bb0,
@@ -167,7 +167,8 @@ void clear_spectra() {
   if (Kd->sim) Kd->ParText.clear();
   Kd->sim = false;
   for (Attr_spec* r : {Kdd, Kds, KEuW, KEuB, kLuW, kLuB, kz90, R, Rrs, Rsurf, Rrsf, f_spectrum, frs,
-                       Q_spectrum, bottom, a, b, bb, acalc, aPhcalc, bcalc, bbcalc, omegab}) {
+                       Q_spectrum, bottom, a, b, bb, acalc, aPhcalc, bcalc, bbcalc, omegab,
+                       Rcalc}) {
     r->ParText.clear();
     r->sim = false;
   }
@@ -230,6 +231,7 @@ void mark_simulated_spectra() {
       {Lf, "Chl-a fluorescence component of upwelling radiance (mW m^-2 nm^-1 sr^-1)"},
       {Rrsf, "Chl-a fluorescence component of remote sensing reflectance (1/sr)"},
       {R, "Irradiance reflectance"},
+      {Rcalc, "Irradiance reflectance"},
       {Rrs, "Remote sensing reflectance (sr^-1)"},
       {Lu, "Upwelling radiance (mW m^-2 nm^-1 sr^-1)"},
       {Ls, "Sky radiance (mW m^-2 nm^-1 sr^-1)"},

@@ -93,12 +93,12 @@ extern param par;  // parameter table of the fit
 #define KEMU_SPECTRUM_RECORDS(X)                                                                \
   X(x_axis) X(FWHM) X(offset) X(scale) X(noise) X(E0) X(aO2) X(aO3) X(aWV) X(aW) X(dawdT)       \
   X(Rnw) X(aD) X(aY) X(bbL) X(measurement) X(Ed) X(Ls) X(Kd) X(R) X(gew) X(aph_A) X(aph_B)      \
-  X(TO2) X(TO3) X(T_wv) X(taua) X(T_r) X(T_as) X(T_aa) X(Edd) X(Eds) X(Edsr) X(Edsa) X(r_d)      \
-  X(bbW) X(bMie_spectrum) X(bbS) X(Ed0) X(Lu) X(Lr) X(Lf) X(Kdd) X(Kds) X(KEuW) X(KEuB) X(kLuW)  \
-  X(kLuB) X(kz90) X(Rrs) X(Rsurf) X(Rrsf) X(f_spectrum) X(frs) X(Q_spectrum) X(bottom) X(a) X(b) \
-  X(bb) X(acalc) X(aPhcalc) X(bcalc) X(bbcalc) X(omegab) X(Stest) X(hsi_file) X(tA) X(tC)        \
-  X(CMF_L) X(CMF_M) X(CMF_S) X(u_c) X(u_t) X(u_p) X(u_n) X(bb0) X(Rrs_zeros_1st)                 \
-  X(Rrs_zeros_2nd) X(lambda_read) X(t_sum) X(tM) X(tR)
+  X(TO2) X(TO3) X(T_wv) X(taua) X(T_r) X(T_as) X(T_aa) X(Edd) X(Eds) X(Edsr) X(Edsa) X(r_d)     \
+  X(bbW) X(bMie_spectrum) X(bbS) X(Ed0) X(Lu) X(Lr) X(Lf) X(Kdd) X(Kds) X(KEuW) X(KEuB)         \
+  X(kLuW) X(kLuB) X(kz90) X(Rrs) X(Rcalc) X(Rsurf) X(Rrsf) X(f_spectrum) X(frs) X(Q_spectrum)   \
+  X(bottom) X(a) X(b) X(bb) X(acalc) X(aPhcalc) X(bcalc) X(bbcalc) X(omegab) X(Stest)           \
+  X(hsi_file) X(tA) X(tC) X(CMF_L) X(CMF_M) X(CMF_S) X(u_c) X(u_t) X(u_p) X(u_n) X(bb0)         \
+  X(Rrs_zeros_1st) X(Rrs_zeros_2nd) X(lambda_read) X(t_sum) X(tM) X(tR)
 #define KEMU_DECLARE_RECORD(name) extern Attr_spec* name;
 KEMU_SPECTRUM_RECORDS(KEMU_DECLARE_RECORD)
 #undef KEMU_DECLARE_RECORD

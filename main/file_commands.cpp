@@ -15,10 +15,12 @@ namespace kemu {
 
 namespace {
 
-// The model record that a measurement of spectrum type t stands for.
+// The model record that a measurement of spectrum type t stands for; a measured R is R, also
+// while the forward R has a record of its own.
 Attr_spec* model_record(int t) {
   if (t == 8) return Ed;
   if (t == 9) return Stest;
+  if (t == 3) return R;
   return forward_spectrum(t);
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,12 +183,10 @@ void Forward_Mode(main_view& view) {
   refuse_outputs_over_inputs(N, inverting, table, fwd_folder, inv_folder);
 
   const bool kept_fw_values = flag_fw_values;
-  const bool kept_sv_table = fl_sv_table;
-  // A run that fails half-way must not leave the switches of the run behind (fl_sv_table would
-  // reach the settings file) nor the list file open.
+  // A run that fails half-way must not leave the switches of the run behind nor the list file
+  // open.
   const on_failure recover([&] {
     if (!inverting) restore_fw();
-    fl_sv_table = kept_sv_table;
     flag_fw_values = kept_fw_values;
     flag_replot = true;
     try {
@@ -206,7 +205,13 @@ void Forward_Mode(main_view& view) {
     remember_actual();
   }
 
-  if (N > n_curve_slots) fl_sv_table = false;
+  // More spectra than curve slots: no single table in this run, whatever the user's setting.
+  bool users_sv_table = fl_sv_table;
+  std::optional<run_own_values> without_table;
+  if (N > n_curve_slots) {
+    without_table.emplace([&users_sv_table] { std::swap(fl_sv_table, users_sv_table); });
+    fl_sv_table = false;
+  }
   spec_index = 1;
   nspectra = 1;
   int j = 0;
@@ -242,7 +247,9 @@ void Forward_Mode(main_view& view) {
     if (!inverting) slot_no = std::min(j + 1, n_curve_slots);
     Attr_spec& slot = *spec[slot_no];
     compute_spectrum(slot);
-    if (fl_radiom || fl_noise) apply_noise_resolution(slot.y);
+    // The errors of Options > Forward calculation, the noise on the offset and scaled spectrum.
+    apply_offset_scale(slot.y);
+    apply_noise_resolution(slot.y);
     if (fl_colour_series) {
       curve_colour[slot_no] = value_to_colour(j, N - 1);
       if (batch_value3 == batch_start3 && r3.step > 0 && batch_par1 == 0 && batch_par2 == 0)
@@ -320,7 +327,6 @@ void Forward_Mode(main_view& view) {
   view.show_counter("N = " + std::to_string(j), j >= 2);
   // Also a table of one or two spectra: the single table is the only spectra file of the run.
   if (table && nspectra >= 1) write_spectra_table(fwd_folder + series_name + "." + fwd_ext);
-  fl_sv_table = kept_sv_table;
   flag_fw_values = kept_fw_values;
   meas_loaded = false;
   flag_replot = true;

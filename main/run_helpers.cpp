@@ -1,10 +1,12 @@
 #include "main/run_helpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/parameters.h"
@@ -21,7 +23,23 @@ namespace {
 
 const bool reset_registered = add_reset_hook([] { start_time = calc_time = 0; });
 
+// The exchanges of the runs going on, outermost first.
+std::vector<const std::function<void()>*>& running_exchanges() {
+  static std::vector<const std::function<void()>*> exchanges;
+  return exchanges;
+}
+
 }  // namespace
+
+run_own_values::run_own_values(std::function<void()> exchange) : exchange_(std::move(exchange)) {
+  running_exchanges().push_back(&exchange_);
+}
+
+run_own_values::~run_own_values() {
+  exchange_();
+  std::vector<const std::function<void()>*>& exchanges = running_exchanges();
+  exchanges.erase(std::find(exchanges.begin(), exchanges.end(), &exchange_));
+}
 
 double now_seconds() {
   using namespace std::chrono;
@@ -39,6 +57,13 @@ std::string results_folder(const std::string& setting) {
 }
 
 void write_run_settings(const std::string& file) {
+  // An inner run may keep a value that an outer one set for itself (a forward value of the
+  // deep-water bottom): the user's values come innermost first, and go back outermost first.
+  const std::vector<const std::function<void()>*>& exchanges = running_exchanges();
+  for (auto e = exchanges.rbegin(); e != exchanges.rend(); ++e) (**e)();
+  const at_exit back([&exchanges] {
+    for (const std::function<void()>* e : exchanges) (*e)();
+  });
   write_INI(join_path(program_folder, "KEMU4.INI"), file, number_texts::held);
 }
 

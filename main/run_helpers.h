@@ -2,6 +2,7 @@
 // beside the results and file names without extension. Reads program_folder; times in seconds.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,25 @@ double seconds_since_start();
 // The folder of forward results (dir_svFwd) or of fit results (dir_svInv), with a trailing
 // separator; an empty setting is the program's folder.
 std::string results_folder(const std::string& setting);
+// Values that a run sets for its own work (the 1000 m bottom of deep water, say), while it runs.
+// The caller keeps the user's values; `exchange` swaps them with those the run works with. It is
+// called around every settings copy written meanwhile, so that the copy holds the user's values,
+// and once when the object ends, which gives the user's values back however the run ends.
+class run_own_values {
+ public:
+  explicit run_own_values(std::function<void()> exchange);
+  ~run_own_values();
+  run_own_values(const run_own_values&) = delete;
+  run_own_values& operator=(const run_own_values&) = delete;
+
+ private:
+  std::function<void()> exchange_;
+};
+
 // The current settings as `file`, made from the program's KEMU4.INI as template, every value as
-// it is held (input spectra, and start values as a fit left them), so that a run on the file
-// gives the same result. A failed write is a kemu::io_error.
+// it is held (input spectra, and start values as a fit left them) but those a run set for its own
+// work (run_own_values), so that a run on the file gives the same result. A failed write is a
+// kemu::io_error.
 void write_run_settings(const std::string& file);
 // The rows of the program's KEMU4.INI, the template of the settings copy `copy`, for a run that
 // reads them before its first fit; one that cannot be read is a kemu::io_error naming both files.

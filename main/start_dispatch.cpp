@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,16 +74,22 @@ void StartButtonClick(main_view& view) {
     zero_spectrum(*Lf);
     zero_spectrum(*Rrsf);
   }
-  // The depths come back however the run ends.
-  const double kept_zB_fw = zB.fw, kept_zB_actual = zB.actual;
-  const double kept_z_fw = z.fw, kept_z_actual = z.actual;
-  const at_exit restore_depths([&] {
-    zB.fw = kept_zB_fw;
-    zB.actual = kept_zB_actual;
-    z.fw = kept_z_fw;
-    z.actual = kept_z_actual;
+  // Deep water is a bottom 1000 m deep for the run only; above water a fit starts the sensor
+  // depth from 0 (Prepare_Invers), and the user's start value comes back unless z was fitted. A
+  // depth that a fit found stays, as every fitted value does.
+  double users_zB_fw = zB.fw, users_zB_actual = zB.actual;
+  std::optional<run_own_values> deep_water;
+  if (!flag_shallow) {
+    deep_water.emplace([&] {
+      std::swap(zB.fw, users_zB_fw);
+      std::swap(zB.actual, users_zB_actual);
+    });
+    zB.fw = zB.actual = 1000;
+  }
+  const double users_z_start = z.actual;
+  const at_exit z_start_back([users_z_start] {
+    if (flag_above && z.fit == 0) z.actual = users_z_start;
   });
-  if (!flag_shallow) zB.fw = zB.actual = 1000;
   if (nspectra > 1) nspectra = 1;
 
   if (!flag_2D) {
@@ -116,13 +123,14 @@ void Run_Batch(main_view& view) {
     if (fit_panels* p = file_series ? panels_of(view) : nullptr) p->update_controls();
   });
   // A copy of its own: the fits inside a run save the forward values into the records' single
-  // slot as well, which would hand back the series' last value.
+  // slot as well, which would hand back the series' last value. The settings copies of the run
+  // hold these too, not the values of its last spectrum.
   std::array<std::pair<double, std::uint8_t>, n_parameters> kept;
   for (int k = 1; k <= n_parameters; ++k) kept[k - 1] = {parameter(k).fw, parameter(k).fit};
-  const at_exit restore([&kept] {
+  const run_own_values forward_values_and_fit_flags([&kept] {
     for (int k = 1; k <= n_parameters; ++k) {
-      parameter(k).fw = kept[k - 1].first;
-      parameter(k).fit = kept[k - 1].second;
+      std::swap(parameter(k).fw, kept[k - 1].first);
+      std::swap(parameter(k).fit, kept[k - 1].second);
     }
   });
   if (flag_2D) {

@@ -26,7 +26,7 @@ Attr_spec* forward_spectrum(int t) {
     case 2:
       return Rrs;
     case 3:
-      return R;
+      return computed_R();
     case 4:
       return Rsurf;
     case 5:

@@ -28,12 +28,17 @@ double layer_thickness() {
 
 }  // namespace
 
+Attr_spec* computed_R() {
+  return flag_use_R ? Rcalc : R;
+}
+
 void calc_R_deep() {
   calc_f_Q();
   if (flag_fluo) calc_Rrsf(z.fw, fluo.fw);
   const double q = Q.fw;
-  for (int i = 1; i <= Nchannels; ++i) R->y[i] = f_spectrum->y[i] * omegab->y[i] + q * Rrsf->y[i];
-  finish(R, "Irradiance reflectance");
+  Attr_spec* r = computed_R();
+  for (int i = 1; i <= Nchannels; ++i) r->y[i] = f_spectrum->y[i] * omegab->y[i] + q * Rrsf->y[i];
+  finish(r, "Irradiance reflectance");
 }
 
 void calc_R_shallow() {
@@ -44,10 +49,11 @@ void calc_R_shallow() {
   calc_KEuW(sun.fw);
   calc_KEuB(sun.fw);
   const double dz = layer_thickness();
+  Attr_spec* r = computed_R();
   for (int i = 1; i <= Nchannels; ++i)
-    R->y[i] = R->y[i] * (1 - A1_R * std::exp(-(Kd->y[i] + KEuW->y[i]) * dz)) +
+    r->y[i] = r->y[i] * (1 - A1_R * std::exp(-(Kd->y[i] + KEuW->y[i]) * dz)) +
               A2_R * bottom->y[i] * std::exp(-(Kd->y[i] + KEuB->y[i]) * dz);
-  finish(R, "Irradiance reflectance");
+  finish(r, "Irradiance reflectance");
 }
 
 void calc_R() {

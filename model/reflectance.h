@@ -6,8 +6,13 @@
 // they need it and leave a measured Ed (flag_use_Ed) in the record.
 #pragma once
 
+#include "core/state.h"
+
 namespace kemu {
 
+// The record that calc_R fills: R, or, while a measured R is switched on (flag_use_R) and keeps
+// the file's values in R, a record of its own.
+Attr_spec* computed_R();
 void calc_R_deep();
 void calc_R_shallow();  // sets flag_L off
 void calc_R();          // entry of spectrum type 3

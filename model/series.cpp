@@ -6,6 +6,7 @@
 #include "core/component_spectra.h"
 #include "core/parameters.h"
 #include "core/plot_helpers.h"
+#include "core/spectrum_operations.h"
 #include "model/forward.h"
 
 namespace kemu {
@@ -72,6 +73,8 @@ void simulate_series() {
     if (Attr_spec* result = preview_record(t)) {
       Attr_spec& slot = *spec[spec_index];
       slot = *result;
+      // The range of the series' spectra as they will be drawn, offset and scale included.
+      apply_offset_scale(slot.y);
       average_range(slot);
     }
     if (spec_index < n_curve_slots) ++spec_index;

@@ -314,11 +314,16 @@ TEST(ForwardTable, EntryPerSpectrumType) {
   reset_state();
   const forward_fn expected[] = {calc_downwelling, calc_Lu, calc_Rrs,    calc_R,        calc_Rsurf,
                                  calc_a,           calc_Kd, calc_bottom, private_model, calc_Stest};
-  Attr_spec* const records[] = {Ed, Lu, Rrs, R, Rsurf, a, Kd, bottom, Ed, Stest};
+  // A measured R switched on (built in) keeps the file's values: the forward R has a record of
+  // its own.
+  ASSERT_TRUE(flag_use_R);
+  Attr_spec* const records[] = {Ed, Lu, Rrs, Rcalc, Rsurf, a, Kd, bottom, Ed, Stest};
   for (int t = 0; t < 10; ++t) {
     EXPECT_EQ(forward_routine(t), expected[t]) << t;
     EXPECT_EQ(forward_spectrum(t), records[t]) << t;
   }
+  flag_use_R = false;
+  EXPECT_EQ(forward_spectrum(3), R);
   for (int t : {-1, 10}) {
     EXPECT_EQ(forward_routine(t), nullptr) << t;
     EXPECT_EQ(forward_spectrum(t), nullptr) << t;

@@ -3,8 +3,10 @@
 // beside the program, and what a run writes beside it stays in the test.
 #pragma once
 
-#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "core/settings_reader.h"
@@ -32,10 +34,15 @@ class fresh_window : public state_test {
   }
   // The program ended and started again in its folder, on KEMU4.INI as the bundle has it: what a
   // chain of steps gives is compared with the same last step on a fresh start.
-  void restart() {
+  void restart() { start_again_on({}); }
+  // A fresh start again, on the bundled KEMU4.INI with `rows` (numbers from 1) replaced.
+  void start_again_on(const std::map<int, std::string>& rows) {
+    std::vector<std::string> lines = crlf_lines(read_file(bin_dir() + "/KEMU4.INI"));
+    for (const auto& [row, text] : rows) lines.at(row - 1) = text;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    write_file(tmp.file("KEMU4.INI"), text);
     form.reset();
-    std::filesystem::copy_file(bin_dir() + "/KEMU4.INI", tmp.file("KEMU4.INI"),
-                               std::filesystem::copy_options::overwrite_existing);
     reset_state();
     open();
   }
