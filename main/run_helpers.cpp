@@ -29,6 +29,19 @@ std::vector<const std::function<void()>*>& running_exchanges() {
   return exchanges;
 }
 
+// Runs `write` with the user's values in place of those the running runs set for their own work.
+// An inner run may keep a value that an outer one set for itself (a forward value of the
+// deep-water bottom): the user's values come innermost first, and go back outermost first.
+template <class Write>
+auto with_users_values(Write write) {
+  const std::vector<const std::function<void()>*>& exchanges = running_exchanges();
+  for (auto e = exchanges.rbegin(); e != exchanges.rend(); ++e) (**e)();
+  const at_exit back([&exchanges] {
+    for (const std::function<void()>* e : exchanges) (*e)();
+  });
+  return write();
+}
+
 }  // namespace
 
 run_own_values::run_own_values(std::function<void()> exchange) : exchange_(std::move(exchange)) {
@@ -57,14 +70,8 @@ std::string results_folder(const std::string& setting) {
 }
 
 void write_run_settings(const std::string& file) {
-  // An inner run may keep a value that an outer one set for itself (a forward value of the
-  // deep-water bottom): the user's values come innermost first, and go back outermost first.
-  const std::vector<const std::function<void()>*>& exchanges = running_exchanges();
-  for (auto e = exchanges.rbegin(); e != exchanges.rend(); ++e) (**e)();
-  const at_exit back([&exchanges] {
-    for (const std::function<void()>* e : exchanges) (*e)();
-  });
-  write_INI(join_path(program_folder, "KEMU4.INI"), file, number_texts::held);
+  with_users_values(
+      [&file] { write_INI(join_path(program_folder, "KEMU4.INI"), file, number_texts::held); });
 }
 
 std::vector<std::string> run_settings_template(const std::string& copy) {
@@ -78,7 +85,8 @@ std::vector<std::string> run_settings_template(const std::string& copy) {
 }
 
 std::string run_settings_text(const std::vector<std::string>& template_rows) {
-  return settings_text(template_rows, number_texts::held);
+  return with_users_values(
+      [&template_rows] { return settings_text(template_rows, number_texts::held); });
 }
 
 bool settings_copy_is_program_settings(const std::string& folder) {
