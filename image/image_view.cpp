@@ -94,6 +94,15 @@ void put_back_replaced_settings() {
   flag_readfile = saved_flag_readfile;
 }
 
+void swap_grid_settings() {
+  std::swap(fl_x_file, saved_fl_x_file);
+  std::swap(fl_fwhm, saved_fl_fwhm);
+  std::swap(x_axis->FName, saved_x_FName);
+  std::swap(x_axis->Header, saved_x_Header);
+  std::swap(x_axis->XColumn, saved_x_XColumn);
+  std::swap(x_axis->YColumn, saved_x_YColumn);
+}
+
 void enter_image_mode() {
   sel_x1 = sel_x2 = sel_y1 = sel_y2 = 0;
   image_top = scale_shown() ? scale_space : 0;

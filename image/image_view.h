@@ -69,6 +69,8 @@ extern std::uint8_t saved_x_XColumn, saved_x_YColumn;
 void keep_grid_settings();
 // Gives those and the batch flags their kept values again; they stay kept.
 void put_back_replaced_settings();
+// Exchanges the wavelength-file settings in effect (the image's) with those kept.
+void swap_grid_settings();
 
 // Opening the window for an image: clears the selection, flag_image_avg and flag_from_image;
 // sets flag_2D; keeps the batch flags and leaves only flag_invert ("invert image") set, with area

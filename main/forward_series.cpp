@@ -195,6 +195,10 @@ void Forward_Mode(main_view& view) {
     }
   });
 
+  // The rows set their parameters through par_index, a setting of the user's that comes back.
+  int users_par_index = par_index;
+  const run_own_values parameter_set([&users_par_index] { std::swap(par_index, users_par_index); });
+
   if (!inverting) {
     remember_fw();
     simulate_series();

@@ -444,6 +444,10 @@ void Invert_2D(main_view& view) {
   std::optional<text_writer> copy;
   if (copy_due) {
     copy.emplace(settings_copy);
+    // The image's grid is its own, as for Save INI-file: the copy names the settings' wavelength
+    // file, and a run on it takes the grid from the image again.
+    swap_grid_settings();
+    const at_exit back(swap_grid_settings);
     copy->write(run_settings_text(copy_template));
     copy->complete();
   }

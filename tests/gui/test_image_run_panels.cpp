@@ -38,6 +38,7 @@ class image_run_panels : public testing::state_test {
     const std::string image = testing::write_model_image(dir_, "scene", 20, 2, known);
     reset_state();
     EXPECT_TRUE(testing::load_settings_state(dir_, settings, false));
+    keep_grid_settings();
     hsi_file->FName = image;
     Read_Envi_Header(image);
     import_RGB();

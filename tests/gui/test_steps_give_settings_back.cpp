@@ -1,8 +1,7 @@
 // The steps that change settings for their own work give them back: after each step, File > Save
 // INI-file writes the rows that a fresh start with the same changes of the user's writes, and the
 // settings copy a run writes beside its results holds the rows of the settings it ran on. A row
-// that differs on purpose is named in the table, with the reason; so is a row that differs through
-// a fault not yet mended, which the case reports without failing.
+// that differs on purpose is named in the table, with the reason.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -267,11 +266,6 @@ struct step_case {
   row_notes copy_on_purpose = {};
   // A start with the measurement loaded as the chain leaves it ({} none).
   std::function<void(session&)> measured = {};
-  // Rows that differ today through a known fault, named with it: they are reported, not failed,
-  // until the fault is mended and the entry taken out.
-  row_notes known_faults = {};
-  row_notes copy_known_faults = {};
-  const char* measurement_fault = nullptr;
 };
 
 const char* const image_named = "the image last opened is the one the next Load image proposes";
@@ -293,27 +287,6 @@ const row_notes image_run_copy = {{214, results_folder}, {224, plot_range}, {225
                                   {273, run_mode},       {278, run_mode},   {415, result_bands}};
 const row_notes series_rows = {{224, plot_range}, {225, plot_range}};
 
-const char* const refused_header_name = "a refused header leaves its name in row 203";
-const char* const image_grid_kept =
-    "Data format OK while an image is shown makes the image's grid the settings' grid";
-const char* const spectrum_on_old_grid =
-    "Load INI-file with another grid keeps the loaded spectrum on the old grid";
-const char* const series_sun_and_day =
-    "a file series leaves the last file's sun zenith and day of year in the state and its copy";
-const char* const deep_water_depth =
-    "a settings copy holds the depth of 1000 m that a deep-water run sets for itself";
-const char* const last_fit_as_forward =
-    "the copy of a fitted forward series holds the last spectrum's values as forward values";
-const char* const series_par_index =
-    "a forward series leaves par_index at the parameter of its last row";
-const char* const image_grid_in_copy =
-    "the settings copy of an image run holds the image's wavelength grid, Save INI-file the "
-    "settings' grid";
-const row_notes image_run_copy_faults = {{7, image_grid_in_copy},   {8, image_grid_in_copy},
-                                         {9, image_grid_in_copy},   {10, image_grid_in_copy},
-                                         {265, image_grid_in_copy}, {266, image_grid_in_copy},
-                                         {462, deep_water_depth}};
-
 // Start over the demo image after `users`, stopped after `stop_after` pixels (0: not stopped).
 step_case image_run(const char* name, void (*users)(session&), int stop_after) {
   return {.name = name,
@@ -325,8 +298,7 @@ step_case image_run(const char* name, void (*users)(session&), int stop_after) {
           .users = users,
           .copy = "run.KEMU4.par",
           .on_purpose = image_run_rows,
-          .copy_on_purpose = image_run_copy,
-          .copy_known_faults = image_run_copy_faults};
+          .copy_on_purpose = image_run_copy};
 }
 
 const step_case cases[] = {
@@ -337,14 +309,11 @@ const step_case cases[] = {
      .prepare = make_result_image,
      .chain = result_image_opened_and_closed,
      .on_purpose = {{203, image_named}}},
-    {.name = "refused_image_opened",
-     .chain = refused_image_opened,
-     .known_faults = {{203, refused_header_name}}},
+    {.name = "refused_image_opened", .chain = refused_image_opened},
     {.name = "data_format_ok_with_an_image_shown",
      .chain = data_format_ok_over_an_image,
      .users = data_format_without_resampling,
-     .on_purpose = {{203, image_named}},
-     .known_faults = {{226, image_grid_kept}, {227, image_grid_kept}}},
+     .on_purpose = {{203, image_named}}},
     {.name = "general_ok_with_an_image_shown",
      .chain = general_ok_over_an_image,
      .on_purpose = {{203, image_named}}},
@@ -352,8 +321,7 @@ const step_case cases[] = {
      .chain = load_ini_file_over_a_spectrum,
      .users = fresh_start_on_2_nm,
      .on_purpose = {{451, reflection_factors}, {452, reflection_factors}},
-     .measured = spectrum_loaded_on_2_nm,
-     .measurement_fault = spectrum_on_old_grid},
+     .measured = spectrum_loaded_on_2_nm},
     {.name = "file_series_reading_sun_and_day",
      .chain =
          [](session& s) {
@@ -363,11 +331,7 @@ const step_case cases[] = {
      .users = file_series_reading_sun_and_day,
      .copy = "results_fits/KEMU4.INI",
      .on_purpose = series_rows,
-     .copy_on_purpose = series_rows,
-     .known_faults = {{362, series_sun_and_day}, {463, series_sun_and_day}},
-     .copy_known_faults = {{362, series_sun_and_day},
-                           {462, deep_water_depth},
-                           {463, series_sun_and_day}}},
+     .copy_on_purpose = series_rows},
     {.name = "forward_series",
      .chain =
          [](session& s) {
@@ -377,9 +341,7 @@ const step_case cases[] = {
      .users = [](session& s) { forward_series_set(s, true); },
      .copy = "results_forward/KEMU4.INI",
      .on_purpose = series_rows,
-     .copy_on_purpose = series_rows,
-     .known_faults = {{313, series_par_index}},
-     .copy_known_faults = {{313, series_par_index}, {462, deep_water_depth}}},
+     .copy_on_purpose = series_rows},
     {.name = "fitted_forward_series",
      .chain =
          [](session& s) {
@@ -393,12 +355,7 @@ const step_case cases[] = {
                     {437, fits_stay},
                     {443, fits_stay},
                     {446, fits_stay}},
-     .copy_on_purpose = series_rows,
-     .known_faults = {{313, series_par_index}},
-     .copy_known_faults = {{313, series_par_index},
-                           {437, last_fit_as_forward},
-                           {443, last_fit_as_forward},
-                           {462, deep_water_depth}}},
+     .copy_on_purpose = series_rows},
     image_run("image_run_whole", demo_image_shown, 0),
     image_run("image_run_stopped", demo_image_shown, 25),
     image_run("area_run", area_marked, 0),
@@ -422,26 +379,15 @@ bool same_row(const std::string& a, const std::string& b, bool numbers_as_held) 
   return !(in_b >> word_b);
 }
 
-// Rows of `got` that differ from `expected`, but for those named `on_purpose`; a row that differs
-// through a known fault is reported as such.
+// Rows of `got` that differ from `expected`, but for those named `on_purpose`.
 void expect_rows(const rows_of& got, const rows_of& expected, const row_notes& on_purpose,
-                 const row_notes& known_faults, bool numbers_as_held, const char* what) {
+                 bool numbers_as_held, const char* what) {
   EXPECT_EQ(got.size(), expected.size()) << what;
   for (std::size_t k = 0; k < std::min(got.size(), expected.size()); ++k) {
     const int row = static_cast<int>(k) + 1;
-    if (same_row(got[k], expected[k], numbers_as_held)) {
-      if (known_faults.contains(row))
-        std::cout << what << ", row " << row << " is as on a fresh start: its known fault ("
-                  << known_faults.at(row) << ") is mended, and its entry can go\n";
-      continue;
-    }
-    if (on_purpose.contains(row)) continue;
-    const std::string difference = std::string(what) + ", row " + std::to_string(row) + ": \"" +
-                                   got[k] + "\"; on a fresh start \"" + expected[k] + "\"";
-    if (const auto fault = known_faults.find(row); fault != known_faults.end())
-      std::cout << "Known fault (" << fault->second << "): " << difference << "\n";
-    else
-      ADD_FAILURE() << difference;
+    if (same_row(got[k], expected[k], numbers_as_held) || on_purpose.contains(row)) continue;
+    ADD_FAILURE() << what << ", row " << row << ": \"" << got[k] << "\"; on a fresh start \""
+                  << expected[k] << "\"";
   }
 }
 
@@ -482,21 +428,15 @@ TEST_P(steps_give_settings_back, save_ini_file_and_the_settings_copy_write_the_u
   if (!c.copy.empty()) {
     const std::string copy = s.tmp.file(c.copy);
     ASSERT_TRUE(fs::exists(copy)) << copy;
-    expect_rows(testing::crlf_lines(testing::read_file(copy)), fresh, c.copy_on_purpose,
-                c.copy_known_faults, true, "settings copy");
+    expect_rows(testing::crlf_lines(testing::read_file(copy)), fresh, c.copy_on_purpose, true,
+                "settings copy");
   }
-  expect_rows(s.save_ini(), fresh, c.on_purpose, c.known_faults, false, "Save INI-file");
+  expect_rows(s.save_ini(), fresh, c.on_purpose, false, "Save INI-file");
   if (c.measured && meas_loaded) {
     // A measurement kept on the new grid is the file's, as when it is loaded after the change.
     const std::vector<double> kept = measured_values();
     c.measured(s);
-    if (!c.measurement_fault)
-      EXPECT_EQ(kept, measured_values()) << "the measurement on the grid";
-    else if (kept != measured_values())
-      std::cout << "Known fault (" << c.measurement_fault << "): the measurement differs\n";
-    else
-      std::cout << "The measurement is as on a fresh start: its known fault ("
-                << c.measurement_fault << ") is mended, and its entry can go\n";
+    EXPECT_EQ(kept, measured_values()) << "the measurement on the grid";
   }
 }
 

@@ -83,6 +83,7 @@ class image_inversion : public testing::state_test {
   void open_image(const std::string& settings, bool unattended) {
     reset_state();
     ASSERT_TRUE(testing::load_settings_state(dir_, settings, unattended));
+    keep_grid_settings();
     hsi_file->FName = image_;
     Read_Envi_Header(image_);
     import_RGB();
