@@ -2,7 +2,8 @@
 // aerosol forward scattering, the transmittances of one channel, and Ed with its direct and diffuse
 // parts (mW m^-2 nm^-1) above or below the surface. They read par.c, ev (fit_memo.h), omega_a,
 // x_axis, E0, aO2, aO3, aWV and R; k_Ed stores Ed, Edd, Eds, Edsr, Edsa and r_d at channel i (and
-// Kdd, Kds, acalc, bbcalc below the surface).
+// Kdd, Kds, acalc, bbcalc below the surface; Kdd, acalc and bbcalc also at the neighbours over
+// which a radiance fit averages the direct part).
 // A part of the unit of fit_functions.cpp (see fit_memo.h).
 #pragma once
 
