@@ -2,7 +2,8 @@
 // aerosol forward scattering, the transmittances of one channel, and Ed with its direct and diffuse
 // parts (mW m^-2 nm^-1) above or below the surface. They read par.c, ev (fit_memo.h), omega_a,
 // x_axis, E0, aO2, aO3, aWV and R; k_Ed stores Ed, Edd, Eds, Edsr, Edsa and r_d at channel i (and
-// Kdd, Kds, acalc, bbcalc below the surface).
+// Kdd, Kds, acalc, bbcalc below the surface; Kdd, acalc and bbcalc also at the neighbours over
+// which a radiance fit averages the direct part).
 // A part of the unit of fit_functions.cpp (see fit_memo.h).
 #pragma once
 
@@ -159,9 +160,15 @@ atmosphere_parts atmosphere_at(int i) {
 // The forward upwelling radiance is made of irradiance parts averaged over +-dsmpl channels
 // (calc_downwelling); its fit takes the same averages, so that it fits the model's own radiance.
 // The other spectrum types keep the parts of their channel.
+bool averaged_irradiance_parts() {
+  return spec_type == 1 && dsmpl > 0;
+}
+
+// The parts of channel i above the surface, averaged where the forward radiance averages them
+// there: the diffuse parts always, the direct part above water only (below, direct_below_of).
 atmosphere_parts atmosphere_of(int i) {
   atmosphere_parts p = atmosphere_at(i);
-  if (spec_type == 1 && dsmpl > 0) {
+  if (averaged_irradiance_parts()) {
     const int lo = std::max(1, i - dsmpl), hi = std::min(Nchannels, i + dsmpl);
     double d = 0, sr = 0, sa = 0;
     for (int j = lo; j <= hi; ++j) {
@@ -171,12 +178,33 @@ atmosphere_parts atmosphere_of(int i) {
       sa += q.sa;
     }
     const int n = hi - lo + 1;
-    p.d = d / n;
+    if (flag_above) p.d = d / n;
     p.sr = sr / n;
     p.sa = sa / n;
   }
   if (ev.atmosphere_keep == keep_fill) kept.atmosphere[i - 1] = p;
   return p;
+}
+
+// The direct irradiance of channel i below the surface (own: that of its channel alone) averaged
+// over +-dsmpl channels, as the forward radiance averages it: after its way down through the
+// water, whose attenuation changes from channel to channel.
+double direct_below_of(int i, double own, double depth, double rd, double ratio) {
+  // The neighbours' absorption and backscattering of this evaluation, which its IOP pass may not
+  // hold.
+  restore_on_exit<bool> fresh_iops(iops_stored);
+  iops_stored = false;
+  const int lo = std::max(1, i - dsmpl), hi = std::min(Nchannels, i + dsmpl);
+  double sum = 0;
+  for (int j = lo; j <= hi; ++j) {
+    if (j == i) {
+      sum += own;
+      continue;
+    }
+    const double K = kdd_of(j, k_a(j), k_bb(j), ev.kdd_cw);
+    sum += Ed_part(atmosphere_at(j).d, K, depth, rd, ratio, c(20));
+  }
+  return sum / (hi - lo + 1);
 }
 
 double k_Ed(int i) {
@@ -197,7 +225,8 @@ double k_Ed(int i) {
   const atmosphere_parts p =
       ev.atmosphere_keep == keep_use ? kept.atmosphere[i - 1] : atmosphere_of(i);
   const double ratio = ev.cos_ratio;
-  const double d = Ed_part(p.d, K1, depth, rd, ratio, c(20));
+  double d = Ed_part(p.d, K1, depth, rd, ratio, c(20));
+  if (!flag_above && averaged_irradiance_parts()) d = direct_below_of(i, d, depth, rd, ratio);
   const double sr = Ed_part(p.sr, K2, depth, rs, ratio, c(21));
   const double sa = Ed_part(p.sa, K2, depth, rs, ratio, c(21));
   double x = 0;

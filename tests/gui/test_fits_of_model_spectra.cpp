@@ -88,35 +88,46 @@ class fits_of_model_spectra : public testing::fresh_window {
   }
 };
 
-// Above water with a measured Ed, wavelength-dependent surface reflections and fluorescence, as
-// the bundled settings have them: the radiance, whose irradiance the forward model averages over
-// neighbouring channels, is fitted by a model that averages it the same way, and the curve of the
-// fit is that model's radiance, not averaged once more.
+// The radiance, whose irradiance the forward model averages over neighbouring channels, is fitted
+// by a model that averages it the same way, and the curve of the fit is that model's radiance, not
+// averaged once more: above water with a measured Ed, wavelength-dependent surface reflections and
+// fluorescence, as the bundled settings have them, and 1 m below the surface, where the direct
+// irradiance is averaged after its way down through the water.
 TEST_F(fits_of_model_spectra, the_fit_of_a_forward_radiance_ends_on_its_curve) {
   choose_type(1);
   ASSERT_TRUE(flag_above && flag_use_Ed && flag_surf_inv && fl_surf && dsmpl > 0);
-  const std::string file = measurement_of(3, 2.5, 0.7, "Lu_forward.txt");
-  fl_b_SaveInv = true;
-  dir_svInv = tmp.file("fits");
-  fs::create_directories(dir_svInv);
-  C[0].actual = 1;
-  C_X.actual = 1;
-  C_Y.actual = 0.3;
-  load_and_start(file);
+  for (const bool above : {true, false}) {
+    SCOPED_TRACE(above ? "above water" : "below water");
+    flag_above = above;
+    if (!above) {
+      flag_use_Ed = false;
+      z.fw = z.actual = 1;
+      z.fit = 0;
+    }
+    const std::string file = measurement_of(3, 2.5, 0.7, above ? "Lu_above.txt" : "Lu_below.txt");
+    fl_b_SaveInv = true;
+    dir_svInv = tmp.file("fits");
+    fs::create_directories(dir_svInv);
+    C[0].actual = 1;
+    C_X.actual = 1;
+    C_Y.actual = 0.3;
+    load_and_start(file);
 
-  EXPECT_NEAR(C[0].actual, 3, 3e-4 * 3);
-  EXPECT_NEAR(C_X.actual, 2.5, 3e-4 * 2.5);
-  EXPECT_NEAR(C_Y.actual, 0.7, 3e-4 * 0.7);
-  // Converged on a residual near 0, well before the 1500 iterations that the steps and the
-  // fluorescence rounds run on a curve the model cannot meet.
-  const int iterations = form->Frame_Res1->Iterations->text().toInt();
-  EXPECT_GT(iterations, 0);
-  EXPECT_LT(iterations, 1000);
-  EXPECT_LT(form->Frame_Res1->Residuum->text().toDouble(), 1e-5)
-      << form->Frame_Res1->Residuum->text().toStdString();
-  const table_difference d = fit_table_difference(dir_svInv + "/Lu_forward_col2." + inv_ext);
-  EXPECT_GE(d.largest, 0);
-  EXPECT_LT(d.largest, 5e-4) << "at " << d.at << " nm";
+    EXPECT_NEAR(C[0].actual, 3, 3e-4 * 3);
+    EXPECT_NEAR(C_X.actual, 2.5, 3e-4 * 2.5);
+    EXPECT_NEAR(C_Y.actual, 0.7, 3e-4 * 0.7);
+    // Converged on a residual near 0, well before the 1500 iterations that the steps and the
+    // fluorescence rounds run on a curve the model cannot meet.
+    const int iterations = form->Frame_Res1->Iterations->text().toInt();
+    EXPECT_GT(iterations, 0);
+    EXPECT_LT(iterations, 1000);
+    EXPECT_LT(form->Frame_Res1->Residuum->text().toDouble(), 1e-5)
+        << form->Frame_Res1->Residuum->text().toStdString();
+    const std::string table = (above ? "/Lu_above_col2." : "/Lu_below_col2.") + inv_ext;
+    const table_difference d = fit_table_difference(dir_svInv + table);
+    EXPECT_GE(d.largest, 0);
+    EXPECT_LT(d.largest, 5e-4) << "at " << d.at << " nm";
+  }
 }
 
 // The type I particles only scatter: on an absorption spectrum C_X has neither an edit nor a fit
