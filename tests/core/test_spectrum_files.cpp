@@ -189,8 +189,6 @@ TEST_F(SpectrumFileTest, PassesOverAtMost999LinesBeforeTheData) {
   EXPECT_EQ(count, 1);
 }
 
-// A header count from the settings beyond the file's lines (up to the int limit) ends at the end
-// of the file instead of skipping two billion lines that are not there.
 // Reading stops at the first line without a number pair; when data lines follow it, what was
 // taken, that line with its text and the first line left unread are said. A line at the end, or
 // lines after it that give no pair, are no reason to say anything.
@@ -220,6 +218,8 @@ TEST_F(SpectrumFileTest, SaysWhenDataLinesFollowTheLineThatStopsTheReading) {
   }
 }
 
+// A header count from the settings beyond the file's lines (up to the int limit) ends at the end
+// of the file instead of skipping two billion lines that are not there.
 TEST_F(SpectrumFileTest, HeaderCountBeyondTheFileEndsAtItsEnd) {
   const parsed_spectrum p = parse_spectrum("cap\n400 1\n401 2\n", {1, 2, 2147483647, false});
   EXPECT_EQ(p.status, spectrum_too_short);
