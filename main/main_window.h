@@ -96,7 +96,7 @@ class TForm1 : public QMainWindow, public window_view, public fit_panels {
   QWidget* client = nullptr;          // the same widget, as the parent of the controls
   QLabel* ImageBackground = nullptr;  // start-up picture over the plot area
   bool show_bkgrd = false;            // ImageBackground is still shown
-  window_controls Controls;  // spectrum-type list, Start, model check boxes
+  window_controls Controls;           // spectrum-type list, Start, model check boxes
   QProgressBar* ProgressBar1 = nullptr;
   QLineEdit* Counter = nullptr;  // progress of a forward series, over the plot's top right corner
   TFrame_p* Frame_r1 = nullptr;
