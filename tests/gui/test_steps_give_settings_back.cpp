@@ -149,6 +149,17 @@ void refused_image_opened(session& s) {
   s.screen.p.messages.clear();
 }
 
+// An image whose header is read but whose data file is shorter than the header says, which Load
+// image refuses with a message.
+void short_image_opened(session& s) {
+  fs::copy_file(s.data("demo_image.hdr"), s.tmp.file("short.hdr"));
+  testing::write_file(s.tmp.file("short.bil"), std::string(100, '\0'));
+  s.load_image(s.tmp.file("short.bil"));
+  ASSERT_FALSE(flag_2D);
+  ASSERT_EQ(s.screen.p.messages.size(), 1u);
+  s.screen.p.messages.clear();
+}
+
 // Options > Data format with "Resample input spectra using Gaussian function" unticked, OK.
 void data_format_without_resampling(session& s) {
   testing::confirm_option(s.form->OptionsMenu.Dataformatnew1, [](dialogs::option_dialog& d) {
@@ -310,6 +321,7 @@ const step_case cases[] = {
      .chain = result_image_opened_and_closed,
      .on_purpose = {{203, image_named}}},
     {.name = "refused_image_opened", .chain = refused_image_opened},
+    {.name = "short_image_opened", .chain = short_image_opened},
     {.name = "data_format_ok_with_an_image_shown",
      .chain = data_format_ok_over_an_image,
      .users = data_format_without_resampling,
