@@ -252,6 +252,19 @@ void demo_image_shown(session& s) {
   ASSERT_TRUE(flag_2D);
 }
 
+// The demo image with default bands of its own in its header, which it shows while it is open.
+void image_with_bands_of_its_own_shown(session& s) {
+  fs::copy_file(s.data("demo_image.bil"), s.tmp.file("own_bands.bil"),
+                fs::copy_options::overwrite_existing);
+  std::string header = testing::read_file(s.data("demo_image.hdr"));
+  const std::string bundled_bands = "default bands = {27, 16, 9}";
+  ASSERT_NE(header.find(bundled_bands), std::string::npos);
+  header.replace(header.find(bundled_bands), bundled_bands.size(), "default bands = {5, 10, 15}");
+  testing::write_file(s.tmp.file("own_bands.hdr"), header);
+  s.load_image(s.tmp.file("own_bands.bil"));
+  ASSERT_TRUE(flag_2D);
+}
+
 void area_marked(session& s) {
   demo_image_shown(s);
   testing::drag_in_image(2, 2, 6, 5);
@@ -370,6 +383,7 @@ const step_case cases[] = {
      .copy_on_purpose = series_rows},
     image_run("image_run_whole", demo_image_shown, 0),
     image_run("image_run_stopped", demo_image_shown, 25),
+    image_run("image_run_with_bands_of_its_own", image_with_bands_of_its_own_shown, 0),
     image_run("area_run", area_marked, 0),
 };
 
