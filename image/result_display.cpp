@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -64,6 +65,16 @@ void keep_display_bands() {
   kept_bands = {
       true,      shown_bands_now(), false,         hsi_scale_factor, hsi_samples,      hsi_lines,
       hsi_bands, hsi_header_offset, hsi_data_type, hsi_interleave,   hsi_lambda_factor};
+}
+
+void swap_display_bands() {
+  if (!kept_bands.kept) return;
+  shown_bands& k = kept_bands.bands;
+  std::swap(hsi_band_R, k.red);
+  std::swap(hsi_band_G, k.green);
+  std::swap(hsi_band_B, k.blue);
+  std::swap(hsi_band_mask, k.mask);
+  std::swap(hsi_RGB_mode, k.rgb);
 }
 
 changeable_options changeable_options_now() {

@@ -34,6 +34,8 @@ changeable_options changeable_options_now();
 // the image layout (before the header of an image is read, which fits the bands to the image's
 // and may bring its default bands): the bands are the image's own until it closes.
 void keep_display_bands();
+// Exchanges the display bands in effect (the image's) with those kept, while an image is shown.
+void swap_display_bands();
 // After the image options dialog confirmed while an image is shown: the bands and scales it
 // changed (against `before`) are the user's, kept for after the image, also over a result image.
 void take_changed_options_as_kept(const changeable_options& before);

@@ -159,7 +159,8 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     hsi_samples = picture.width();
     hsi_lines = picture.height();
   } else if (fl_ENVI) {
-    // A refused header leaves the image settings as they were, the image's name among them.
+    // A refused header, as an image that fails to read below, leaves the image settings as they
+    // were, the image's name among them.
     try {
       Read_Envi_Header(path);
     } catch (...) {
@@ -177,6 +178,7 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     show_loaded_image(kind, picture, stored);
   } catch (...) {
     Format_2D->FormClose();
+    hsi_file->FName = previous_image;
     the_platform().set_busy(false);
     throw;
   }

@@ -23,6 +23,7 @@
 #include "image/image_file.h"
 #include "image/image_view.h"
 #include "image/neighbours.h"
+#include "image/result_display.h"
 #include "image/result_image.h"
 #include "main/inversion.h"
 #include "main/run_helpers.h"
@@ -444,10 +445,14 @@ void Invert_2D(main_view& view) {
   std::optional<text_writer> copy;
   if (copy_due) {
     copy.emplace(settings_copy);
-    // The image's grid is its own, as for Save INI-file: the copy names the settings' wavelength
-    // file, and a run on it takes the grid from the image again.
-    swap_grid_settings();
-    const at_exit back(swap_grid_settings);
+    // The image's grid and display bands are its own, as for Save INI-file: the copy names the
+    // settings' wavelength file and bands, and a run on it takes them from the image again.
+    const auto swap_image_settings = [] {
+      swap_grid_settings();
+      swap_display_bands();
+    };
+    swap_image_settings();
+    const at_exit back(swap_image_settings);
     copy->write(run_settings_text(copy_template));
     copy->complete();
   }

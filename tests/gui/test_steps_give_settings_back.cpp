@@ -149,6 +149,17 @@ void refused_image_opened(session& s) {
   s.screen.p.messages.clear();
 }
 
+// An image whose header is read but whose data file is shorter than the header says, which Load
+// image refuses with a message.
+void short_image_opened(session& s) {
+  fs::copy_file(s.data("demo_image.hdr"), s.tmp.file("short.hdr"));
+  testing::write_file(s.tmp.file("short.bil"), std::string(100, '\0'));
+  s.load_image(s.tmp.file("short.bil"));
+  ASSERT_FALSE(flag_2D);
+  ASSERT_EQ(s.screen.p.messages.size(), 1u);
+  s.screen.p.messages.clear();
+}
+
 // Options > Data format with "Resample input spectra using Gaussian function" unticked, OK.
 void data_format_without_resampling(session& s) {
   testing::confirm_option(s.form->OptionsMenu.Dataformatnew1, [](dialogs::option_dialog& d) {
@@ -241,6 +252,19 @@ void demo_image_shown(session& s) {
   ASSERT_TRUE(flag_2D);
 }
 
+// The demo image with default bands of its own in its header, which it shows while it is open.
+void image_with_bands_of_its_own_shown(session& s) {
+  fs::copy_file(s.data("demo_image.bil"), s.tmp.file("own_bands.bil"),
+                fs::copy_options::overwrite_existing);
+  std::string header = testing::read_file(s.data("demo_image.hdr"));
+  const std::string bundled_bands = "default bands = {27, 16, 9}";
+  ASSERT_NE(header.find(bundled_bands), std::string::npos);
+  header.replace(header.find(bundled_bands), bundled_bands.size(), "default bands = {5, 10, 15}");
+  testing::write_file(s.tmp.file("own_bands.hdr"), header);
+  s.load_image(s.tmp.file("own_bands.bil"));
+  ASSERT_TRUE(flag_2D);
+}
+
 void area_marked(session& s) {
   demo_image_shown(s);
   testing::drag_in_image(2, 2, 6, 5);
@@ -310,6 +334,7 @@ const step_case cases[] = {
      .chain = result_image_opened_and_closed,
      .on_purpose = {{203, image_named}}},
     {.name = "refused_image_opened", .chain = refused_image_opened},
+    {.name = "short_image_opened", .chain = short_image_opened},
     {.name = "data_format_ok_with_an_image_shown",
      .chain = data_format_ok_over_an_image,
      .users = data_format_without_resampling,
@@ -358,6 +383,7 @@ const step_case cases[] = {
      .copy_on_purpose = series_rows},
     image_run("image_run_whole", demo_image_shown, 0),
     image_run("image_run_stopped", demo_image_shown, 25),
+    image_run("image_run_with_bands_of_its_own", image_with_bands_of_its_own_shown, 0),
     image_run("area_run", area_marked, 0),
 };
 
