@@ -243,9 +243,9 @@ std::string format_int(long long v, int width) {
   return pad_left(std::string(buf, res.ptr), width);
 }
 
-std::string message_number(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", x);
+std::string message_number(double x, int digits) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
   return buf;
 }
 

@@ -46,8 +46,8 @@ std::string format_fixed(double x, int width, int decimals);
 std::string format_exponent(double x, int width);
 // v in decimal, right-aligned with blanks to at least `width` characters.
 std::string format_int(long long v, int width = 0);
-// x with up to 7 significant digits and no trailing zeros ("%.7g"), for messages.
-std::string message_number(double x);
+// x with up to `digits` significant digits and no trailing zeros ("%g"), for messages.
+std::string message_number(double x, int digits = 7);
 
 // x to the nearest whole number, halves to the even neighbour (non-finite x is returned as is).
 double round_half_even(double x);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <optional>
@@ -192,13 +191,6 @@ std::string line_problem(int number, std::string_view line, std::string_view fil
   return at + "no line follows it";
 }
 
-// A number in a message, as short as it reads.
-std::string short_text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
-}
-
 // The message of a spectrum file that could not be read (status 3 or 4): the text of its status,
 // then why. `name` is the record's FName itself: an empty one is named by its settings row.
 std::string failure_text(const char* reading_text, const std::string& name, int status) {
@@ -336,10 +328,9 @@ parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& 
       double x = 0, y = 0;
       if (!parse_xy(in.read_line(), x_column, y_column, x, y)) continue;
       out.read_in_part = "is read in part: the reading stops at " + stopped_at + ". Only the " +
-                         std::to_string(i - 1) +
-                         " pairs before it are taken, up to x = " + short_text(out.x[i - 1]) +
-                         "; the data lines from line " + std::to_string(in.line_number()) +
-                         " on are not read";
+                         std::to_string(i - 1) + " pairs before it are taken, up to x = " +
+                         message_number(out.x[i - 1], 10) + "; the data lines from line " +
+                         std::to_string(in.line_number()) + " on are not read";
       break;
     }
   }
@@ -625,8 +616,8 @@ void load_input_spectra(std::optional<std::string_view> wavelength_text) {
     }
     for (int k = k1 + 1; k <= k2; ++k)
       if (!(w[k] > w[k - 1])) {
-        grid_error("the wavelengths do not increase: " + short_text(w[k]) + " nm follows " +
-                   short_text(w[k - 1]) + " nm");
+        grid_error("the wavelengths do not increase: " + message_number(w[k], 10) + " nm follows " +
+                   message_number(w[k - 1], 10) + " nm");
         return;
       }
   } else if (!(lambda_step > 0)) {

@@ -86,9 +86,9 @@ void run_steps(Driver driver) {
 // steps whose iteration limit is above 1 (run_steps), and may run none.
 bool sequence_runs_a_step() {
   if (spec_type < 1 || spec_type > 3) return true;
-  for (int k = 2; k <= 4; ++k)
-    if (MaxIter[k] > 1) return true;
-  return false;
+  bool runs = false;
+  run_steps([&runs](std::uint8_t) { runs = true; });
+  return runs;
 }
 
 // The two depth estimates over the channels around LambdazB.
