@@ -23,7 +23,6 @@
 #include "dialogs/choose_spectrum_file.h"
 #include "dialogs/option_widgets.h"
 #include "gui/platform_qt.h"
-#include "image/image_view.h"
 
 namespace kemu::dialogs {
 namespace {
@@ -446,9 +445,7 @@ void TFormDataFormat::apply_extra() {
     g.max = lambda_max;
     g.step = lambda_step;
   }
-  const bool resampled = fl_fwhm;
-  // The resampling is the user's also while an image is shown: a change stays when it closes.
-  if (change_grid(g) && flag_2D && fl_fwhm != resampled) saved_fl_fwhm = fl_fwhm;
+  change_grid(g);
 }
 
 bool run_data_format(QWidget* parent) {

@@ -4,8 +4,8 @@
 // measurement files, and batch import. "set details" opens "Manipulate measurements".
 // set_temp_parameters writes the settings and, when the grid changed, builds it with every input
 // spectrum and the measurement on it (model/option_follow_ups.h, change_grid). While an image is
-// shown, its grid stays and the settings' computed grid is not touched; a change of the
-// resampling is the user's, kept for after the image (saved_fl_fwhm).
+// shown, its grid stays and the settings' computed grid is not touched, but the resampling
+// changes.
 #pragma once
 
 #include "dialogs/dialog_bindings.h"

@@ -15,16 +15,36 @@ namespace kemu {
 
 namespace {
 
-// What an image replaces for itself: the display and mask bands of every image, and the divisor
-// of raw samples and the layout of a result image.
-struct replaced_settings {
-  bool kept = false;
-  shown_bands bands;
-  bool result = false;
-  float scale_factor = 1;
+// The settings rows of the layout of the raw image, which an image's header sets for that image.
+struct layout_rows {
   int samples = 0, lines = 0, band_count = 0, header_offset = 0;
   std::uint8_t data_type = 0, interleave = 0;
   float lambda_factor = 1;
+};
+
+layout_rows layout_now() {
+  return {hsi_samples,   hsi_lines,      hsi_bands,        hsi_header_offset,
+          hsi_data_type, hsi_interleave, hsi_lambda_factor};
+}
+
+void set_layout(const layout_rows& l) {
+  hsi_samples = l.samples;
+  hsi_lines = l.lines;
+  hsi_bands = l.band_count;
+  hsi_header_offset = l.header_offset;
+  hsi_data_type = l.data_type;
+  hsi_interleave = l.interleave;
+  hsi_lambda_factor = l.lambda_factor;
+}
+
+// What an image replaces for itself: the display and mask bands and the layout of every image,
+// and the divisor of raw samples of a result image.
+struct replaced_settings {
+  bool kept = false;
+  shown_bands bands;
+  layout_rows layout;
+  bool result = false;
+  float scale_factor = 1;
 };
 replaced_settings kept_bands;
 bool result_shown = false;
@@ -62,9 +82,7 @@ shown_bands shown_bands_now() {
 }
 
 void keep_display_bands() {
-  kept_bands = {
-      true,      shown_bands_now(), false,         hsi_scale_factor, hsi_samples,      hsi_lines,
-      hsi_bands, hsi_header_offset, hsi_data_type, hsi_interleave,   hsi_lambda_factor};
+  kept_bands = {true, shown_bands_now(), layout_now(), false, hsi_scale_factor};
 }
 
 void swap_display_bands() {
@@ -75,6 +93,9 @@ void swap_display_bands() {
   std::swap(hsi_band_B, k.blue);
   std::swap(hsi_band_mask, k.mask);
   std::swap(hsi_RGB_mode, k.rgb);
+  const layout_rows shown = layout_now();
+  set_layout(kept_bands.layout);
+  kept_bands.layout = shown;
 }
 
 changeable_options changeable_options_now() {
@@ -90,8 +111,9 @@ void take_changed_options_as_kept(const changeable_options& before) {
   if (now.bands.blue != before.bands.blue) k.blue = now.bands.blue;
   if (now.bands.mask != before.bands.mask) k.mask = now.bands.mask;
   if (now.bands.rgb != before.bands.rgb) k.rgb = now.bands.rgb;
-  // Only a result image gives its scales back; the other images leave them as they are.
-  if (now.lambda_factor != before.lambda_factor) kept_bands.lambda_factor = now.lambda_factor;
+  // Every image gives its x scale back, only a result image its y scale.
+  if (now.lambda_factor != before.lambda_factor)
+    kept_bands.layout.lambda_factor = now.lambda_factor;
   if (now.scale_factor != before.scale_factor) kept_bands.scale_factor = now.scale_factor;
 }
 
@@ -138,15 +160,8 @@ void put_back_display_bands() {
   hsi_band_B = k.bands.blue;
   hsi_band_mask = k.bands.mask;
   hsi_RGB_mode = k.bands.rgb;
-  if (!k.result) return;
-  hsi_scale_factor = k.scale_factor;
-  hsi_samples = k.samples;
-  hsi_lines = k.lines;
-  hsi_bands = k.band_count;
-  hsi_header_offset = k.header_offset;
-  hsi_data_type = k.data_type;
-  hsi_interleave = k.interleave;
-  hsi_lambda_factor = k.lambda_factor;
+  set_layout(k.layout);
+  if (k.result) hsi_scale_factor = k.scale_factor;
 }
 
 bool result_image_shown() {

@@ -3,8 +3,9 @@
 // show nothing. While it is shown, blue, green and red are the first three fitted parameters and
 // the used pixels those that were fitted; its bands are named as its header names them, and a
 // pixel's values are shown by those names instead of as a spectrum over the grid. The display
-// bands any image fits to itself, and the layout of a result image, are kept aside while it is
-// shown and come back when the window closes. Reads and writes hsi_band_R/G/B, hsi_band_mask,
+// bands and the layout that any image's header sets for it, and the divisor of a result image, are
+// kept aside while it is shown and come back when the window closes, so that the settings' band
+// numbers always lie inside their band count. Reads and writes hsi_band_R/G/B, hsi_band_mask,
 // hsi_RGB_mode, hsi_scale_factor, the image layout (hsi_samples, hsi_lines, hsi_bands, offset,
 // data type, interleave, x scale), mask_2D and n_masked; reads band_name.
 #pragma once
@@ -32,22 +33,24 @@ struct changeable_options {
 changeable_options changeable_options_now();
 // Keeps the display bands, the mask band, the three-band switch, the divisor of raw samples and
 // the image layout (before the header of an image is read, which fits the bands to the image's
-// and may bring its default bands): the bands are the image's own until it closes.
+// and may bring its default bands): bands and layout are the image's own until it closes.
 void keep_display_bands();
-// Exchanges the display bands in effect (the image's) with those kept, while an image is shown.
+// Exchanges the display bands and layout in effect (the image's) with those kept, while an image
+// is shown.
 void swap_display_bands();
 // After the image options dialog confirmed while an image is shown: the bands and scales it
-// changed (against `before`) are the user's, kept for after the image, also over a result image.
+// changed (against `before`) are the user's, kept for after the image, also over a result image
+// (the y scale of the other images is not replaced, so it stays as it is).
 void take_changed_options_as_kept(const changeable_options& before);
 // After the header of the result image `image`: blue, green, red := fitted parameters 1, 2, 3 (as
 // far as there are), the mask band := the iteration count (the last band); the band names are
-// taken from its header. Its divisor and layout are its own too.
+// taken from its header. Its divisor is its own too.
 void choose_result_bands(const std::string& image);
 // After import_RGB: the pixels with an iteration count of at least 1 are used.
 void mask_fitted_pixels();
 // Gives back what keep_display_bands kept (nothing when nothing is kept) and forgets the names.
 void restore_display_bands();
-// Gives the kept display bands back (nothing when nothing is kept) and keeps them.
+// Gives the kept display bands and layout back (nothing when nothing is kept) and keeps them.
 void put_back_display_bands();
 // Between choose_result_bands and restore_display_bands.
 bool result_image_shown();

@@ -17,6 +17,7 @@
 #include "gui/event_guard_qt.h"
 #include "gui/view.h"
 #include "image/image_options_window.h"
+#include "image/image_view.h"
 #include "main/menu_items_qt.h"
 #include "model/state_preparation.h"
 
@@ -58,6 +59,15 @@ void Display1Click(window_view& window, QWidget* owner) {
   window.plot_options_changed();
 }
 
+// The resampling is the user's also while an image is shown: a change stays when it closes. A new
+// grid leaves no curve in the plot.
+void Dataformatnew1Click(window_view& window, QWidget* owner) {
+  const bool resampled = fl_fwhm;
+  if (!dialogs::run_data_format(owner)) return;
+  if (flag_2D && fl_fwhm != resampled) saved_fl_fwhm = fl_fwhm;
+  window.update_GUI();
+}
+
 // The factors act while the input spectra are read, so they are read again; what could not be
 // read is said, and the program goes on with what was.
 void General1Click(window_view& window, QWidget* owner) {
@@ -81,7 +91,7 @@ const command commands[] = {
     {&options_menu::Fittuning1, [](window_view&, QWidget* o) { dialogs::run_fit_tuning(o); }},
     {&options_menu::Definefitparameters1, Definefitparameters1Click},
     {&options_menu::Reconstructionmode1, Reconstructionmode1Click},
-    {&options_menu::Dataformatnew1, [](window_view&, QWidget* o) { dialogs::run_data_format(o); }},
+    {&options_menu::Dataformatnew1, Dataformatnew1Click},
     {&options_menu::Directories1, Directories1Click},
     {&options_menu::Display1, Display1Click},
     {&options_menu::General1, General1Click},

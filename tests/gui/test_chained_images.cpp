@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -177,8 +178,51 @@ TEST_F(chained_images, the_bands_of_an_image_do_not_reach_the_next_image_or_the_
   std::vector<std::string> users = image_rows(save_ini());
   EXPECT_EQ(rows_fresh, users);
   users.back() = "425: 12       band of the mask";
-  users[2] = "414: 20       bands";  // the layout of the image last read stays in the settings
   EXPECT_EQ(image_rows(closed), users);
+}
+
+// A smaller image's layout, which its header set, is its own too: while it is shown and after it
+// closed, Save INI-file and the settings copy of a run on it write the layout and bands of a fresh
+// start, so that Options > 2D takes OK after it, also on a start from the saved settings.
+TEST_F(chained_images, a_closed_image_gives_back_the_layout_its_header_set) {
+  // Options > 2D answered OK: the problem it names when it refuses (it is cancelled then).
+  const auto image_options_refusal = [this] {
+    QString refused = "no dialog opened";
+    QTimer::singleShot(0, [&refused] {
+      auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      d->ButtonOK->click();
+      refused = d->isVisible() ? d->problem_text() : QString();
+      if (d->isVisible()) d->ButtonCancel->click();
+    });
+    form->OptionsMenu.Opt_2D->trigger();
+    return refused.toStdString();
+  };
+  // The rows but the image's name (row 203), which the image opened sets on purpose.
+  const auto settings = [this] {
+    std::vector<std::string> rows = save_ini();
+    rows.at(202).clear();
+    return rows;
+  };
+  const std::vector<std::string> rows_fresh = settings();
+  const std::string odd = write_odd_bands_image();
+  load_image(odd);
+  ASSERT_TRUE(flag_2D);
+  ASSERT_EQ(hsi_bands, 20);
+  EXPECT_EQ(image_rows(save_ini()), image_rows(rows_fresh));
+  Format_2D->close();
+  EXPECT_EQ(image_options_refusal(), "");
+  EXPECT_EQ(settings(), rows_fresh);
+  start_on(testing::read_file(tmp.file("KEMU4.INI")));
+  EXPECT_EQ(image_options_refusal(), "");
+
+  start();
+  load_image(odd);
+  start_run(tmp.file("odd.fit"));
+  const std::string copy = tmp.file("odd.KEMU4.par");
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(image_rows(testing::crlf_lines(testing::read_file(copy))), image_rows(rows_fresh));
+  expect_no_message();
 }
 
 // A result image's layout and bands are its own, while it is shown and after it closed.

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "main/help_menu_qt.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
+#include "main/plot_widget.h"
 #include "main/result_panel_widget.h"
 #include "tests/gui/option_dialog_fixture.h"
 
@@ -122,12 +124,26 @@ TEST_F(options_tools_help_menus, reconstruction_mode_updates_the_window_also_aft
   EXPECT_FALSE(form->Frame_Res1->isHidden());
 }
 
+// The plot's pixels in the colour of the measurement's curve.
+int curve_pixels(TForm1& form) {
+  const QImage& shown = form.Plot->canvas();
+  int n = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) n += shown.pixelColor(x, y) == QColor(Qt::blue);
+  return n;
+}
+
 TEST_F(options_tools_help_menus, data_format_ok_with_another_grid_builds_it_and_empties_the_plot) {
-  nspectra = 2;
+  for (int ch = 1; ch <= Nchannels; ++ch) spec[1]->y[ch] = (plot_ymin + plot_ymax) / 2;
+  nspectra = 1;
+  Farben1();
+  form->Zeichne();
+  ASSERT_GT(curve_pixels(*form), 0);
   run(form->OptionsMenu.Dataformatnew1, true, [](option_dialog& d) { type(d, "EditDx", "5"); });
   EXPECT_EQ(lambda_step, 5);
   EXPECT_EQ(Nchannels, static_cast<int>((lambda_max - lambda_min) / 5) + 1);
   EXPECT_EQ(nspectra, 0);
+  EXPECT_EQ(curve_pixels(*form), 0) << "the plot shows the curve of the grid before";
 }
 
 TEST_F(options_tools_help_menus,
