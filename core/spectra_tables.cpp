@@ -66,9 +66,10 @@ void write_spectra_table(const std::string& file_name, int first, int last) {
     if (flag_image_avg) {
       out.write_line("Average spectrum of selected image pixels");
       out.write_line("Image: " + spec[1]->FName);
+      // The first and last pixel averaged: the selection ends one beyond them.
       out.write_line("Selected rectangle: (" + std::to_string(sel_x1) + "," +
-                     std::to_string(sel_y1) + "), (" + std::to_string(sel_x2) + "," +
-                     std::to_string(sel_y2) + ")");
+                     std::to_string(sel_y1) + "), (" + std::to_string(sel_x2 - 1) + "," +
+                     std::to_string(sel_y2 - 1) + ")");
       out.write_line();
       out.write_line("Lambda\tmean\tsigma");
     } else {

@@ -15,7 +15,7 @@
 
 namespace kemu {
 
-// The selected image pixel (x1, y1) or rectangle (x1, y1)-(x2, y2), 0-based.
+// The selected image pixel (x1, y1) or rectangle from (x1, y1) to one before (x2, y2), 0-based.
 extern int sel_x1, sel_y1, sel_x2, sel_y2;
 
 // Writes curves 1..nspectra of spec as one table (every dxs-th channel). A file that cannot be

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/platform.h"
 #include "core/text_file.h"
 #include "image/envi_header.h"
 #include "image/image_file.h"
@@ -143,6 +144,44 @@ void mask_fitted_pixels() {
       mask_2D[x][z] = fitted;
       if (!fitted) ++n_masked;
     }
+}
+
+void warn_bands_beyond_image() {
+  if (!kept_bands.kept || result_shown) return;
+  const shown_bands& settings = kept_bands.bands;
+  const shown_bands used = shown_bands_now();
+  const std::string bands_of_image =
+      " the " + std::to_string(hsi_bands) + " bands of the image " + hsi_file->FName;
+  // The rule's own choice, to tell it from the default bands of the image's header.
+  shown_bands rule = settings;
+  fit_bands(hsi_bands, rule.red, rule.green, rule.blue, rule.mask, rule.rgb);
+  const auto replaced = [](int setting, int in_use, int by_rule) {
+    return in_use != setting && in_use == by_rule;
+  };
+  const bool display_replaced = settings.red > hsi_bands &&
+                                (replaced(settings.blue, used.blue, rule.blue) ||
+                                 (used.rgb && (replaced(settings.red, used.red, rule.red) ||
+                                               replaced(settings.green, used.green, rule.green))));
+  if (display_replaced) {
+    const std::string shown = used.rgb ? "bands " + std::to_string(used.red) + ", " +
+                                             std::to_string(used.green) + ", " +
+                                             std::to_string(used.blue)
+                                       : "band " + std::to_string(used.blue);
+    the_platform().show_message(
+        message_kind::warning, "Warning",
+        "The display bands " + std::to_string(settings.red) + ", " +
+            std::to_string(settings.green) + ", " + std::to_string(settings.blue) +
+            " (red, green, blue) of the settings do not fit" + bands_of_image +
+            ": it is shown in " + shown +
+            " while it is open (Options > 2D; rows 417 to 419 of the settings file).");
+  }
+  if (settings.mask > hsi_bands)
+    the_platform().show_message(message_kind::warning, "Warning",
+                                "The mask band " + std::to_string(settings.mask) +
+                                    " of the settings does not fit" + bands_of_image +
+                                    ": the mask tests band " + std::to_string(used.mask) +
+                                    " while it is open (Options > 2D; row 425 of the settings "
+                                    "file).");
 }
 
 void restore_display_bands() {

@@ -48,6 +48,11 @@ void take_changed_options_as_kept(const changeable_options& before);
 void choose_result_bands(const std::string& image);
 // After import_RGB: the pixels with an iteration count of at least 1 are used.
 void mask_fitted_pixels();
+// After an image (not a result image) is shown: says in a warning, once for each band set, that
+// the display bands or the mask band of the settings (those keep_display_bands kept) lie beyond
+// the image's bands and which bands fit_bands uses instead, naming the image and its band count.
+// Nothing when they fit or when the image's header chose its own display bands.
+void warn_bands_beyond_image();
 // Gives back what keep_display_bands kept (nothing when nothing is kept) and forgets the names.
 void restore_display_bands();
 // Gives the kept display bands and layout back (nothing when nothing is kept) and keeps them.

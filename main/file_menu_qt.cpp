@@ -189,6 +189,7 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     window.update_GUI();
     the_platform().set_busy(false);
   }
+  if (kind != image_kind::picture) warn_bands_beyond_image();
 }
 
 void Speichern2Click() {

@@ -337,8 +337,10 @@ void Invert_2D(main_view& view) {
   if (window != nullptr) window->show_progress(0, progress_max);
 
   // A pixel with a sample that is not a number within the fit range is left out as a masked
-  // one: its fit would end on its start values with a residual that is not a number.
+  // one: its fit would end on its start values with a residual that is not a number. Nor does it
+  // become the measurement, which the plot shows at the end.
   const channel_span checked = fitted_channels();
+  Attr_spec pixel;
   int not_numbers = 0;
   int not_finite = 0;
   int fitted_pixels = 0;
@@ -366,9 +368,12 @@ void Invert_2D(main_view& view) {
         set_ranges_avg_2D(y, x, xa, xb);
         bool used = pixel_used(x, y);
         if (used) {
-          image.spectrum(measured, x);
-          used = finite_within(measured, checked);
-          if (!used) ++not_numbers;
+          image.spectrum(pixel, x);
+          used = finite_within(pixel, checked);
+          if (used)
+            measured.y = pixel.y;
+          else
+            ++not_numbers;
         }
         if (used) {
           bool estimate_depth = false;

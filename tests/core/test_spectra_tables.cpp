@@ -80,14 +80,14 @@ TEST_F(SpectraTablesTest, ImageHeaders) {
   flag_from_image = true;
   flag_image_avg = true;
   spec[1]->FName = "data/img.bil";
-  sel_x1 = 3, sel_y1 = 4, sel_x2 = 10, sel_y2 = 12;
+  sel_x1 = 3, sel_y1 = 4, sel_x2 = 10, sel_y2 = 12;  // columns 3 to 9, lines 4 to 11
   nspectra = 2;
   dxs = 2;
   write_spectra_table(file("avg.txt"));
   EXPECT_EQ(read_file(file("avg.txt")), head +
                                             "\r\nAverage spectrum of selected image pixels\r\n"
                                             "Image: data/img.bil\r\n"
-                                            "Selected rectangle: (3,4), (10,12)\r\n\r\n"
+                                            "Selected rectangle: (3,4), (9,11)\r\n\r\n"
                                             "Lambda\tmean\tsigma\r\n"
                                             " 9.50\t0.01000\t1235\t\r\n"
                                             "800.00\t0\t3.142\t\r\n");

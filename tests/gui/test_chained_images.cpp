@@ -97,8 +97,9 @@ class chained_images : public testing::state_test {
     screen.p.messages.clear();
   }
 
-  // Bands 1, 3, ..., 39 of the demo image as an image of its own, with default bands 14, 8, 5.
-  std::string write_odd_bands_image() {
+  // Bands 1, 3, ..., 39 of the demo image as an image of its own, with the default bands
+  // `defaults`.
+  std::string write_odd_bands_image(const std::string& defaults = "{14, 8, 5}") {
     const std::string demo = testing::read_file(data("demo_image.bil"));
     const std::size_t line_bytes = demo_samples * 4;
     std::string bytes, wavelengths, widths;
@@ -116,8 +117,9 @@ class chained_images : public testing::state_test {
                         "ENVI\nsamples = 48\nlines = 32\nbands = 20\nheader offset = 0\n"
                         "file type = ENVI Standard\ndata type = 4\ninterleave = bil\n"
                         "byte order = 0\nwavelength units = Nanometers\n"
-                        "default bands = {14, 8, 5}\nwavelength = {" +
-                            wavelengths + "}\nfwhm = {" + widths + "}\n");
+                        "default bands = " +
+                            defaults + "\nwavelength = {" + wavelengths + "}\nfwhm = {" + widths +
+                            "}\n");
     return image;
   }
 
@@ -144,6 +146,7 @@ TEST_F(chained_images, the_bands_of_an_image_do_not_reach_the_next_image_or_the_
   ASSERT_TRUE(flag_2D);
   EXPECT_EQ(hsi_bands, 20);
   EXPECT_EQ(hsi_band_mask, 10);  // the green band of 20, as the image's own
+  screen.p.messages.clear();     // the warning on the mask band is the next test's
   load_image(data("demo_image.bil"));
   start_run(tmp.file("after_odd.fit"));
   expect_no_message();
@@ -162,6 +165,7 @@ TEST_F(chained_images, the_bands_of_an_image_do_not_reach_the_next_image_or_the_
   // The user's change in the dialog outlives the image; the image's own bands do not.
   start();
   load_image(odd);
+  screen.p.messages.clear();
   testing::confirm_option(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
     QLineEdit* e = d.findChild<QLineEdit*>("Edit_Land_channel");
     ASSERT_NE(e, nullptr);
@@ -209,6 +213,7 @@ TEST_F(chained_images, a_closed_image_gives_back_the_layout_its_header_set) {
   load_image(odd);
   ASSERT_TRUE(flag_2D);
   ASSERT_EQ(hsi_bands, 20);
+  screen.p.messages.clear();  // the mask band that the image lacks
   EXPECT_EQ(image_rows(save_ini()), image_rows(rows_fresh));
   Format_2D->close();
   EXPECT_EQ(image_options_refusal(), "");
@@ -218,11 +223,55 @@ TEST_F(chained_images, a_closed_image_gives_back_the_layout_its_header_set) {
 
   start();
   load_image(odd);
+  screen.p.messages.clear();
   start_run(tmp.file("odd.fit"));
   const std::string copy = tmp.file("odd.KEMU4.par");
   ASSERT_TRUE(fs::exists(copy));
   EXPECT_EQ(image_rows(testing::crlf_lines(testing::read_file(copy))), image_rows(rows_fresh));
   expect_no_message();
+}
+
+// The settings' display bands (27, 16, 9) and mask band (40) do not fit an image of 20 bands: the
+// bands that replace them are said once when it opens, naming the band set, the image's bands and
+// the bands used; display bands that the image's header chose replace nothing. A run on it says
+// nothing more, and the image opened again is a new image, which says it again.
+TEST_F(chained_images, an_image_of_fewer_bands_says_once_which_bands_replace_the_settings) {
+  const std::string bands_of_image = " the 20 bands of the image " + tmp.file("odd_bands.bil");
+  const std::string mask = "The mask band 40 of the settings does not fit" + bands_of_image +
+                           ": the mask tests band 10 while it is open (Options > 2D; row 425 of "
+                           "the settings file).";
+  const struct {
+    const char* defaults;  // of the image's header
+    std::vector<std::string> said;
+  } cases[] = {
+      {"{14, 8, 5}", {mask}},
+      {"{27, 16, 9}",
+       {"The display bands 27, 16, 9 (red, green, blue) of the settings do not fit" +
+            bands_of_image +
+            ": it is shown in bands 20, 16, 9 while it is open (Options > 2D; rows 417 to 419 of "
+            "the settings file).",
+        mask}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.defaults);
+    start();
+    const std::string odd = write_odd_bands_image(c.defaults);
+    for (int opened = 1; opened <= 2; ++opened) {
+      load_image(odd);
+      ASSERT_TRUE(flag_2D);
+      std::vector<std::string> said;
+      for (const auto& m : screen.p.messages) {
+        EXPECT_EQ(m.kind, message_kind::warning);
+        said.push_back(m.text);
+      }
+      EXPECT_EQ(said, c.said) << "opened " << opened << " times";
+      screen.p.messages.clear();
+      if (opened == 1) {
+        start_run(tmp.file("odd.fit"));
+        expect_no_message();
+      }
+    }
+  }
 }
 
 // A result image's layout and bands are its own, while it is shown and after it closed.

@@ -4,6 +4,7 @@
 // leaves the result of the run before whole.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +172,42 @@ TEST_F(image_run_chains, a_disk_that_fills_during_a_run_keeps_the_earlier_result
     EXPECT_TRUE(testing::read_file(tmp.file(f)) == earlier[k++]) << f << " was replaced";
   for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// An image whose every pixel holds infinite values in bands 6 to 30, within the fit range: the
+// run fits none of them and ends with the one warning that names the cause, PROGRESS.TXT says
+// that the run ended, and the window shows no error when it is drawn again.
+TEST_F(image_run_chains, an_image_of_infinite_samples_ends_with_one_warning_naming_them) {
+  std::string bytes = testing::read_file(tmp.file("data/demo_image.bil"));
+  constexpr int demo_bands = 40;
+  const float infinite = std::numeric_limits<float>::infinity();
+  for (int z = 0; z < demo_lines; ++z)
+    for (int b = 6; b <= 30; ++b)
+      for (int x = 0; x < demo_samples; ++x)
+        std::memcpy(bytes.data() +
+                        ((static_cast<std::size_t>(z) * demo_bands + b - 1) * demo_samples + x) * 4,
+                    &infinite, 4);
+  const std::string image = tmp.file("data/infinite.bil");
+  testing::write_file(image, bytes);
+  fs::copy_file(tmp.file("data/demo_image.hdr"), tmp.file("data/infinite.hdr"));
+  screen.p.open_results.push_back({image});
+  form->FileMenu.Load_img->trigger();
+  ASSERT_TRUE(flag_2D);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+  screen.p.messages.clear();
+
+  press_start("infinite.fit");
+  QApplication::processEvents();
+  const std::string said =
+      "1440 pixels were not fitted: their spectra hold values that are not numbers or infinite "
+      "between 405.0 and 795.0 nm (bands 1 to 40).";
+  std::vector<std::string> shown;
+  for (const auto& m : screen.p.messages) shown.push_back(m.caption + ": " + m.text);
+  EXPECT_EQ(shown, std::vector<std::string>{"Warning: " + said});
+  std::vector<std::string> progress;
+  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100", said}));
+  EXPECT_EQ(fitted_pixels(testing::read_file(tmp.file("infinite.fit"))), 0);
 }
 
 }  // namespace

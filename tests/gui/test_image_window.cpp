@@ -360,6 +360,31 @@ TEST_F(image_window, a_click_shows_the_pixel_spectrum_that_gdal_reads_and_a_drag
   EXPECT_FALSE(w.Label_xy->isVisible());
 }
 
+// File > Save after a drag: the spectra table names the rectangle by the first and the last
+// column and line it averaged.
+TEST_F(image_window, the_table_of_a_dragged_rectangle_names_the_pixels_averaged) {
+  open_image();
+  const struct {
+    QPoint from, to;
+    const char* named;
+  } drags[] = {
+      {at(2, 1), at(0, 2), "Selected rectangle: (0,1), (2,2)"},
+      {at(0, 0), at(2, 3), "Selected rectangle: (0,0), (2,3)"},
+  };
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.named);
+    QTest::mousePress(w.client(), Qt::LeftButton, {}, d.from);
+    QTest::mouseMove(w.client(), d.to);
+    QTest::mouseRelease(w.client(), Qt::LeftButton, {}, d.to);
+    ASSERT_TRUE(flag_image_avg);
+    const std::string table = dir.file("mean.txt");
+    write_spectra_table(table);
+    EXPECT_NE(testing::read_file(table).find("\r\n" + std::string(d.named) + "\r\n"),
+              std::string::npos)
+        << testing::read_file(table);
+  }
+}
+
 TEST_F(image_window, the_stretch_takes_every_column_or_the_used_pixels_a_drag_selects) {
   fl_LUT = false;
   open_image(ramp_header, 4, 3, 1, ramp);

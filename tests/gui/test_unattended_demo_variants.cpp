@@ -223,6 +223,49 @@ TEST_F(demo_variant, a_run_whose_mask_leaves_out_every_pixel_says_so) {
       << o.err;
 }
 
+// Bands 1, 3, ..., 39 of the demo image as an image of 20 bands, with the demo header's default
+// bands: the settings' display bands (27, 16, 9) and mask band (40) do not fit it. The run keeps
+// the rule (red goes to the last band, green and blue come from the header, the mask band to the
+// green band the rule chose) and says so once for each band set, not for every line.
+TEST_F(demo_variant, an_image_of_fewer_bands_names_the_bands_used_instead_of_the_settings) {
+  const std::string image = tmp.file("data/demo_image.bil");
+  const std::string demo = testing::read_file(image);
+  const std::size_t line_bytes = 48 * 4;
+  std::string odd_bands;
+  for (int z = 0; z < 32; ++z)
+    for (int b = 1; b <= 40; b += 2)
+      odd_bands +=
+          demo.substr((static_cast<std::size_t>(z) * 40 + (b - 1)) * line_bytes, line_bytes);
+  testing::write_file(image, odd_bands);
+  std::string wavelengths, widths;
+  for (int b = 1; b <= 40; b += 2) {
+    wavelengths += (b > 1 ? ", " : "") + std::to_string(395 + 10 * b) + ".0";
+    widths += std::string(b > 1 ? ", " : "") + "10.0";
+  }
+  edit("data/demo_image.hdr", [&](std::string& s) {
+    replace(s, "bands = 40", "bands = 20");
+    s.erase(s.find("wavelength = {"));
+    s += "wavelength = {" + wavelengths + "}\r\nfwhm = {" + widths + "}\r\n";
+  });
+
+  const program_outcome o = run();
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1093, not fitted: 443, time: ")) << o.out;
+  const std::string of_image = " the 20 bands of the image " + image + ": ";
+  const std::string display =
+      "Warning: The display bands 27, 16, 9 (red, green, blue) of the "
+      "settings do not fit" +
+      of_image +
+      "it is shown in bands 20, 16, 9 while it is open (Options > 2D; "
+      "rows 417 to 419 of the settings file).";
+  const std::string mask = "Warning: The mask band 40 of the settings does not fit" + of_image +
+                           "the mask tests band 10 while it is open (Options > 2D; row 425 of "
+                           "the settings file).";
+  EXPECT_NE(o.err.find(display), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(mask), std::string::npos) << o.err;
+  EXPECT_EQ(occurrences(o.err, "of the settings do"), 2u) << o.err;
+}
+
 // A header that GDAL's ENVI writer gives the demo image holds its wavelengths only in the band
 // names: the refusal names the keys to add and the settings rows of the dialogs.
 TEST_F(demo_variant, a_header_written_by_gdal_names_the_keys_to_add) {

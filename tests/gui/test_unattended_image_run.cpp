@@ -413,30 +413,62 @@ TEST_F(unattended_image_run, an_image_that_cannot_be_read_ends_the_run_with_its_
   }
 }
 
-// Pixels with samples that are not numbers are left out; the run ends with status 0 and says on
-// standard error and in PROGRESS.TXT how many there were.
+// Pixels with samples that are not numbers, or infinite, are left out; the run ends with status 0
+// and says on standard error and in PROGRESS.TXT how many there were, also when that is every
+// pixel the mask uses (the land pixel (2, 1) is masked): none is shown as the measurement.
 TEST_F(unattended_image_run, pixels_with_samples_that_are_not_numbers_are_counted_on_stderr) {
   ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
-  std::string bytes = testing::read_file(image);
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 2}})
-    std::memcpy(bytes.data() + ((static_cast<std::size_t>(y) * 40 + 19) * samples + x) * 4, &nan,
-                4);
-  testing::write_file(image, bytes);
+  const std::string model = testing::read_file(image);
+  using pixel = std::pair<int, int>;
+  std::vector<pixel> every_pixel;
+  for (int y = 0; y < lines; ++y)
+    for (int x = 0; x < samples; ++x) every_pixel.push_back({x, y});
+  const struct bad_samples_case {
+    const char* name;
+    float value;
+    std::vector<pixel> pixels;
+    int first_band, last_band;
+    int left_out;
+  } cases[] = {
+      {"not a number in band 20 of two pixels",
+       std::numeric_limits<float>::quiet_NaN(),
+       {{0, 0}, {3, 2}},
+       20,
+       20,
+       2},
+      {"infinite in bands 6 to 30 of every pixel", std::numeric_limits<float>::infinity(),
+       every_pixel, 6, 30, samples * lines - 1},
+  };
+  for (const bad_samples_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = model;
+    for (const auto& [x, y] : c.pixels)
+      for (int b = c.first_band; b <= c.last_band; ++b)
+        std::memcpy(bytes.data() + ((static_cast<std::size_t>(y) * 40 + b - 1) * samples + x) * 4,
+                    &c.value, 4);
+    testing::write_file(image, bytes);
 
-  const program_outcome o = run_program(program, {settings}, tmp);
-  EXPECT_EQ(o.status, 0) << o.err;
-  const std::string said =
-      "2 pixels were not fitted: their spectra hold values that are not numbers or infinite "
-      "between 405.0 and 795.0 nm (bands 1 to 40).";
-  EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
-  std::vector<std::string> progress;
-  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
-  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100", said}));
-  const std::string result = testing::read_file(tmp.file("results_images/scene_3p.fit"));
-  ASSERT_EQ(result.size(), static_cast<std::size_t>(samples * lines * bands * 4));
-  EXPECT_EQ(testing::result_value(result, samples, bands, 3, 2, 4), 0);
-  EXPECT_GT(testing::result_value(result, samples, bands, 3, 3, 4), 0);
+    const program_outcome o = run_program(program, {settings}, tmp);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string said =
+        std::to_string(c.left_out) +
+        " pixels were not fitted: their spectra hold values that are not numbers or infinite "
+        "between 405.0 and 795.0 nm (bands 1 to 40).";
+    EXPECT_NE(o.err.find("Warning: " + said), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("rror"), std::string::npos) << o.err;
+    std::vector<std::string> progress;
+    ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
+    EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100", said}));
+    const std::string result = testing::read_file(tmp.file("results_images/scene_3p.fit"));
+    ASSERT_EQ(result.size(), static_cast<std::size_t>(samples * lines * bands * 4));
+    for (const auto& [x, y] : every_pixel) {
+      const bool fitted =
+          std::find(c.pixels.begin(), c.pixels.end(), pixel{x, y}) == c.pixels.end() &&
+          !known(x, y).land;
+      EXPECT_EQ(testing::result_value(result, samples, bands, x, y, 4) > 0, fitted)
+          << "pixel " << x << ", " << y;
+    }
+  }
 }
 
 // Bands whose wavelengths the run does not know, on a grid of more channels than bands, would be
