@@ -39,22 +39,33 @@ class unattended_platform : public kemu::console_platform {
   int errors = 0;
 };
 
-bool has_env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
-
 void quit_loop(int exit_code) {
   QCoreApplication::exit(exit_code);
 }
 
-// Qt's handler of its messages, while an unattended run holds back those of the platforms tried.
+// Qt's handler of its messages, while the start's own one below stands in for it.
 QtMessageHandler qt_messages = nullptr;
+
+// An unattended run holds back what Qt says of the platforms it tried.
 void without_platform_messages(QtMsgType type, const QMessageLogContext& context,
                                const QString& text) {
   const bool platform =
       context.category != nullptr && std::string_view(context.category).starts_with("qt.qpa.");
   if (type == QtFatalMsg || !platform) qt_messages(type, context, text);
+}
+
+// Qt ends the program when no platform can be initialised, with its own words, which mean nothing
+// to a user without a display. The window's start says why instead and ends with status 1: nothing
+// is prepared or open yet.
+void no_display_for_the_window(QtMsgType type, const QMessageLogContext& context,
+                               const QString& text) {
+  if (type != QtFatalMsg) {
+    qt_messages(type, context, text);
+    return;
+  }
+  kemu::console_platform().show_message(kemu::message_kind::error, "Error",
+                                        kemu::no_display_error());
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -66,24 +77,16 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   for (int i = 1; i < argc; ++i) program_arguments.emplace_back(argv[i]);
   const bool unattended = !program_arguments.empty();
-  // An unattended run needs no screen: it tries the displays the environment names, then none,
-  // so that a display that cannot be opened (a stale DISPLAY after a remote login closed) runs it
-  // as one without a display.
-  std::string display;
-  if (unattended && !has_env("QT_QPA_PLATFORM")) {
-    std::string platforms;
-    if (has_env("WAYLAND_DISPLAY")) {
-      platforms += "wayland;";
-      display = std::getenv("WAYLAND_DISPLAY");
-    }
-    if (has_env("DISPLAY")) {
-      platforms += "xcb;";
-      display = std::getenv("DISPLAY");
-    }
-    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms + "offscreen"));
-    // What Qt says of a display it cannot open is said once below, in the run's words.
-    if (!display.empty()) qt_messages = qInstallMessageHandler(without_platform_messages);
-  }
+  // An unattended run needs no screen: it tries the displays, then none, so that a display that
+  // cannot be opened (a stale DISPLAY after a remote login closed) runs it as one without a
+  // display.
+  const std::string platforms = unattended ? unattended_platforms() : "";
+  if (!platforms.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
+  const std::string not_opened = displays_not_opened_warning(platforms);
+  if (!unattended)
+    qt_messages = qInstallMessageHandler(no_display_for_the_window);
+  else if (!not_opened.empty())  // what Qt says of it is said once below, in the run's words
+    qt_messages = qInstallMessageHandler(without_platform_messages);
 
   // Qt sees only the program name, so that the settings file argument stays exactly as typed.
   // The application exists before the preparation because its failures are shown in message
@@ -98,10 +101,8 @@ int main(int argc, char** argv) {
   if (unattended) {
     set_platform(&quiet);
     catch_stop_signals();
-    if (!display.empty() && QGuiApplication::platformName() == QStringLiteral("offscreen"))
-      quiet.show_message(
-          message_kind::warning, "Warning",
-          "The display " + display + " cannot be opened; the run goes on without a display.");
+    if (!not_opened.empty() && QGuiApplication::platformName() == QStringLiteral("offscreen"))
+      quiet.show_message(message_kind::warning, "Warning", not_opened);
   } else {
     gui = std::make_unique<qt_platform>();
     set_platform(gui.get());

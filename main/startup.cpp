@@ -2,9 +2,13 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -30,6 +34,31 @@ const bool registered = add_reset_hook(reset_startup);
 
 int scaled(int size) {
   return static_cast<int>(round_half_even(size * dpi_factor));
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The entries of a QT_QPA_PLATFORM list ("xcb;wayland:arguments").
+std::vector<std::string> platform_entries(std::string_view list) {
+  std::vector<std::string> entries;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(';'), list.size());
+    if (end > 0) entries.emplace_back(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return entries;
+}
+
+// The variable naming the display of a platform entry: DISPLAY for xcb, WAYLAND_DISPLAY for the
+// Wayland platforms, nullptr for a platform without one.
+const char* display_variable(std::string_view entry) {
+  const std::string_view name = entry.substr(0, entry.find(':'));
+  if (name == "xcb") return "DISPLAY";
+  if (name.starts_with("wayland")) return "WAYLAND_DISPLAY";
+  return nullptr;
 }
 
 }  // namespace
@@ -86,6 +115,53 @@ void shut_down() {
     ~free_at_end() { free_spectra(); }
   } release;
   if (settings_save_due()) save_INI();
+}
+
+std::string unattended_platforms() {
+  const std::string named = environment("QT_QPA_PLATFORM");
+  std::string platforms;
+  if (named.empty()) {
+    if (!environment("WAYLAND_DISPLAY").empty()) platforms += "wayland;";
+    if (!environment("DISPLAY").empty()) platforms += "xcb;";
+  } else {
+    // Another platform (offscreen, minimal, a frame buffer) is what the user wants as it is.
+    for (const std::string& entry : platform_entries(named)) {
+      if (display_variable(entry) == nullptr) return {};
+      platforms += entry + ";";
+    }
+  }
+  return platforms + "offscreen";
+}
+
+std::string displays_not_opened_warning(const std::string& platforms) {
+  std::vector<std::string> displays;
+  for (const std::string& entry : platform_entries(platforms)) {
+    const char* variable = display_variable(entry);
+    if (variable == nullptr) continue;
+    const std::string value = environment(variable);
+    const std::string display = value.empty() ? std::string(variable) + " (not set)" : value;
+    if (std::find(displays.begin(), displays.end(), display) == displays.end())
+      displays.push_back(display);
+  }
+  if (displays.empty()) return {};
+  std::string named = displays.front();
+  for (std::size_t k = 1; k < displays.size(); ++k) named += " and " + displays[k];
+  return (displays.size() == 1 ? "The display " : "The displays ") + named +
+         " cannot be opened; the run goes on without a display.";
+}
+
+std::string no_display_error() {
+  std::string held;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    held += held.empty() ? "" : " and ";
+    held += std::string(variable) + (value == nullptr ? " is not set"
+                                     : *value == '\0' ? " is empty"
+                                                      : " is \"" + std::string(value) + "\"");
+  }
+  return "No display could be opened (" + held +
+         "), and the window needs one. An unattended run, kemu4 SETTINGS with the name of a "
+         "settings file, runs without a display.";
 }
 
 window_geometry scale_window_layout(int pixels_per_inch, int screen_height) {

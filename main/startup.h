@@ -1,7 +1,7 @@
 // The program's entry and exit around the windows: the preparation of the model state before any
-// window exists, the shut-down, the main window's scaling to the screen, and the request to end
-// the program (core/termination.h). Reads and writes the global state (core/state.h) and
-// program_folder.
+// window exists, the shut-down, the displays tried at the start, the main window's scaling to the
+// screen, and the request to end the program (core/termination.h). Reads and writes the global
+// state (core/state.h) and program_folder.
 #pragma once
 
 #include <string>
@@ -31,6 +31,18 @@ bool settings_save_due();
 // The automatic save of the settings when due, then the records freed. Runs once; errors of the
 // save propagate after the records are freed.
 void shut_down();
+
+// The platforms an unattended run gives Qt to try (the value of QT_QPA_PLATFORM): the display
+// platforms (xcb, wayland...) that QT_QPA_PLATFORM names, else those of the displays that
+// WAYLAND_DISPLAY and DISPLAY name (Wayland first), and then none (offscreen), as such a run needs
+// no screen. "" when QT_QPA_PLATFORM names another platform, which stands as it is.
+std::string unattended_platforms();
+// The warning of an unattended run whose display platforms of `platforms` (as unattended_platforms
+// gives them) could not be opened, so that it runs without a display; "" when it tries none.
+std::string displays_not_opened_warning(const std::string& platforms);
+// Why the window cannot be shown when no display could be opened: what DISPLAY and
+// WAYLAND_DISPLAY hold, and that the unattended run needs no display.
+std::string no_display_error();
 
 // The main window's size on the screen, in pixels.
 struct window_geometry {

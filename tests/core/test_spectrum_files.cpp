@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -438,8 +439,21 @@ TEST_F(SpectrumFileTest, GridOfOneChannel) {
 
 // ---- load_spectrum ----
 
+// The bytes of an ASCII text saved as UTF-16, as editors offer it ("Unicode").
+std::string utf16(std::string_view text, bool big_endian, bool byte_order_mark) {
+  std::string bytes = byte_order_mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (const char c : text) {
+    bytes += big_endian ? '\0' : c;
+    bytes += big_endian ? c : '\0';
+  }
+  return bytes;
+}
+
 TEST_F(SpectrumFileTest, LoadSpectrumSaysWhyAFileFails) {
   std::filesystem::create_directory(dir.file("folder.txt"));
+  const std::string spectrum = "cap\r\n400\t1\r\n500\t2\r\n600\t3\r\n";
+  const std::string not_single_byte = ": the file is not single-byte text (";
+  const std::string save_as = "); save it as ANSI text (Windows-1252)";
   const struct {
     const char* name;
     std::string bytes;  // "": no file of that name is written
@@ -465,6 +479,12 @@ TEST_F(SpectrumFileTest, LoadSpectrumSaysWhyAFileFails) {
        ": no data line with numbers in columns 1 and 2; line 2: no column 2"},
       {"one_channel.txt", "cap\n500 1\n500.2 2\n500.4 3\n", 1,
        ": all its wavelengths fall into one channel of the wavelength grid (301 channels)"},
+      {"utf-16 le.txt", utf16(spectrum, false, true), 3,
+       not_single_byte + "it starts with a UTF-16 byte order mark" + save_as},
+      {"utf-16 be.txt", utf16(spectrum, true, true), 3,
+       not_single_byte + "it starts with a UTF-16 byte order mark" + save_as},
+      {"utf-16 le without mark.txt", utf16(spectrum, false, false), 3,
+       not_single_byte + "it holds NUL bytes, as UTF-16 text does" + save_as},
       {"missing.txt", "", 4, " not found"},
       {"folder.txt", "", 4, " cannot be read: it is a folder"},
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,29 +40,80 @@ TEST(startup_process, an_unattended_run_needs_no_display) {
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
+// The variables that lead Qt to a display; a test sets those it needs. Without
+// XDG_RUNTIME_DIR, Wayland finds no display of its own choice either.
+const std::set<std::string> display_variables = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                                                 "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR"};
+
 // A display that cannot be opened (a stale DISPLAY after a remote login closed) is said once, in
-// the run's words, and the run goes on as one without a display.
+// the run's words, and the run goes on as one without a display, also when QT_QPA_PLATFORM names
+// the display's platform.
 TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_without_one) {
   const struct display_case {
     const char* name;
-    std::string variable, display;
+    std::vector<std::string> environment;
+    std::string warning;
   } cases[] = {
-      {"an X display", "DISPLAY", ":4242"},
-      {"a Wayland display", "WAYLAND_DISPLAY", "kemu-test-no-display"},
+      {"an X display", {"DISPLAY=:4242"}, "The display :4242 cannot be opened"},
+      {"a Wayland display",
+       {"WAYLAND_DISPLAY=kemu-test-no-display"},
+       "The display kemu-test-no-display cannot be opened"},
+      {"both",
+       {"DISPLAY=:4242", "WAYLAND_DISPLAY=kemu-test-no-display"},
+       "The displays kemu-test-no-display and :4242 cannot be opened"},
+      {"the X platform named",
+       {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4242"},
+       "The display :4242 cannot be opened"},
+      {"the X platform named without a display",
+       {"QT_QPA_PLATFORM=xcb"},
+       "The display DISPLAY (not set) cannot be opened"},
   };
   for (const display_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_folder tmp;
     const program_outcome o = run_program(program_in(tmp), {write_settings_variant(tmp)}, tmp,
-                                          {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
-                                          {c.variable + "=" + c.display});
+                                          display_variables, c.environment);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find("Warning: The display " + c.display +
-                         " cannot be opened; the run goes on without a display."),
+    EXPECT_NE(o.err.find("Warning: " + c.warning + "; the run goes on without a display."),
               std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find("qt.qpa"), std::string::npos) << o.err;
     EXPECT_TRUE(std::filesystem::is_directory(tmp.file("results_fits")));
+  }
+}
+
+// The window cannot be shown without a display: the start says so in its own words, names what
+// the display variables hold and that an unattended run needs none, and ends with status 1.
+TEST(startup_process, the_window_without_a_display_ends_with_a_message_and_status_1) {
+  const struct display_case {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string held;
+  } cases[] = {
+      {"no display", {}, "DISPLAY is not set and WAYLAND_DISPLAY is not set"},
+      {"an X display", {"DISPLAY=:4242"}, "DISPLAY is \":4242\" and WAYLAND_DISPLAY is not set"},
+      {"a Wayland display",
+       {"WAYLAND_DISPLAY=kemu-test-no-display"},
+       "DISPLAY is not set and WAYLAND_DISPLAY is \"kemu-test-no-display\""},
+      {"both",
+       {"DISPLAY=:4242", "WAYLAND_DISPLAY=kemu-test-no-display"},
+       "DISPLAY is \":4242\" and WAYLAND_DISPLAY is \"kemu-test-no-display\""},
+      {"the X platform named",
+       {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4242"},
+       "DISPLAY is \":4242\" and WAYLAND_DISPLAY is not set"},
+  };
+  temp_folder tmp;
+  const std::string copy = program_in(tmp);
+  for (const display_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const program_outcome o = run_program(copy, {}, tmp, display_variables, c.environment);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("Error: No display could be opened (" + c.held +
+                         "), and the window needs one. An unattended run, kemu4 SETTINGS with the "
+                         "name of a settings file, runs without a display."),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("Reinstalling"), std::string::npos) << o.err;
   }
 }
 
