@@ -1,5 +1,6 @@
 #include "model/fit_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -33,11 +34,13 @@ bool fit_unweighted = false;
 namespace {
 
 constexpr double tiny = 1e-12;
-// A tenth of the start value below both is no usable step: the start lies at or near 0, where
-// such a tenth does not move the fit in the units of any parameter. A larger tenth moves the fit,
-// however wide the range.
-constexpr double unusable_step_share = 1e-6;  // of the parameter's range
-constexpr double near_zero_step = 1e-6;
+// A tenth of the start value below this share of the parameter's range is no usable step: the
+// start lies at or near 0 on the scale of the parameter's values.
+constexpr double unusable_step_share = 1e-6;
+// A range wider than this (a maximum of 1e30, say) stands for an open bound, not for the scale of
+// the parameter's values: its hundredth would step past every value that means something, with a
+// tolerance to match. It steps as a range of this width.
+constexpr double widest_step_range = 100;
 
 // Trial points of one iteration (reflection, expansion, contraction) and the centroid.
 simplex_point reflected, expanded, contracted, centroid;
@@ -201,8 +204,8 @@ void set_fit_steps() {
       double s = std::fabs(par.c[i]) / 10;
       // A start value at or near 0 gives a step that never moves the parameter: a hundredth of
       // its range moves it (the tolerance follows the step).
-      const double range = par.cmax[i] - par.cmin[i];
-      if (s < near_zero_step && s < unusable_step_share * range) s = range / 100;
+      const double range = std::min(par.cmax[i] - par.cmin[i], widest_step_range);
+      if (s < unusable_step_share * range) s = range / 100;
       if (s < tiny) s = tiny;
       par.step_c[i] = s;
     } else {

@@ -66,8 +66,8 @@ void fitpars_to_par();
 // The values of par back into the records' actual.
 void par_to_fitpars();
 // Step |c|/10 for the parameters free in par.map (for a start at or near 0, where |c|/10 is below
-// 1e-6 and below a millionth of the range cmax - cmin, a hundredth of that range; at least 1e-12),
-// 0 for the others; tolerance |step|/1000.
+// a millionth of the range cmax - cmin, a hundredth of that range, a range wider than 100 taken as
+// 100; at least 1e-12), 0 for the others; tolerance |step|/1000.
 void set_fit_steps();
 // Vertex 1 (par.c, a value beyond a bound on the bound) and the column tables from par; n_fit and
 // n_vertices.

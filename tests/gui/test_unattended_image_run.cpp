@@ -127,6 +127,41 @@ TEST_F(unattended_image_run, a_terminal_sees_the_progress_by_image_line) {
   EXPECT_TRUE(o.out.starts_with("Pixels fitted: 15, not fitted: 1, time: ")) << o.out;
 }
 
+constexpr int demo_w = 48, demo_h = 32, demo_result_bands = 5;
+
+// The demo image's result holds the image's stated values (data/README.md) in its 1,440 water
+// pixels within median errors of 3 %.
+void expect_the_demo_values(const std::string& bytes) {
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(demo_w * demo_h * demo_result_bands * 4));
+  std::vector<double> errors[3];
+  for (int y = 0; y < demo_h; ++y)
+    for (int x = 0; x < demo_w; ++x) {
+      if (testing::result_value(bytes, demo_w, demo_result_bands, x, y, 4) == 0) continue;  // land
+      const double dx = x - 4.0, dy = y - 22.0;
+      const double truth[3] = {0.5 + 4.5 * x / 47.0, 0.5 + 3.5 * y / 31.0,
+                               0.1 + 0.6 * std::exp(-(dx * dx + dy * dy) / 288.0)};
+      for (int b = 0; b < 3; ++b)
+        errors[b].push_back(std::fabs(
+            testing::result_value(bytes, demo_w, demo_result_bands, x, y, b) / truth[b] - 1));
+    }
+  const char* names[3] = {"C[0]", "C_X", "C_Y"};
+  for (int b = 0; b < 3; ++b) {
+    ASSERT_EQ(errors[b].size(), 1440u);
+    std::nth_element(errors[b].begin(), errors[b].begin() + 720, errors[b].end());
+    EXPECT_LT(errors[b][720], 0.03) << "median error of " << names[b];
+  }
+}
+
+// The result of the demo run on a copy of the program in `tmp` with one settings row replaced.
+std::string demo_result_with_row(const temp_folder& tmp, int row, const std::string& text) {
+  fs::remove_all(tmp.file("results_images"));
+  const program_outcome o =
+      run_program(tmp.file("kemu4"), {testing::demo_settings_file(tmp, {{row, text}})}, tmp);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
+  return testing::read_file(tmp.file("results_images/demo_image_3p.fit"));
+}
+
 // The demo of the bundled data, as the README runs it: `kemu4 data/demo.ini` fits the 1,440 water
 // pixels of the demo image to their stated values (data/README.md) within median errors of 3 %,
 // says so in one line and leaves PROGRESS.TXT at 100 %.
@@ -144,26 +179,7 @@ TEST(unattended_demo, fits_the_demo_image_to_its_stated_values) {
   EXPECT_EQ(progress,
             (std::vector<std::string>{tmp.file("data/demo_image.bil"), "fit finished", "100"}));
 
-  constexpr int w = 48, h = 32, result_bands = 5;
-  const std::string bytes = testing::read_file(result);
-  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(w * h * result_bands * 4));
-  std::vector<double> errors[3];
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (testing::result_value(bytes, w, result_bands, x, y, 4) == 0) continue;  // land
-      const double dx = x - 4.0, dy = y - 22.0;
-      const double truth[3] = {0.5 + 4.5 * x / 47.0, 0.5 + 3.5 * y / 31.0,
-                               0.1 + 0.6 * std::exp(-(dx * dx + dy * dy) / 288.0)};
-      for (int b = 0; b < 3; ++b)
-        errors[b].push_back(
-            std::fabs(testing::result_value(bytes, w, result_bands, x, y, b) / truth[b] - 1));
-    }
-  const char* names[3] = {"C[0]", "C_X", "C_Y"};
-  for (int b = 0; b < 3; ++b) {
-    ASSERT_EQ(errors[b].size(), 1440u);
-    std::nth_element(errors[b].begin(), errors[b].begin() + 720, errors[b].end());
-    EXPECT_LT(errors[b][720], 0.03) << "median error of " << names[b];
-  }
+  expect_the_demo_values(testing::read_file(result));
 }
 
 // A header of the demo image whose lists stand on their key lines as whole numbers, as users
@@ -199,25 +215,47 @@ TEST(unattended_demo, a_header_of_whole_numbers_on_the_key_lines_gives_the_demo_
 TEST(unattended_demo, a_huge_maximum_gives_the_result_of_a_maximum_of_100) {
   temp_folder tmp;
   testing::copy_program(tmp);
-  const std::string result = tmp.file("results_images/demo_image_3p.fit");
   const auto run_with_maximum = [&](const std::string& maximum) {
-    fs::remove_all(tmp.file("results_images"));
-    const std::string row = "       1        1        1        0 " + maximum + "   1  1   C[0]";
-    const program_outcome o =
-        run_program(tmp.file("kemu4"), {testing::demo_settings_file(tmp, {{437, row}})}, tmp);
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
-    return testing::read_file(result);
+    return demo_result_with_row(
+        tmp, 437, "       1        1        1        0 " + maximum + "   1  1   C[0]");
   };
   const std::string expected = run_with_maximum("100");
-  constexpr int w = 48, h = 32, result_bands = 5;
-  ASSERT_EQ(expected.size(), static_cast<std::size_t>(w * h * result_bands * 4));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      ASSERT_LT(testing::result_value(expected, w, result_bands, x, y, 0), 100);
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(demo_w * demo_h * demo_result_bands * 4));
+  for (int y = 0; y < demo_h; ++y)
+    for (int x = 0; x < demo_w; ++x)
+      ASSERT_LT(testing::result_value(expected, demo_w, demo_result_bands, x, y, 0), 100);
   for (const char* maximum : {"1e8", "1e39", "1e308"}) {
     SCOPED_TRACE(maximum);
     EXPECT_TRUE(run_with_maximum(maximum) == expected) << "the result differs";
+  }
+}
+
+// A start of exactly 0 with a huge maximum fits as with the maximum 100: C[0] from 0 with the
+// maximum 1e30 and C_Y from 0 with 1e20 give the result of the maximum 100, the stated values.
+TEST(unattended_demo, a_start_of_0_with_a_huge_maximum_gives_the_result_of_a_maximum_of_100) {
+  temp_folder tmp;
+  testing::copy_program(tmp);
+  struct start_case {
+    int row;
+    const char* name;
+    const char* values_before_maximum;  // forward, default, start 0, minimum
+    const char* huge_maximum;
+  };
+  const start_case cases[] = {
+      {437, "C[0]", "       1        1        0        0 ", "1e30"},
+      {446, "C_Y", "     0.3      0.3        0        0 ", "1e20"},
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from 0, maximum " + c.huge_maximum);
+    const auto run_with_maximum = [&](const std::string& maximum) {
+      return demo_result_with_row(tmp, c.row,
+                                  c.values_before_maximum + maximum + "   1  1   " + c.name);
+    };
+    const std::string expected = run_with_maximum("100");
+    expect_the_demo_values(expected);
+    const std::string huge = run_with_maximum(c.huge_maximum);
+    EXPECT_TRUE(huge == expected) << "the result differs";
+    expect_the_demo_values(huge);
   }
 }
 

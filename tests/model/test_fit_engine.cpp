@@ -368,8 +368,8 @@ TEST_F(fit_engine_test, StartSimplexOffsets) {
   EXPECT_EQ(seen_points[0][0], 5.0);
   EXPECT_NEAR(seen_points[1][0], 5 + 0.42677669540922825, 1e-15);
 
-  // Three parameters (the one starting at 0 takes a hundredth of its range, 2): vertex i is
-  // x1 + q in every column and x1 + p in column i - 1.
+  // Three parameters (the one starting at 0 takes a hundredth of its range, 200 taken as 100: 1):
+  // vertex i is x1 + q in every column and x1 + p in column i - 1.
   seen_points.clear();
   evaluated_channels.clear();
   watched_slots = {4, 20, 44};
@@ -377,8 +377,8 @@ TEST_F(fit_engine_test, StartSimplexOffsets) {
              {{4, 100.0}, {20, 100.0}, {44, 100.0}});
   run_step();
   ASSERT_GE(seen_points.size(), 4u);
-  const double p[3] = {0.4419417383581844, 0.17677669534327375, 1.7677669534327375};
-  const double q[3] = {0.17677669534327375, 0.07071067813730951, 0.7071067813730951};
+  const double p[3] = {0.4419417383581844, 0.17677669534327375, 0.8838834767163688};
+  const double q[3] = {0.17677669534327375, 0.07071067813730951, 0.3535533906865475};
   const double x1[3] = {5.0, -2.0, 0.0};
   EXPECT_EQ(seen_points[0], (std::vector<double>(x1, x1 + 3)));
   for (int i = 2; i <= 4; ++i)
@@ -388,7 +388,7 @@ TEST_F(fit_engine_test, StartSimplexOffsets) {
   EXPECT_EQ(n_fit, 3);
   EXPECT_EQ(n_vertices, 4);
   EXPECT_EQ(simplex_tol[4], res_max);
-  EXPECT_EQ(simplex_steps[3], 2);
+  EXPECT_EQ(simplex_steps[3], 1);
 }
 
 TEST_F(fit_engine_test, IterationLimitZeroStillRunsOneIteration) {
@@ -551,6 +551,32 @@ TEST_F(fit_engine_test, StartValuesNearZeroTakeTheirStepFromTheBounds) {
   iteration_count = 0;
   run_step();
   EXPECT_NEAR(par.c[3], 0.3, 1e-3);
+}
+
+// A start at or near 0 on the scale of its range steps by a hundredth of the range, and a range
+// wider than 100 (an open bound) steps as one of 100: from 0 the step reaches values of the order
+// of 1 however large the maximum. A start whose tenth moves it keeps the tenth.
+TEST_F(fit_engine_test, StepsOfStartsNearZeroForEveryRange) {
+  const double maxima[] = {10, 100, 1e8, 1e30};
+  struct start_case {
+    double start;
+    double steps[4];  // by maximum
+  };
+  const start_case cases[] = {
+      {0, {0.1, 1, 1, 1}},
+      {1e-6, {0.1, 1, 1, 1}},
+      {1.2e-5, {0.1, 1, 1, 1}},          // where a pre-fit that hardly sees the parameter leaves it
+      {1e-3, {1e-4, 1e-4, 1e-4, 1e-4}},  // 1e-4 is not below a millionth of a range of 100
+      {1, {0.1, 0.1, 0.1, 0.1}},
+  };
+  for (const start_case& c : cases)
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(::testing::Message() << "start " << c.start << ", maximum " << maxima[k]);
+      free_slots({{1, c.start}}, {{1, 0.0}}, {{1, maxima[k]}});
+      set_fit_steps();
+      EXPECT_DOUBLE_EQ(par.step_c[1], c.steps[k]);
+      EXPECT_DOUBLE_EQ(par_tol[1], c.steps[k] / 1000);
+    }
 }
 
 TEST_F(fit_engine_test, SetSimplexVertexCountsFitFlags) {

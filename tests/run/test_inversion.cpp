@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/paths.h"
 #include "main/inversion.h"
@@ -65,6 +66,64 @@ TEST_F(inversion, ExampleMeasurementWithTheBundledSettings) {
   EXPECT_FALSE(platform_.p.busy);
   // Not saved unless asked for.
   EXPECT_FALSE(file_exists(results_.file("example_Rrs_col2.inv")));
+}
+
+// The program's own remote sensing reflectance of deep water (grid 400-800 nm in 5 nm, no
+// smoothing, no surface reflections, fluorescence or measured spectra), kept at full precision and
+// fitted from the bundled start values: a phytoplankton concentration at or near 0 at the start of
+// a step climbs back to its value, whatever its maximum. The blue pre-fit, which hardly sees it,
+// leaves it there (about 5e-5) from the starts of 0 and 1; without that pre-fit the final fit
+// starts at the start itself.
+TEST_F(inversion, ConcentrationNearZeroAtTheStartOfAStepClimbsBack) {
+  temp_folder settings;
+  reset_state();
+  ASSERT_TRUE(read_INI_file(write_settings_variant(settings, {{226, "400"},
+                                                              {227, "800"},
+                                                              {228, "5"},
+                                                              {229, "0"},
+                                                              {283, "0"},
+                                                              {284, "0"},
+                                                              {285, "0"},
+                                                              {286, "0"},
+                                                              {287, "0"}}),
+                            false));
+  load_input_spectra();
+  ASSERT_EQ(load_error_text, "");
+  set_fit_ranges();
+  init_parameter_names();
+  ASSERT_EQ(spec_type, 2);
+  ASSERT_FALSE(flag_shallow);
+  constexpr double C0 = 0.1989, CX = 2.628, CY = 1.426;
+  static_cast<void>(simulated(C0, CX, CY));
+  const Attr_spec measured = *forward_spectrum(spec_type);
+  struct sequence_case {
+    const char* name;
+    int blue_prefit_iterations;
+    std::vector<double> starts;
+  };
+  const sequence_case sequences[] = {
+      {"with the blue pre-fit", 100, {0, 1e-6, 1.2e-5, 1e-3, 1}},
+      {"final fit alone", 1, {0, 1e-6, 1.2e-5}},
+  };
+  for (const sequence_case& sequence : sequences)
+    for (const double maximum : {10.0, 100.0, 1e8, 1e30})
+      for (const double start : sequence.starts) {
+        SCOPED_TRACE(::testing::Message()
+                     << sequence.name << ", C[0] from " << start << ", maximum " << maximum);
+        MaxIter[3] = sequence.blue_prefit_iterations;
+        *spec[1] = measured;
+        nspectra = 1;
+        C[0].actual = start;
+        C[0].max = maximum;
+        C_X.actual = 1;
+        C_Y.actual = 0.3;
+
+        Run_Invers(window_);
+
+        EXPECT_NEAR(C[0].actual, C0, 0.01 * C0);
+        EXPECT_NEAR(C_X.actual, CX, 0.01 * CX);
+        EXPECT_NEAR(C_Y.actual, CY, 0.01 * CY);
+      }
 }
 
 // What each sequence leaves in the switches; the steps need iteration limits above 1, except the
