@@ -237,8 +237,8 @@ void keep_as_backup(const std::string& file, const std::string& backup) {
   const file_system_calls& calls = writer_calls();
   std::string fresh;
   int err = EEXIST;
-  for (int n = 0; n < 100 && err == EEXIST; ++n) {
-    fresh = backup + (n == 0 ? std::string(".new") : ".new" + std::to_string(n));
+  for (int n = 0; n < max_temporaries && err == EEXIST; ++n) {
+    fresh = temporary_name(backup, n);
     err = calls.link(file, fresh);
   }
   if (err == 0) {
@@ -456,9 +456,10 @@ void save_INI() {
                    " is unchanged.");
   // A settings file the user linked elsewhere stays linked: its target takes the settings.
   text_writer out(file, symbolic_link::followed);
-  // What saves that were killed left: temporaries of the file, second names of the backup.
+  // What saves that were killed left: temporaries of the file, and of the backup, which include
+  // the second names of the file that were to become the backup.
   remove_stale_temporaries(out.target());
-  remove_stale_temporaries(backup, ".new");
+  remove_stale_temporaries(backup);
   out.write(content);
   // The new settings are whole on disk before the backup changes, and replace the file only once
   // the backup holds the previous settings.

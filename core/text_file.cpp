@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 
@@ -52,15 +53,6 @@ std::string link_target(const std::string& path) {
   return p.string();
 }
 
-// A writer's temporary files: the target's name followed by ".tmp", ".tmp1" ... ".tmp99".
-constexpr int max_temporaries = 100;
-std::string temporary_name(const std::string& target, int n, std::string_view suffix = ".tmp") {
-  std::string name = target;
-  name += suffix;
-  if (n > 0) name += std::to_string(n);
-  return name;
-}
-
 // The file a writer replaces at `target`: a symbolic link there is replaced itself unless the
 // writer follows links.
 std::filesystem::file_status replaced_status(const std::string& target, bool follow_links,
@@ -77,6 +69,13 @@ bool write_protected(const std::string& target, bool follow_links) {
          (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 }  // namespace
+
+std::string temporary_name(const std::string& path, int n) {
+  std::string name = path;
+  name += temporary_mark;
+  if (n > 0) name += std::to_string(n);
+  return name;
+}
 
 file_system_calls& writer_calls() {
   static file_system_calls calls{system_write, system_link, system_rename};
@@ -321,9 +320,9 @@ void text_writer::commit_after_removing() {
   commit();
 }
 
-void remove_stale_temporaries(const std::string& path, std::string_view suffix) {
+void remove_stale_temporaries(const std::string& path) {
   for (int n = 0; n < max_temporaries; ++n) {
-    const std::string temp = temporary_name(path, n, suffix);
+    const std::string temp = temporary_name(path, n);
     const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // Unlocked, the file has no writer; it is removed only while it is still the file opened.
@@ -334,6 +333,110 @@ void remove_stale_temporaries(const std::string& path, std::string_view suffix) 
         named.st_ino == held.st_ino)
       ::unlink(temp.c_str());
     ::close(fd);
+  }
+}
+
+namespace {
+
+// The previous file of a name, kept under a temporary name while the files of a result are
+// replaced (commit_together): as a second name of the file, so that the name keeps it meanwhile,
+// or moved there when it is to leave its name or the file system has no second names. Locked
+// while kept, so that no clean-up (remove_stale_temporaries) takes it.
+class kept_file {
+ public:
+  // Throws io_error when the file cannot be kept; nothing has changed then.
+  kept_file(std::string name, bool leave) : name_(std::move(name)) {
+    struct stat st {};
+    if (::lstat(name_.c_str(), &st) != 0) {
+      const int err = errno;
+      if (err == ENOENT) return;
+      throw io_error(with_reason("Cannot keep the previous file " + name_, err));
+    }
+    if (S_ISDIR(st.st_mode)) throw io_error("Cannot replace " + name_ + ": it is a folder");
+    // The lock comes before the temporary name, which shares it as a name of the same file. A file
+    // that another program holds locked is not waited for: the clean-up leaves it alone as well.
+    if (S_ISREG(st.st_mode)) {
+      lock_ = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
+    }
+    int err = EEXIST;
+    for (int n = 0; n < max_temporaries && err == EEXIST; ++n) {
+      kept_ = temporary_name(name_, n);
+      err = keep_under(kept_, leave);
+    }
+    if (err != 0) {
+      kept_.clear();
+      release_lock();
+      throw io_error(with_reason("Cannot keep the previous file " + name_, err));
+    }
+  }
+  kept_file(const kept_file&) = delete;
+  kept_file& operator=(const kept_file&) = delete;
+  // All new files are in place: the previous one is no longer needed.
+  ~kept_file() {
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+    release_lock();
+  }
+
+  // The previous file takes its name again; `replaced` tells whether a new file took the name
+  // meanwhile (it is removed where there was no previous file).
+  void put_back(bool replaced) {
+    if (kept_.empty()) {
+      if (replaced) ::unlink(name_.c_str());
+    } else if (replaced || moved_) {
+      writer_calls().rename(kept_, name_);
+    } else {
+      ::unlink(kept_.c_str());
+    }
+    // A previous file that cannot take its name again stays under the temporary one.
+    kept_.clear();
+  }
+
+ private:
+  // 0, EEXIST when `kept` is taken, or another errno value.
+  int keep_under(const std::string& kept, bool leave) {
+    const file_system_calls& calls = writer_calls();
+    if (!leave) {
+      const int err = calls.link(name_, kept);
+      if (err == 0 || err == EEXIST) return err;
+    }
+    // A rename replaces what it finds: only a free name is taken.
+    struct stat st {};
+    if (::lstat(kept.c_str(), &st) == 0) return EEXIST;
+    const int err = calls.rename(name_, kept);
+    moved_ = err == 0;
+    return err;
+  }
+  void release_lock() {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+  }
+
+  std::string name_, kept_;  // kept_ empty: no previous file (any more)
+  bool moved_ = false;       // the previous file left its name
+  int lock_ = -1;
+};
+
+}  // namespace
+
+void commit_together(const std::vector<text_writer*>& files, text_writer& last) {
+  for (text_writer* f : files) f->complete();
+  last.complete();
+  std::deque<kept_file> kept;
+  std::size_t replaced = 0;
+  try {
+    kept.emplace_back(last.target(), true);
+    for (text_writer* f : files) {
+      kept.emplace_back(f->target(), false);
+      f->commit();
+      ++replaced;
+    }
+    last.commit();
+  } catch (const io_error&) {
+    // In the reverse order, so that `last` comes back last.
+    for (std::size_t i = kept.size(); i-- > 1;) kept[i].put_back(i - 1 < replaced);
+    if (!kept.empty()) kept.front().put_back(false);
+    throw;
   }
 }
 

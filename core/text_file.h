@@ -121,10 +121,25 @@ class text_writer {
   bool committed_ = false;
 };
 
+// The temporary files of the program's writers beside a file carry a mark of their own, which a
+// user does not give a file: the file's name followed by ".kemu4-tmp" (n = 0) or ".kemu4-tmp1" ...
+// ".kemu4-tmp99".
+inline constexpr std::string_view temporary_mark = ".kemu4-tmp";
+inline constexpr int max_temporaries = 100;
+std::string temporary_name(const std::string& path, int n);
+
 // Removes the temporary files that writers of `path` left when their program was killed: the
-// path's name with ".tmp", ".tmp1" ... ".tmp99" (or another `suffix` followed by nothing or by 1
-// to 99), while no running program holds a lock on them. Other files stay.
-void remove_stale_temporaries(const std::string& path, std::string_view suffix = ".tmp");
+// regular files of the names temporary_name gives, while no running program holds a lock on them.
+// Other files stay.
+void remove_stale_temporaries(const std::string& path);
+
+// Puts the files of completed writers in place as one result: the previous file of `last` (the
+// file that marks the others complete, a result image's header) leaves its name first, then the
+// `files` are replaced in their order and `last` comes in after them, so that a program killed
+// meanwhile leaves the previous files, the new ones, or files without `last`. The previous files
+// keep temporary names, locked, until all new ones are in place: when a step fails they take
+// their names again, a new file where there was none is removed, and the io_error goes on.
+void commit_together(const std::vector<text_writer*>& files, text_writer& last);
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):
 // each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.

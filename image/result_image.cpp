@@ -1,8 +1,5 @@
 #include "image/result_image.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +61,13 @@ void append_single(std::string& out, float v) {
 
 std::string settings_copy_name(const std::string& result_file) {
   return replace_extension(replace_extension(result_file, ".KEMU4.INI"), ".par");
+}
+
+void refuse_folder_as_result(const std::string& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec)))
+    throw io_error("Cannot write the result file " + file +
+                   ": it is a folder, which no file can replace. Nothing was fitted or written.");
 }
 
 std::string default_fitresult_name() {
@@ -231,12 +235,6 @@ result_header_file::result_header_file(const std::string& FileName, double calc_
   } catch (const io_error& e) {
     throw header_failure(e);
   }
-}
-
-void result_header_file::remove_previous() {
-  if (::unlink(out_->path().c_str()) != 0 && errno != ENOENT)
-    throw header_failure(io_error("Cannot remove the previous header " + out_->path() + ": " +
-                                  std::strerror(errno)));
 }
 
 void result_header_file::commit() {

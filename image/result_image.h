@@ -45,6 +45,8 @@ class result_image_file {
   void commit();
   // complete, then commit.
   void write(int Frames);
+  // The file's writer, for a commit together with the other files of the result.
+  text_writer& file() { return out_; }
 
  private:
   std::string path_;
@@ -55,16 +57,13 @@ void Write_Fitresult(int Frames);
 // The ENVI header of the result image FileName (its extension replaced by ".hdr"), with calc_time
 // seconds as the CPU time, written completely into its temporary file when constructed; commit
 // replaces the previous header. A header that cannot be written, or that would replace the open
-// image's header, is a kemu::io_error.
+// image's header, is a kemu::io_error. A result without header is taken by no reader for complete:
+// the header marks the result's other files complete (commit_together).
 class result_header_file {
  public:
   result_header_file(const std::string& FileName, double calc_time);
-  // Removes the previous header of the name (a link there itself, never the file it leads to):
-  // until commit the result has no header, which no reader takes for a complete result, while its
-  // other files are replaced. A header that cannot be removed (a folder of that name) is a
-  // kemu::io_error, with the previous one still in place.
-  void remove_previous();
   void commit();
+  text_writer& file() { return *out_; }
 
  private:
   std::optional<text_writer> out_;
@@ -79,6 +78,10 @@ void write_band_names(std::string& header);
 // the output (a file named .bil) is refused with a kemu::io_error and left as it is; so is a file
 // shorter than its settings say.
 void BSQtoBIL(const std::string& File_BSQ);
+
+// A result file whose name is a folder, which no file can replace (a link there is replaced
+// itself), is a kemu::io_error naming it, to be raised before anything is fitted or written.
+void refuse_folder_as_result(const std::string& file);
 
 // The name of the settings copy beside a result file: x.fit gives x.KEMU4.par.
 std::string settings_copy_name(const std::string& result_file);

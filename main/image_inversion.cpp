@@ -205,6 +205,31 @@ std::string all_masked_text(const image_area& a) {
          "mask band and its limits).";
 }
 
+// Writes the settings copy beside the completed result (none for an empty name) and puts the
+// result's files in place together: a kill meanwhile leaves no files of two runs side by side, and
+// an error the earlier result of the name whole.
+void put_result_in_place(result_image_file& result, result_header_file& header,
+                         const std::string& settings_copy,
+                         const std::vector<std::string>& copy_template) {
+  std::optional<text_writer> copy;
+  std::vector<text_writer*> files;
+  if (!settings_copy.empty()) {
+    copy.emplace(settings_copy);
+    // The image's grid and display bands are its own, as for Save INI-file: the copy names the
+    // settings' wavelength file and bands, and a run on it takes them from the image again.
+    const auto swap_image_settings = [] {
+      swap_grid_settings();
+      swap_display_bands();
+    };
+    swap_image_settings();
+    const at_exit back(swap_image_settings);
+    copy->write(run_settings_text(copy_template));
+    files.push_back(&*copy);
+  }
+  files.push_back(&result.file());
+  commit_together(files, header.file());
+}
+
 }  // namespace
 
 std::string progress_file_name() {
@@ -298,12 +323,14 @@ void Invert_2D(main_view& view) {
   // holds the run's settings. A copy's name that only links to the settings file is refused below.
   const std::string settings_copy = resolve_path(settings_copy_name(fitresult_filename));
   const bool copy_due = !same_absolute_path(settings_copy, settings_file_path());
-  // No output may replace a file the run reads; temporaries of these outputs that a killed run
-  // left are removed.
+  // No output may replace a file the run reads, and no result file a folder (which would end the
+  // run only after its last fit; PROGRESS.TXT only records the run). Temporaries of these outputs
+  // that a killed run left are removed.
   std::vector<std::string> outputs = {resolve_path(fitresult_filename),
-                                      resolve_path(replace_extension(fitresult_filename, ".hdr")),
-                                      progress_file_name()};
+                                      resolve_path(replace_extension(fitresult_filename, ".hdr"))};
   if (copy_due) outputs.push_back(settings_copy);
+  for (const std::string& out : outputs) refuse_folder_as_result(out);
+  outputs.push_back(progress_file_name());
   refuse_replacing_inputs(outputs, run_inputs());
   for (const std::string& out : outputs) remove_stale_temporaries(out);
   // The copy's template is read now: one that cannot be read would lose the result once every
@@ -441,33 +468,18 @@ void Invert_2D(main_view& view) {
   fl_draw_fit = true;
   fl_plot_fit = true;
   Finalize_Invers(view);
-  result.complete(hsi_lines - 1);
+  // A run in which no pixel's fit ended finite has no result: it writes none, and an earlier result
+  // of the name stays as it was.
+  const bool has_result = fitted_pixels > 0 || not_finite == 0;
+  if (has_result) result.complete(hsi_lines - 1);
   calc_time = seconds_since_start();
-  result_header_file header(fitresult_filename, calc_time);
+  std::optional<result_header_file> header;
+  if (has_result) header.emplace(fitresult_filename, calc_time);
   // The kept state now, before the progress file says the run is over; the settings copy holds
   // the settings the run started with, so that it reproduces the run.
   restore_kept();
-  std::optional<text_writer> copy;
-  if (copy_due) {
-    copy.emplace(settings_copy);
-    // The image's grid and display bands are its own, as for Save INI-file: the copy names the
-    // settings' wavelength file and bands, and a run on it takes them from the image again.
-    const auto swap_image_settings = [] {
-      swap_grid_settings();
-      swap_display_bands();
-    };
-    swap_image_settings();
-    const at_exit back(swap_image_settings);
-    copy->write(run_settings_text(copy_template));
-    copy->complete();
-  }
-  // A kill between the renames must not leave files of two runs side by side: the previous header
-  // goes first, so that the result has none, and is taken by no reader for complete, until the
-  // new one comes last.
-  header.remove_previous();
-  if (copy) copy->commit();
-  result.commit();
-  header.commit();
+  if (has_result)
+    put_result_in_place(result, *header, copy_due ? settings_copy : "", copy_template);
   progress.lines[1] = "fit finished";
   std::string left_out;
   if (not_numbers > 0) {
@@ -483,8 +495,11 @@ void Invert_2D(main_view& view) {
   if (not_finite > 0) {
     diverged = std::to_string(not_finite) +
                " pixels were not fitted: their fits ended with values that are not finite "
-               "(infinite, not a number or beyond single precision); their result holds 0 and "
-               "0 iterations. Check the start values and the bounds of the fitted parameters.";
+               "(infinite, not a number or beyond single precision); " +
+               std::string(has_result ? "their result holds 0 and 0 iterations."
+                                      : "no result was written, and an earlier result of the "
+                                        "name is left as it was.") +
+               " Check the start values and the bounds of the fitted parameters.";
     progress.lines.push_back(diverged);
   }
   progress.save();
@@ -494,15 +509,15 @@ void Invert_2D(main_view& view) {
       ui.show_message(message_kind::warning, "Warning", masked);
   // A run whose fits all diverged has no result at all.
   if (!diverged.empty())
-    ui.show_message(fitted_pixels == 0 ? message_kind::error : message_kind::warning,
-                    fitted_pixels == 0 ? "Error" : "Warning", diverged);
+    ui.show_message(has_result ? message_kind::warning : message_kind::error,
+                    has_result ? "Warning" : "Error", diverged);
   const long long pixels = static_cast<long long>(hsi_samples) * hsi_lines;
   const std::string of_them =
       not_finite > 0 ? " (" + std::to_string(not_finite) + " fits not finite)" : "";
   ui.show_run_summary("Pixels fitted: " + std::to_string(fitted_pixels) +
                       ", not fitted: " + std::to_string(pixels - fitted_pixels) + of_them +
-                      ", time: " + format_number(calc_time, 3) +
-                      " s, result: " + fitresult_filename);
+                      ", time: " + format_number(calc_time, 3) + " s, " +
+                      (has_result ? "result: " + fitresult_filename : "no result written"));
 }
 
 }  // namespace kemu

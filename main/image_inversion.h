@@ -22,17 +22,18 @@ namespace kemu {
 // wavelength grid, start values that a result image cannot hold (check_start_values) and outputs
 // that would replace a file the run reads (core/run_inputs.h) are refused before the first pixel;
 // a run started from its own settings copy leaves that file as it is, and the template of the
-// copy (the program's KEMU4.INI) is read before the first pixel. An error after the first fit ends
-// the run with no result written: the result files are replaced only once all are complete, the
-// header last, after the previous one was removed, so that a run killed meanwhile leaves the
-// earlier result whole, the new one whole, or a result without header. A PROGRESS.TXT that cannot
-// be written is a warning, once. Temporaries that a killed run left beside the outputs are removed
-// (remove_stale_temporaries). A pixel with a sample within the fit range that is not a number or
-// infinite is left out as a masked one; their number is shown at the end (a warning) and added to
-// PROGRESS.TXT as a fourth line. So is a pixel whose fit ends with a value the result image cannot
-// hold (not finite in single precision): it keeps 0 and 0 iterations, the next pixel starts from
-// the start values, their number is a warning, a line of PROGRESS.TXT and part of the summary
-// line, and an error when no pixel's fit ended finite.
+// copy (the program's KEMU4.INI) is read before the first pixel, and a folder at a result file's
+// name is refused then. An error after the first fit ends the run with no result written and an
+// earlier result of the name whole: the result files are replaced together once all are complete
+// (commit_together), the header last, after the previous one left its name, so that a run killed
+// meanwhile leaves the earlier result whole, the new one whole, or a result without header. A
+// PROGRESS.TXT that cannot be written is a warning, once. Temporaries that a killed run left beside
+// the outputs are removed (remove_stale_temporaries). A pixel with a sample within the fit range
+// that is not a number or infinite is left out as a masked one; their number is shown at the end (a
+// warning) and added to PROGRESS.TXT as a fourth line. So is a pixel whose fit ends with a value
+// the result image cannot hold (not finite in single precision): it keeps 0 and 0 iterations, the
+// next pixel starts from the start values, their number is a warning, a line of PROGRESS.TXT and
+// part of the summary line, and an error when no pixel's fit ended finite, which writes no result.
 void Invert_2D(main_view& view);
 
 // ---- pieces of the run that tests use ----

@@ -428,14 +428,13 @@ TEST_F(SettingsWriterTest, FailedSaveLeavesFileAndBackup) {
   const std::string original = read_file(ini);
   spec_type = 3;
   // No temporary file can be created beside KEMU4.INI.
-  fs::create_directory(ini + ".tmp");
-  for (int k = 1; k < 100; ++k) fs::create_directory(ini + ".tmp" + std::to_string(k));
+  for (int k = 0; k < max_temporaries; ++k) fs::create_directory(temporary_name(ini, k));
   EXPECT_THROW(save_INI(), io_error);
   EXPECT_EQ(read_file(ini), original);
   EXPECT_EQ(read_file(bak), "older backup\r\n");
 
   // A template that cannot be read fails before anything is replaced as well.
-  fs::remove(ini + ".tmp");
+  fs::remove(temporary_name(ini, 0));
   fs::remove(ini);
   fs::create_directory(ini);
   EXPECT_THROW(save_INI(), io_error);
@@ -560,7 +559,7 @@ TEST_F(SettingsWriterTest, SaveKeepsSettingsAndBackupOnAFullDiskAndAProtectedFil
     EXPECT_EQ(fs::is_symlink(ini), c.linked);
     // no temporary file is left behind
     for (const auto& entry : fs::directory_iterator(dir_.path()))
-      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().string().find(temporary_mark), std::string::npos) << entry.path();
     if (c.protect) fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
     if (c.protect_backup) fs::permissions(bak, fs::perms::owner_write, fs::perm_options::add);
   }

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/text_file.h"
@@ -160,44 +163,45 @@ TEST_F(TextFileTest, UncommittedWriterLeavesTargetAndNoTemporary) {
 
 TEST_F(TextFileTest, WriterKeepsAForeignTemporaryName) {
   const std::string target = file("out.txt");
-  put("out.txt.tmp", "someone else's");
+  put("out.txt.kemu4-tmp", "someone else's");
   text_writer w(target);
   w.write_line("x");
   w.commit();
   EXPECT_EQ(slurp(target), "x\r\n");
-  EXPECT_EQ(slurp(file("out.txt.tmp")), "someone else's");
+  EXPECT_EQ(slurp(file("out.txt.kemu4-tmp")), "someone else's");
 }
 
-// Temporaries a killed program left are removed by name; those of a writer still running, and any
-// other file, stay.
+// Temporaries a killed program left are removed by name, the program's own mark and a number up to
+// 99; those of a writer still running, and any other file (a user's out.fit.tmp among them), stay.
 TEST_F(TextFileTest, StaleTemporariesOfATargetAreRemoved) {
   const std::string target = file("out.fit");
-  put("out.fit.tmp", "");
-  put("out.fit.tmp1", "half a result");
-  put("out.fit.tmp7", "");
-  for (const char* other : {"out.fit.tmpx", "out.fit.tmp100", "out.fit.old", "out.tmp"})
-    put(other, "keep");
+  const char* const stale[] = {"out.fit.kemu4-tmp", "out.fit.kemu4-tmp1", "out.fit.kemu4-tmp7",
+                               "out.fit.kemu4-tmp99"};
+  const char* const others[] = {
+      "out.fit.tmp",        "out.fit.tmp1",          "out.fit.bak.new",     "out.fit.bak.new1",
+      "out.fit.kemu4-tmpx", "out.fit.kemu4-tmp100",  "out.fit.kemu4-tmp01", "out.fit.old",
+      "out.kemu4-tmp",      "out.fit.kemu4-tmp.keep"};
+  for (const char* f : stale) put(f, "half a result");
+  for (const char* f : others) put(f, "keep");
   {
     text_writer running(file("other.fit"));
-    fs::rename(file("other.fit.tmp"), file("out.fit.tmp2"));
+    fs::rename(temporary_name(file("other.fit"), 0), file("out.fit.kemu4-tmp2"));
     remove_stale_temporaries(target);
-    EXPECT_TRUE(fs::exists(file("out.fit.tmp2")));  // its writer holds it
-    fs::rename(file("out.fit.tmp2"), file("other.fit.tmp"));
+    EXPECT_TRUE(fs::exists(file("out.fit.kemu4-tmp2")));  // its writer holds it
+    fs::rename(file("out.fit.kemu4-tmp2"), temporary_name(file("other.fit"), 0));
   }
-  for (const char* stale : {"out.fit.tmp", "out.fit.tmp1", "out.fit.tmp7"})
-    EXPECT_FALSE(fs::exists(file(stale))) << stale;
-  for (const char* other : {"out.fit.tmpx", "out.fit.tmp100", "out.fit.old", "out.tmp"})
-    EXPECT_EQ(slurp(file(other)), "keep") << other;
+  for (const char* f : stale) EXPECT_FALSE(fs::exists(file(f))) << f;
+  for (const char* f : others) EXPECT_EQ(slurp(file(f)), "keep") << f;
 
   // A name that is a link has its writers' temporaries beside the link; the file it leads to keeps
   // whatever lies beside it.
   fs::create_directory(dir_ / "real");
-  put("real/out.fit.tmp", "keep");
-  put("link.fit.tmp", "");
+  put("real/out.fit.kemu4-tmp", "keep");
+  put("link.fit.kemu4-tmp", "");
   fs::create_symlink(dir_ / "real/out.fit", dir_ / "link.fit");
   remove_stale_temporaries(file("link.fit"));
-  EXPECT_FALSE(fs::exists(file("link.fit.tmp")));
-  EXPECT_EQ(slurp(file("real/out.fit.tmp")), "keep");
+  EXPECT_FALSE(fs::exists(file("link.fit.kemu4-tmp")));
+  EXPECT_EQ(slurp(file("real/out.fit.kemu4-tmp")), "keep");
 }
 
 // A name that is a symbolic link: the new file takes the link's place and the file it led to stays
@@ -306,6 +310,81 @@ TEST_F(TextFileTest, FailedWriteLeavesTargetIntact) {
   EXPECT_TRUE(thrown);
   EXPECT_EQ(slurp(target), "old content");
   EXPECT_EQ(entries(), 1u);
+}
+
+// The system's calls, with a rename to one name failing once and a file system without hard links
+// if the test says so; each rename of another file while `away` exists is counted.
+class failing_renames {
+ public:
+  failing_renames(std::string fails, bool hard_links, std::string away) : saved_(writer_calls()) {
+    fails_ = std::move(fails);
+    away_ = std::move(away);
+    seen_beside_ = 0;
+    writer_calls().rename = [](const std::string& from, const std::string& to) {
+      if (!fails_.empty() && to == fails_) {
+        fails_.clear();
+        return EIO;
+      }
+      if (from != away_ && to != away_ && fs::exists(away_)) ++seen_beside_;
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec.value();
+    };
+    if (!hard_links)
+      writer_calls().link = [](const std::string&, const std::string&) { return EPERM; };
+  }
+  failing_renames(const failing_renames&) = delete;
+  failing_renames& operator=(const failing_renames&) = delete;
+  ~failing_renames() { writer_calls() = saved_; }
+  static int seen_beside() { return seen_beside_; }
+
+ private:
+  static inline std::string fails_, away_;
+  static inline int seen_beside_ = 0;
+  file_system_calls saved_;
+};
+
+// The files of a result put in place together: the previous header is away from its name while
+// the others are replaced; a failing rename at any step leaves the previous files as they were (or
+// none where there were none), with or without hard links; no temporary file is left.
+TEST_F(TextFileTest, FilesCommittedTogetherAreAllNewOrAllAsBefore) {
+  const std::vector<std::string> names = {file("r.par"), file("r.fit"), file("r.hdr")};
+  for (bool earlier : {true, false})
+    for (bool hard_links : {true, false})
+      for (const std::string fails : {std::string(), names[0], names[1], names[2]}) {
+        SCOPED_TRACE(std::string(earlier ? "earlier files" : "no earlier files") +
+                     (hard_links ? ", hard links" : ", no hard links") + ", failing " +
+                     (fails.empty() ? "nothing" : fails));
+        for (const std::string& n : names) {
+          fs::remove(n);
+          if (earlier) put(fs::path(n).filename().string(), "earlier " + n);
+        }
+        std::vector<std::unique_ptr<text_writer>> writers;
+        for (const std::string& n : names) {
+          writers.push_back(std::make_unique<text_writer>(n));
+          writers.back()->write("new " + n);
+        }
+        bool thrown = false;
+        {
+          const failing_renames disk(fails, hard_links, names[2]);
+          try {
+            commit_together({writers[0].get(), writers[1].get()}, *writers[2]);
+          } catch (const io_error& e) {
+            thrown = true;
+            EXPECT_NE(std::string(e.what()).find(fails), std::string::npos) << e.what();
+          }
+          EXPECT_EQ(failing_renames::seen_beside(), 0) << "the previous header stayed";
+        }
+        EXPECT_EQ(thrown, !fails.empty());
+        for (const std::string& n : names) {
+          if (!fails.empty() && !earlier)
+            EXPECT_FALSE(fs::exists(n)) << n;
+          else
+            EXPECT_EQ(slurp(n), (fails.empty() ? "new " : "earlier ") + n);
+        }
+        writers.clear();
+        EXPECT_EQ(entries(), fails.empty() || earlier ? 3u : 0u) << "a temporary file was left";
+      }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Image runs one after another in the window, through File > Load image, a drag in the image
 // window, Start and the Pause key: each result holds the pixels of its own run only, so that it is
-// byte for byte the file that the same run writes on a fresh start; a disk that fills during a run
-// leaves the result of the run before whole.
+// byte for byte the file that the same run writes on a fresh start; a disk that fills during a run,
+// or a run whose fits all end not finite, leaves the result of the run before whole.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -171,7 +171,34 @@ TEST_F(image_run_chains, a_disk_that_fills_during_a_run_keeps_the_earlier_result
   for (const char* f : {"r.fit", "r.hdr", "r.KEMU4.par"})
     EXPECT_TRUE(testing::read_file(tmp.file(f)) == earlier[k++]) << f << " was replaced";
   for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
-    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
+}
+
+// A run whose fits all end not finite (C[0] held at 3.3e38 and above) is an error in the window
+// too: it writes no result, and the result of that name from the run before stays whole.
+TEST_F(image_run_chains, a_run_whose_fits_all_end_not_finite_keeps_the_earlier_result_whole) {
+  std::vector<std::string> earlier;
+  start("r.fit");
+  for (const char* f : {"r.fit", "r.hdr", "r.KEMU4.par"})
+    earlier.push_back(testing::read_file(tmp.file(f)));
+  ASSERT_NO_FATAL_FAILURE(
+      start_again_on({{437, "  3.3e38   3.3e38   3.3e38   3.3e38     1e39   1  1   C[0]"}}));
+  ASSERT_NO_FATAL_FAILURE(open_demo_image());
+  // Columns 2..7 and lines 2..5, all water.
+  ASSERT_NO_FATAL_FAILURE(testing::drag_in_image(2, 2, 7, 5));
+  press_start("r.fit");
+  ASSERT_EQ(screen.p.messages.size(), 1u);
+  EXPECT_EQ(screen.p.messages[0].kind, message_kind::error);
+  EXPECT_NE(screen.p.messages[0].text.find("24 pixels were not fitted: their fits ended with "
+                                           "values that are not finite"),
+            std::string::npos)
+      << screen.p.messages[0].text;
+  EXPECT_NE(screen.p.messages[0].text.find("no result was written"), std::string::npos);
+  int k = 0;
+  for (const char* f : {"r.fit", "r.hdr", "r.KEMU4.par"})
+    EXPECT_TRUE(testing::read_file(tmp.file(f)) == earlier[k++]) << f << " was replaced";
+  for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
 }
 
 // An image whose every pixel holds infinite values in bands 6 to 30, within the fit range: the

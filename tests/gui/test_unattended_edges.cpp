@@ -5,6 +5,7 @@
 // is named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -91,28 +92,48 @@ TEST_F(unattended_edges, settings_that_end_early_are_not_saved_at_exit) {
 }
 
 // The temporaries that killed saves of the settings and of the plot left (the settings' own, the
-// backup's second names) are removed by the next save, which leaves none of its own; files of
-// other names stay.
+// backup's, which include second names of the settings file) are removed by the next save, which
+// leaves none of its own; files of other names stay, a user's KEMU4.INI.tmp or KEMU4.INI.bak.new
+// among them. A KEMU4.INI that links to the user's settings.ini has the settings' temporaries
+// beside that file, where a user's settings.ini.tmp stays too.
 TEST_F(unattended_edges, a_save_removes_the_temporaries_that_killed_saves_left) {
   const std::string ini = tmp.file("KEMU4.INI");
-  const std::vector<std::string> stale = {ini + ".tmp", ini + ".tmp1", ini + ".tmp42",
-                                          tmp.file("results_forward/KEMU_plot.bmp.tmp")};
-  // A save killed before its backup was renamed leaves a second name of the settings file.
-  const std::vector<std::string> second_names = {ini + ".bak.new", ini + ".bak.new1"};
-  const std::vector<std::string> others = {ini + ".tmpx", ini + ".bak.old", ini + ".new",
-                                           tmp.file("results_forward/KEMU_plot.bmp.tmp.keep")};
+  const std::string plot = tmp.file("results_forward/KEMU_plot.bmp");
   fs::create_directories(tmp.file("results_forward"));
-  for (const std::string& f : stale) testing::write_file(f, "left by a killed save");
-  for (const std::string& f : second_names) fs::create_hard_link(ini, f);
-  for (const std::string& f : others) testing::write_file(f, "keep");
+  fs::create_directories(tmp.file("mine"));
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "KEMU4.INI links to mine/settings.ini" : "KEMU4.INI itself");
+    const std::string file = linked ? tmp.file("mine/settings.ini") : ini;
+    if (linked) {
+      fs::rename(ini, file);
+      fs::create_symlink(file, ini);
+    }
+    const std::vector<std::string> stale = {file + ".kemu4-tmp", file + ".kemu4-tmp1",
+                                            file + ".kemu4-tmp42", plot + ".kemu4-tmp"};
+    // A save killed before its backup was renamed leaves a second name of the settings file.
+    const std::vector<std::string> second_names = {ini + ".bak.kemu4-tmp", ini + ".bak.kemu4-tmp1"};
+    const std::vector<std::string> others = {
+        file + ".tmp",    file + ".tmp1",    file + ".tmp42",      file + ".bak.new",
+        ini + ".bak.new", ini + ".bak.new1", file + ".kemu4-tmpx", file + ".kemu4-tmp100",
+        ini + ".bak.old", ini + ".new",      plot + ".tmp",        plot + ".kemu4-tmp.keep"};
+    for (const std::string& f : stale) testing::write_file(f, "left by a killed save");
+    for (const std::string& f : second_names) fs::create_hard_link(file, f);
+    for (const std::string& f : others) testing::write_file(f, "keep");
 
-  const program_outcome o = run_program(program, {settings_with({{259, save_at_exit}})}, tmp);
-  ASSERT_EQ(o.status, 0) << o.err;
-  for (const std::vector<std::string>* removed : {&stale, &second_names})
-    for (const std::string& f : *removed) EXPECT_FALSE(fs::exists(f)) << f;
-  for (const std::string& f : others) EXPECT_EQ(testing::read_file(f), "keep") << f;
-  EXPECT_TRUE(fs::exists(ini + ".bak"));
-  EXPECT_EQ(testing::read_file(tmp.file("results_forward/KEMU_plot.bmp")).substr(0, 2), "BM");
+    const program_outcome o = run_program(program, {settings_with({{259, save_at_exit}})}, tmp);
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const std::vector<std::string>* removed : {&stale, &second_names})
+      for (const std::string& f : *removed) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const std::string& f : others) EXPECT_EQ(testing::read_file(f), "keep") << f;
+    EXPECT_TRUE(fs::exists(ini + ".bak"));
+    EXPECT_EQ(fs::is_symlink(ini), linked);
+    EXPECT_EQ(testing::read_file(plot).substr(0, 2), "BM");
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+      if (e.path().string().find(temporary_mark) != std::string::npos)
+        EXPECT_NE(std::find(others.begin(), others.end(), e.path().string()), others.end())
+            << e.path();
+    for (const std::string& f : others) fs::remove(f);
+  }
 }
 
 // Each output of an image run, its name a symbolic link to a file the run does not read: the run

@@ -62,10 +62,31 @@ class unattended_image_run : public ::testing::Test {
     testing::write_model_image(tmp, "scene", w, h, known);
   }
 
+  // The files of the result in the order in which a run replaces them: the settings copy, the
+  // data, the header; "" for one that is missing.
+  std::vector<std::string> result_files() const {
+    std::vector<std::string> f;
+    for (const std::string& n : result_names)
+      f.push_back(fs::exists(results + n) ? testing::read_file(results + n) : std::string());
+    return f;
+  }
+  // Settings whose run fits S in place of C_Y: other band names, other values, another copy.
+  std::string other_settings() {
+    return testing::demo_settings_file(
+        tmp,
+        {{203, image},
+         {446, "     0.3      0.3      0.3        0       10   0  1   C_Y"},
+         {447, "   0.014    0.014    0.014    0.005     0.03   1  1   S"}},
+        "other.ini");
+  }
+
   temp_folder tmp;
   const std::string program = tmp.file("kemu4");
   const std::string image = tmp.file("scene.bil");
   const std::string settings = testing::demo_settings_file(tmp, {{203, image}});
+  const std::string results = tmp.file("results_images/");
+  const std::vector<std::string> result_names = {"scene_3p.KEMU4.par", "scene_3p.fit",
+                                                 "scene_3p.hdr"};
 };
 
 TEST_F(unattended_image_run, inverts_the_image_named_by_the_settings_and_ends) {
@@ -337,7 +358,7 @@ TEST_F(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_res
   ASSERT_EQ(progress.size(), 3u);
   EXPECT_EQ(progress[1], "fit finished");
   for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
-    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
 }
 
 // The environment that makes a started program preload `library`: through the emulator, for the
@@ -352,47 +373,67 @@ std::string preloading(const std::string& library) {
 // never files of two runs side by side. Killed before each rename of the result's files in turn.
 TEST_F(unattended_image_run, a_kill_while_the_result_is_replaced_never_mixes_two_runs) {
   ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
-  const std::string folder = tmp.file("results_images/");
-  const std::vector<std::string> names = {"scene_3p.KEMU4.par", "scene_3p.fit", "scene_3p.hdr"};
-  const auto files = [&] {
-    std::vector<std::string> f;
-    for (const std::string& n : names)
-      f.push_back(fs::exists(folder + n) ? testing::read_file(folder + n) : std::string());
-    return f;
-  };
   // A result as a reader sees it: the header without the time the run took.
   const auto seen = [](std::vector<std::string> f) {
     const std::size_t at = f[2].find("  CPU time:");
     if (at != std::string::npos) f[2].erase(at, f[2].find("\r\n", at) - at);
     return f;
   };
-  // The new run fits S in place of C_Y: other band names, other values, another copy.
-  const std::string other = testing::demo_settings_file(
-      tmp,
-      {{203, image},
-       {446, "     0.3      0.3      0.3        0       10   0  1   C_Y"},
-       {447, "   0.014    0.014    0.014    0.005     0.03   1  1   S"}},
-      "other.ini");
+  const std::string other = other_settings();
   ASSERT_EQ(run_program(program, {other}, tmp).status, 0);
-  const std::vector<std::string> newer = seen(files());
+  const std::vector<std::string> newer = seen(result_files());
   ASSERT_EQ(run_program(program, {settings}, tmp).status, 0);
-  const std::vector<std::string> earlier = files();
-  for (std::size_t k = 0; k < names.size(); ++k) ASSERT_NE(seen(earlier)[k], newer[k]) << names[k];
+  const std::vector<std::string> earlier = result_files();
+  for (std::size_t k = 0; k < result_names.size(); ++k)
+    ASSERT_NE(seen(earlier)[k], newer[k]) << result_names[k];
 
-  for (const std::string& killed_at : names) {
+  for (const std::string& killed_at : result_names) {
     SCOPED_TRACE("killed before " + killed_at + " is renamed");
     const program_outcome o =
         run_program(program, {other}, tmp, {},
-                    {"QT_QPA_PLATFORM=offscreen", preloading(KEMU_KILL_BEFORE_RENAME),
+                    {"QT_QPA_PLATFORM=offscreen", preloading(KEMU_RENAME_FAULTS),
                      "KEMU_KILL_BEFORE_RENAME_TO=/results_images/" + killed_at});
     EXPECT_EQ(o.status, -1) << "the run was not killed: " << o.err;
-    const std::vector<std::string> left = files();
+    const std::vector<std::string> left = result_files();
     if (!left[2].empty())
       EXPECT_TRUE(seen(left) == seen(earlier) || seen(left) == newer)
           << "a header beside the files of another run";
-    for (std::size_t k = 0; k < names.size(); ++k)
-      testing::write_file(folder + names[k], earlier[k]);
+    for (std::size_t k = 0; k < result_names.size(); ++k)
+      testing::write_file(results + result_names[k], earlier[k]);
   }
+}
+
+// A rename that fails while the result replaces an earlier one of the name (an input/output error)
+// ends the run with its message and status 1 and leaves the earlier result as it was, its header
+// included; where there was none, the run leaves none of the result's files. Failed at each rename
+// of the result's files in turn; no temporary file is left.
+TEST_F(unattended_image_run, a_failed_rename_while_the_result_is_replaced_leaves_the_earlier_one) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const std::string other = other_settings();
+  ASSERT_EQ(run_program(program, {settings}, tmp).status, 0);
+  const std::vector<std::string> earlier = result_files();
+  for (const bool earlier_result : {true, false})
+    for (const std::string& failed_at : result_names) {
+      SCOPED_TRACE("the rename to " + failed_at + " fails" +
+                   (earlier_result ? ", an earlier result" : ", no earlier result"));
+      for (std::size_t k = 0; k < result_names.size(); ++k) {
+        fs::remove(results + result_names[k]);
+        if (earlier_result) testing::write_file(results + result_names[k], earlier[k]);
+      }
+      const program_outcome o =
+          run_program(program, {other}, tmp, {},
+                      {"QT_QPA_PLATFORM=offscreen", preloading(KEMU_RENAME_FAULTS),
+                       "KEMU_FAIL_RENAME_TO=/results_images/" + failed_at});
+      EXPECT_EQ(o.status, 1) << o.err;
+      EXPECT_NE(
+          o.err.find("Error: Cannot replace file " + results + failed_at + ": Input/output error"),
+          std::string::npos)
+          << o.err;
+      EXPECT_TRUE(result_files() == (earlier_result ? earlier : std::vector<std::string>(3)))
+          << "the result's files changed";
+      for (const auto& e : fs::directory_iterator(results))
+        EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
+    }
 }
 
 // Images the run cannot read end it at once with a message naming the file, status non-zero.
@@ -698,7 +739,7 @@ TEST_F(unattended_image_run, records_that_cannot_be_written_are_warned_about_and
 }
 
 // The temporary files a killed run left beside its outputs are removed by the next run of the same
-// result, which leaves none of its own; files of other names stay.
+// result, which leaves none of its own; files of other names stay, a user's scene_3p.fit.tmp too.
 TEST_F(unattended_image_run, a_later_run_removes_the_temporaries_a_killed_run_left) {
   // A run killed while it fits leaves the temporary of its result.
   ASSERT_NO_FATAL_FAILURE(prepare(32, 128));
@@ -714,17 +755,21 @@ TEST_F(unattended_image_run, a_later_run_removes_the_temporaries_a_killed_run_le
   ASSERT_TRUE(running) << "the run never began to fit";
   ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
   killed.wait();
-  ASSERT_TRUE(fs::exists(tmp.file("results_images/scene_3p.fit.tmp")));
+  ASSERT_TRUE(fs::exists(tmp.file("results_images/scene_3p.fit.kemu4-tmp")));
 
   // The next run of the same result, on a smaller image of the same name.
   testing::write_model_image(tmp, "scene", samples, lines, known);
-  const char* stale[] = {"results_images/scene_3p.fit.tmp", "results_images/scene_3p.fit.tmp1",
-                         "results_images/scene_3p.hdr.tmp", "results_images/scene_3p.KEMU4.par.tmp",
-                         "results_fits/PROGRESS.TXT.tmp"};
+  const char* stale[] = {
+      "results_images/scene_3p.fit.kemu4-tmp", "results_images/scene_3p.fit.kemu4-tmp1",
+      "results_images/scene_3p.hdr.kemu4-tmp", "results_images/scene_3p.KEMU4.par.kemu4-tmp99",
+      "results_fits/PROGRESS.TXT.kemu4-tmp"};
   for (const char* f : stale)
     if (!fs::exists(tmp.file(f))) testing::write_file(tmp.file(f), "");
-  const char* others[] = {"results_images/scene_3p.fit.tmpx", "results_images/scene_3p.fit.bak",
-                          "results_images/scene_2p.fit.tmp"};
+  const char* others[] = {
+      "results_images/scene_3p.fit.tmp", "results_images/scene_3p.fit.tmp1",
+      "results_images/scene_3p.hdr.tmp", "results_images/scene_3p.KEMU4.par.tmp",
+      "results_fits/PROGRESS.TXT.tmp",   "results_images/scene_3p.fit.kemu4-tmpx",
+      "results_images/scene_3p.fit.bak", "results_images/scene_2p.fit.kemu4-tmp"};
   for (const char* f : others) testing::write_file(tmp.file(f), "keep");
 
   const program_outcome o = run_program(program, {settings}, tmp);
@@ -734,12 +779,13 @@ TEST_F(unattended_image_run, a_later_run_removes_the_temporaries_a_killed_run_le
   std::vector<std::string> temporaries;
   for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
     const std::string name = e.path().filename().string();
-    const std::size_t at = name.rfind(".tmp");
+    const std::size_t at = name.rfind(temporary_mark);
     if (at != std::string::npos &&
-        name.find_first_not_of("0123456789", at + 4) == std::string::npos)
+        name.find_first_not_of("0123456789", at + temporary_mark.size()) == std::string::npos)
       temporaries.push_back(e.path().string());
   }
-  EXPECT_EQ(temporaries, std::vector<std::string>{tmp.file("results_images/scene_2p.fit.tmp")});
+  EXPECT_EQ(temporaries,
+            std::vector<std::string>{tmp.file("results_images/scene_2p.fit.kemu4-tmp")});
 }
 
 }  // namespace

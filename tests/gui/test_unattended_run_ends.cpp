@@ -1,9 +1,10 @@
 // How an unattended image run ends, the real program on a copy of its folder: its status agrees
 // with what it says. A colour table it does not need is a warning; a start value that a result
 // image cannot hold ends it before its first fit, and so does a missing template of the settings
-// copy, leaving an earlier result of the name as it was; a PROGRESS.TXT that cannot be written is a
-// warning; pixels whose fits end with values that are not finite are left out and counted, and a
-// run in which no pixel's fit ends finite is an error.
+// copy or a folder at a result file's name, leaving an earlier result of the name as it was; a
+// PROGRESS.TXT that cannot be written is a warning; pixels whose fits end with values that are not
+// finite are left out and counted, and a run in which no pixel's fit ends finite is an error that
+// writes no result.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,7 +66,7 @@ class unattended_run_ends : public ::testing::Test {
     for (const std::string& f : results())
       EXPECT_TRUE(testing::read_file(f) == "earlier result " + f) << f << " was replaced";
     for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
-      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
   }
 
   testing::temp_folder tmp;
@@ -216,21 +217,56 @@ TEST(unattended_not_finite_fits, are_left_out_of_the_result_counted_and_said) {
   EXPECT_EQ(progress[3], said);
 }
 
-// A run in which no pixel's fit ends finite has no result at all: it says so as an error and ends
-// with a status that is not 0.
+// A run in which no pixel's fit ends finite has no result at all: it says so as an error, ends
+// with a status that is not 0 and writes no result; an earlier result of the name stays as it was.
 TEST_F(unattended_run_ends, a_run_whose_fits_all_end_not_finite_ends_in_an_error) {
-  const program_outcome o =
-      run({{437, "    3e38     3e38     3e38     3e38     1e39   1  1   C[0]"}});
-  EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.err.find("Error: 12 pixels were not fitted: their fits ended with values that are "
-                       "not finite"),
-            std::string::npos)
-      << o.err;
-  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 0, not fitted: 12 (12 fits not finite), time: "))
-      << o.out;
-  const std::string bytes = testing::read_file(results()[0]);
-  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(samples * lines * bands * 4));
-  EXPECT_EQ(bytes, std::string(bytes.size(), '\0'));
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "an earlier result" : "no earlier result");
+    if (earlier) write_earlier_result();
+    const program_outcome o =
+        run({{437, "    3e38     3e38     3e38     3e38     1e39   1  1   C[0]"}});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("Error: 12 pixels were not fitted: their fits ended with values that are "
+                         "not finite (infinite, not a number or beyond single precision); no "
+                         "result was written, and an earlier result of the name is left as it "
+                         "was."),
+              std::string::npos)
+        << o.err;
+    EXPECT_TRUE(o.out.starts_with("Pixels fitted: 0, not fitted: 12 (12 fits not finite), time: "))
+        << o.out;
+    EXPECT_TRUE(o.out.ends_with(" s, no result written\n")) << o.out;
+    if (earlier) {
+      expect_earlier_result();
+      for (const std::string& f : results()) fs::remove(f);
+    } else {
+      for (const std::string& f : results()) EXPECT_FALSE(fs::exists(f)) << f;
+    }
+  }
+}
+
+// A folder at the name of a result file cannot be replaced by the file: the run ends before its
+// first fit, naming it, and the earlier result's other files and the folder stay as they were.
+TEST_F(unattended_run_ends, a_folder_at_a_result_name_ends_the_run_before_its_first_fit) {
+  for (const std::string& folder : results()) {
+    SCOPED_TRACE(folder);
+    write_earlier_result();
+    fs::remove(folder);
+    fs::create_directories(folder);
+    testing::write_file(folder + "/inside", "kept");
+    const program_outcome o = run();
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("Error: Cannot write the result file " + folder +
+                         ": it is a folder, which no file can replace. Nothing was fitted or "
+                         "written."),
+              std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(tmp.file("results_fits/PROGRESS.TXT")));
+    EXPECT_EQ(testing::read_file(folder + "/inside"), "kept");
+    for (const std::string& f : results())
+      if (f != folder)
+        EXPECT_TRUE(testing::read_file(f) == "earlier result " + f) << f << " was replaced";
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace
