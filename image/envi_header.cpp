@@ -447,6 +447,8 @@ void check_supported(const std::string& line, const std::string& raw_line, std::
   // The image would be read in the size of the settings instead.
   if ((key == "samples" && !h.info[1]) || (key == "lines" && !h.info[2]))
     refuse(text.path, raw_line, "an image is read with at least 2 samples and 2 lines");
+  if (key == "header offset" && !h.info[4])
+    refuse(text.path, raw_line, "the header offset is read as a whole number of bytes");
   if (key == "data type" && !h.info[5])
     refuse(text.path, raw_line, "the data types read are 1, 2, 3, 4 and 12");
   if (key == "interleave" && !h.info[6])
@@ -684,7 +686,8 @@ envi_header parse_envi_header(std::string_view text, const std::string& path, en
   h.info.fill(false);
   envi_header_text lines;
   lines.path = path;
-  lines.lines = split_lines(text);
+  // An editor that changed one line of a CR LF header may have ended it in LF alone.
+  lines.lines = split_lines(text, line_ends::each_line);
   try {
     read_keys(lines, h);
   } catch (const io_error& e) {
@@ -817,7 +820,14 @@ void adjust_x_scales(const std::string& image_file) {
     FWHM->y[i] = FWHM->y[i] * factor;
   }
   const double first = lambda_read->y[1];
-  if (first > lambda_min_limit && first < lambda_max_limit) {
+  if (!ENVI_info[8]) {
+    // The values at hand are those of the last spectrum file read, which must neither be judged
+    // as the header's nor become the image's grid.
+    flag_lambda = false;
+    warning(
+        "ENVI header holds no wavelengths, thus wavelengths are taken from \"Options - Data "
+        "format\".");
+  } else if (first > lambda_min_limit && first < lambda_max_limit) {
     flag_lambda = true;
   } else if (first / factor > lambda_min_limit && first / factor < lambda_max_limit) {
     for (int i = 1; i <= hsi_bands; ++i) {
@@ -894,9 +904,6 @@ void Read_Envi_Header(const std::string& FileName) {
   apply_envi_header(parse_envi_header(text, header, in_use));
   flag_lambda = false;
   if (extension != ".FIT") adjust_x_scales(FileName);
-  // Without a wavelength list the values at hand are those of the last spectrum file read, which
-  // must not become the image's grid.
-  if (!ENVI_info[8]) flag_lambda = false;
   std::vector<double> wavelengths;
   if (ENVI_info[8])
     for (int k = 1; k <= hsi_bands; ++k) wavelengths.push_back(lambda_read->y[k]);

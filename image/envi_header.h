@@ -45,8 +45,9 @@ std::string read_envi_header_file(const std::string& image, std::string& text);
 std::string layout_source_text(const std::string& image);
 
 // Reads the header of the image FileName (the first of envi_header_candidates that can be read).
-// An image without a header changes nothing and reports nothing. A header whose samples or lines
-// (below 2), data type or interleave cannot be read, or whose wavelength or bandwidth list holds
+// An image without a header changes nothing and reports nothing. Each header line ends in CR LF,
+// CR or LF, whatever the other lines use. A header whose samples or lines (below 2), header
+// offset, data type or interleave cannot be read, or whose wavelength or bandwidth list holds
 // fewer values than bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error
 // naming the header, the key, its value and what is supported; the image settings are then as
 // before. Unless the image is a result image (".fit"), checks the x scale; when the header's
@@ -83,7 +84,8 @@ envi_header parse_envi_header(std::string_view text, const std::string& path, en
 void apply_envi_header(const envi_header& h);
 
 // Applies the x scale to the header's wavelengths (lambda_read) and bandwidths (FWHM), decides
-// flag_lambda and warns (title "WARNING") unless image_file is the image last closed.
+// flag_lambda and warns (title "WARNING") unless image_file is the image last closed. A header
+// without wavelengths (ENVI_info[8] clear) keeps the grid and says that it holds none.
 void adjust_x_scales(const std::string& image_file);
 // Writes the wavelength table "lambda.txt" of image FileName into the folder lambda_table_file()
 // names. The table only records the grid: one that cannot be written, or that would replace

@@ -120,9 +120,42 @@ TEST_F(demo_variant, headers_that_say_the_same_give_the_demo_result) {
   }
 }
 
-// A byte order that is neither 0 nor 1, and a bandwidth wider than all the image's wavelengths,
-// are refused naming the header, the key and the value; no result is written.
-TEST_F(demo_variant, a_byte_order_or_bandwidth_that_cannot_be_meant_is_refused) {
+// One line of the bundled CR LF header ended in LF alone, as an editor that changed it may leave
+// it, is read as that line: its band count stands over the settings' 39 bands, and its header
+// offset over the settings' 0 before the image's 128 bytes of its own header.
+TEST_F(demo_variant, a_header_line_that_ends_in_lf_alone_is_read_as_it_stands) {
+  const program_outcome demo = run();
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  const std::string expected = result();
+  ASSERT_FALSE(expected.empty());
+  const std::string hdr = tmp.file("data/demo_image.hdr");
+  const std::string header = testing::read_file(hdr);
+  const std::string image = testing::read_file(tmp.file("data/demo_image.bil"));
+  set_row(414, "39       bands");
+  const struct line_case {
+    const char* line;  // the line ending in LF
+    const char* with;  // what it becomes
+    std::string image_bytes;
+  } cases[] = {{"bands = 40", "bands = 40", image},
+               {"header offset = 0", "header offset = 128", std::string(128, 'x') + image}};
+  for (const line_case& c : cases) {
+    SCOPED_TRACE(c.with);
+    fs::remove_all(tmp.file("results_images"));
+    std::string text = header;
+    replace(text, std::string(c.line) + "\r\n", std::string(c.with) + "\n");
+    testing::write_file(hdr, text);
+    testing::write_file(tmp.file("data/demo_image.bil"), c.image_bytes);
+    const program_outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1440, not fitted: 96, time: ")) << o.out;
+    EXPECT_TRUE(result() == expected) << "the result differs from the demo's";
+  }
+}
+
+// A byte order that is neither 0 nor 1, a header offset that is no number, and a bandwidth wider
+// than all the image's wavelengths, are refused naming the header, the key and the value; no
+// result is written.
+TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_refused) {
   const std::string hdr = tmp.file("data/demo_image.hdr");
   const std::string header = header_text(hdr);
   const struct refused_case {
@@ -136,6 +169,11 @@ TEST_F(demo_variant, a_byte_order_or_bandwidth_that_cannot_be_meant_is_refused) 
            "(little-endian) and 1 (big-endian)."},
       {"byte order 2", [](std::string& s) { replace(s, "byte order = 0", "byte order = 2"); },
        "\"byte order = 2\" is not supported"},
+      {"a header offset with its unit",
+       [](std::string& s) { replace(s, "header offset = 0", "header offset = 128 bytes"); },
+       "The ENVI header " + hdr +
+           " cannot be used: \"header offset = 128 bytes\" is not supported; the header offset "
+           "is read as a whole number of bytes."},
       {"a bandwidth wider than the wavelengths",
        [](std::string& s) { replace(s, "fwhm = {\n 10.0,", "fwhm = {\n 1000000,"); },
        "The ENVI header " + hdr +

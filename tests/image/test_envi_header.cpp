@@ -99,6 +99,85 @@ TEST_F(EnviHeader, KeyTable) {
   }
 }
 
+// What a header gives, as a text to compare.
+std::string summary(const envi_header& h) {
+  std::string s = "samples " + std::to_string(h.samples) + ", lines " + std::to_string(h.lines) +
+                  ", bands " + std::to_string(h.bands) + ", offset " + std::to_string(h.offset) +
+                  ", type " + std::to_string(h.data_type) + ", interleave " +
+                  std::to_string(h.interleave) + ", order " + std::to_string(h.byte_order) +
+                  ", wavelengths";
+  for (int k = 1; k <= 4; ++k) s += " " + message_number(h.wavelengths[k]);
+  s += ", fwhm";
+  for (int k = 1; k <= 4; ++k) s += " " + message_number(h.bandwidths[k]);
+  s += ", band name \"" + h.band_name + "\", easting " + message_number(h.ref_E) + ", keys";
+  for (int k = 1; k <= 12; ++k)
+    if (h.info[k]) s += " " + std::to_string(k);
+  for (const read_problem& p : h.problems) s += ", refused: " + p.message;
+  return s;
+}
+
+// Each header line ends at CR LF, CR or LF, whatever the other lines use: a line that an editor
+// ended otherwise is not joined to the next one. A CR followed by LF is one line end.
+TEST_F(EnviHeader, EachLineEndsAtAnyLineEnd) {
+  const std::vector<std::string> lines = {"ENVI",
+                                          "samples = 5",
+                                          "lines = 3",
+                                          "bands = 4",
+                                          "header offset = 128",
+                                          "data type = 4",
+                                          "interleave = bsq",
+                                          "byte order = 1",
+                                          "wavelength = {",
+                                          " 450.0, 460.0,",
+                                          " 470.0, 480.0}",
+                                          "fwhm = {10.0, 11.0, 12.0, 13.0}",
+                                          "band names = {",
+                                          " blue, green, red, infrared}",
+                                          "map info = {UTM, 1, 1, 500, 800, 5, 5}"};
+  const std::string expected =
+      "samples 5, lines 3, bands 4, offset 128, type 4, interleave 1, order 1, wavelengths 450 "
+      "460 470 480, fwhm 10 11 12 13, band name \" green\", easting 500, keys 1 2 3 4 5 6 8 9 11 "
+      "12";
+  hsi_RGB_mode = false;  // so that the band names are read
+  hsi_band_B = 2;
+  const envi_header start = envi_header_in_use();
+  const std::string crlf = "\r\n", cr = "\r", lf = "\n";
+  const auto name = [&](const std::string& end) -> std::string {
+    return end == crlf ? "CR LF" : end == cr ? "CR" : "LF";
+  };
+  const struct ends_case {
+    std::string usual;  // how the lines end
+    std::string odd;    // how one line ends, in turn each of them, the last one too
+  } cases[] = {{crlf, lf}, {crlf, cr}, {lf, cr}, {lf, crlf}, {cr, lf}, {cr, crlf}};
+  const auto text = [&lines](const std::function<std::string(std::size_t)>& end) {
+    std::string t;
+    for (std::size_t k = 0; k < lines.size(); ++k) t += lines[k] + end(k);
+    return t;
+  };
+  const auto check = [&](const std::string& header, const std::string& ends) {
+    EXPECT_EQ(summary(parse_envi_header(header, "x.hdr", start)), expected) << ends;
+  };
+  for (const ends_case& c : cases) {
+    check(text([&c](std::size_t) { return c.usual; }), "all lines end in " + name(c.usual));
+    for (std::size_t odd = 0; odd < lines.size(); ++odd)
+      check(text([&c, odd](std::size_t k) { return k == odd ? c.odd : c.usual; }),
+            "line " + std::to_string(odd + 1) + " ends in " + name(c.odd) + ", the others in " +
+                name(c.usual));
+  }
+  const std::string cycle[] = {crlf, lf, cr};
+  check(text([&cycle](std::size_t k) { return cycle[k % 3]; }), "CR LF, LF and CR in turn");
+  check(text([&](std::size_t k) { return k + 1 == lines.size() ? std::string() : crlf; }),
+        "no end on the last line");
+
+  // A refused line is quoted alone, not with the line after it.
+  const envi_header refused =
+      parse_envi_header("samples = 7\r\ndata type = 5\ninterleave = bil\r\n", "x.hdr", start);
+  ASSERT_EQ(refused.problems.size(), 1u);
+  EXPECT_EQ(refused.problems[0].message,
+            "The ENVI header x.hdr cannot be used: \"data type = 5\" is not supported; the data "
+            "types read are 1, 2, 3, 4 and 12.");
+}
+
 TEST_F(EnviHeader, WavelengthLists) {
   struct list_case {
     const char* name;
@@ -197,6 +276,11 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
        "\"samples = 1\" is not supported; an image is read with at least 2 samples and 2 lines."},
       {"one line", "samples = 7\nLines = 1\n", "\"Lines = 1\" is not supported"},
       {"lines that are no whole number", "lines = 2.5\n", "\"lines = 2.5\" is not supported"},
+      {"a header offset with its unit", "samples = 7\nheader offset = 128 bytes\n",
+       "\"header offset = 128 bytes\" is not supported; the header offset is read as a whole "
+       "number of bytes."},
+      {"a header offset that is no whole number", "Header Offset = 1.5e2\n",
+       "\"Header Offset = 1.5e2\" is not supported"},
       {"fewer wavelengths than bands on the key line", "bands = 3\nwavelength = {450.0, 550.0}\n",
        "its \"wavelength\" list holds 2 values for 3 bands; one value per band is needed."},
       {"fewer wavelengths than bands below the key line",
@@ -428,22 +512,37 @@ TEST_F(XScale, OutsideTheValidRange) {
   EXPECT_EQ(message_texts(), std::vector<std::string>{message_2});
 }
 
+// A header without wavelengths says so, whatever the values at hand (those of the last spectrum
+// file read) are; they are not judged as its wavelengths.
 TEST_F(XScale, MissingListsAreReported) {
-  prepare(450, 1);
-  ENVI_info[8] = ENVI_info[9] = false;
-  adjust_x_scales("a.bil");
-  EXPECT_EQ(message_texts(),
-            (std::vector<std::string>{
-                "Could not read wavelengths from ENVI header, thus wavelengths are taken from "
-                "\"Options - Data format\"",
-                "Could not read bandwidths from ENVI header, thus bandwidths are taken from "
-                "\"Options - Data format\""}));
+  const struct values_at_hand {
+    double first;
+    float factor;
+  } cases[] = {{450, 1}, {4500, 1}, {0, 1}, {450, 1000}};
+  for (const values_at_hand& c : cases) {
+    SCOPED_TRACE(c.first);
+    reset_state();
+    platform.p.messages.clear();
+    prepare(c.first, c.factor);
+    write_header("a.hdr", "samples = 5\r\nlines = 3\r\nbands = 2\r\n");
+    Read_Envi_Header(dir.file("a.bil"));
+    EXPECT_FALSE(flag_lambda);
+    EXPECT_EQ(hsi_lambda_factor, c.factor);
+    EXPECT_EQ(message_texts(),
+              (std::vector<std::string>{
+                  "ENVI header holds no wavelengths, thus wavelengths are taken from \"Options - "
+                  "Data format\".",
+                  "Could not read wavelengths from ENVI header, thus wavelengths are taken from "
+                  "\"Options - Data format\"",
+                  "Could not read bandwidths from ENVI header, thus bandwidths are taken from "
+                  "\"Options - Data format\""}));
+  }
 }
 
 TEST_F(XScale, ReopeningTheLastImageGivesNoWarnings) {
   prepare(450, 1000);
   last_image_file = "a.bil";
-  ENVI_info[8] = false;
+  ENVI_info[9] = false;
   adjust_x_scales("a.bil");
   EXPECT_TRUE(flag_lambda);
   EXPECT_EQ(hsi_lambda_factor, 1.0f);
