@@ -163,10 +163,12 @@ void clear_spectra() {
     r->ParText.clear();
     r->sim = false;
   }
-  // A Kd read from a file keeps its caption.
+  // A Kd read from a file keeps its caption, and so does a measured R while the model uses it.
   if (Kd->sim) Kd->ParText.clear();
   Kd->sim = false;
-  for (Attr_spec* r : {Kdd, Kds, KEuW, KEuB, kLuW, kLuB, kz90, R, Rrs, Rsurf, Rrsf, f_spectrum, frs,
+  if (R->sim || !flag_use_R) R->ParText.clear();
+  R->sim = false;
+  for (Attr_spec* r : {Kdd, Kds, KEuW, KEuB, kLuW, kLuB, kz90, Rrs, Rsurf, Rrsf, f_spectrum, frs,
                        Q_spectrum, bottom, a, b, bb, acalc, aPhcalc, bcalc, bbcalc, omegab,
                        Rcalc}) {
     r->ParText.clear();

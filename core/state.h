@@ -414,7 +414,8 @@ bool add_reset_hook(reset_hook hook);
 void allocate_spectra();
 // Releases them.
 void free_spectra();
-// Empties the captions of the computed spectra and clears their sim flags.
+// Empties the captions of the computed spectra and clears their sim flags; a Kd read from a file
+// and a measured R in use (flag_use_R) keep theirs.
 void clear_spectra();
 // After a fit: marks the spectra computed for spec_type and gives them their captions.
 void mark_simulated_spectra();

@@ -117,6 +117,8 @@ const std::vector<display_item>& display_items() {
       {attenuation, "kLuW", "k_uW", []() -> Attr_spec* { return kLuW; }, item_rule::defined},
       {attenuation, "kLuB", "k_uB", []() -> Attr_spec* { return kLuB; }, item_rule::defined},
       {reflectance, "R1", "&R", []() -> Attr_spec* { return R; }, item_rule::defined},
+      // While a measured R is in use, R shows it and the computed R has an item of its own.
+      {reflectance, "Rcalc1", "R_calc", []() -> Attr_spec* { return Rcalc; }, item_rule::defined},
       {reflectance, "LuEd1", "&Rrs", []() -> Attr_spec* { return Rrs; }, item_rule::defined},
       {reflectance, "Rsurf1", "Rrs_&surf", []() -> Attr_spec* { return Rsurf; },
        item_rule::defined},

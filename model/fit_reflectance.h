@@ -18,6 +18,7 @@
 #include "model/fit_iop.h"
 #include "model/fit_memo.h"
 #include "model/guards.h"
+#include "model/reflectance.h"
 
 namespace kemu {
 namespace {
@@ -141,7 +142,8 @@ KEMU_HOT double k_Rrs_deep(int i, double w) {
     const double fr = std::fabs(at(bbcalc, i)) > tiny_value ? frs_of(w, i) : 0;
     at(frs, i) = fr;
     const double r = fr * w + at(Rrsf, i);
-    if (R->sim) {
+    // Q once R was computed: into R, or into its own record while a measured R is in use.
+    if (computed_R()->sim) {
       const double fs = at(f_spectrum, i);
       at(Q_spectrum, i) = std::fabs(fr) <= tiny_value ? Q.fw : fs / fr;
     }

@@ -17,6 +17,7 @@
 #include "model/fit_memo.h"
 #include "model/fit_reflectance.h"
 #include "model/guards.h"
+#include "model/reflectance.h"
 
 namespace kemu {
 namespace {
@@ -116,7 +117,7 @@ bool block_evaluation_applies(double (*mf)(int)) {
 void evaluate_block(bool above, int lo, int last, int step, fit_pair* fd) {
   if (!block.ok || block.lo != lo || block.step != step || block.n != (last - lo) / step + 1)
     gather_block(lo, last, step);
-  const bool shallow = flag_shallow, with_Q = R->sim;
+  const bool shallow = flag_shallow, with_Q = computed_R()->sim;
   if (pending.any &&
       (pending.lo != lo || pending.step != step || pending.n != block.n || pending.Q != with_Q ||
        pending.surface != above || pending.shallow != shallow))

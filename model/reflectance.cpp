@@ -28,10 +28,6 @@ double layer_thickness() {
 
 }  // namespace
 
-Attr_spec* computed_R() {
-  return flag_use_R ? Rcalc : R;
-}
-
 void calc_R_deep() {
   calc_f_Q();
   if (flag_fluo) calc_Rrsf(z.fw, fluo.fw);

@@ -11,8 +11,10 @@
 namespace kemu {
 
 // The record that calc_R fills: R, or, while a measured R is switched on (flag_use_R) and keeps
-// the file's values in R, a record of its own.
-Attr_spec* computed_R();
+// the file's values in R, a record of its own. Its sim tells whether R was computed.
+inline Attr_spec* computed_R() {
+  return flag_use_R ? Rcalc : R;
+}
 void calc_R_deep();
 void calc_R_shallow();  // sets flag_L off
 void calc_R();          // entry of spectrum type 3

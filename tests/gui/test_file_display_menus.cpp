@@ -939,7 +939,9 @@ TEST_F(menus, display_items_show_their_record_and_the_menu_offers_what_is_define
   }
   EXPECT_EQ(spec[1]->y, gew->y);
 
-  // Before any calculation the computed spectra are not offered, nor their submenus.
+  // Before any calculation the computed spectra are not offered, nor their submenus (without a
+  // measured R in use, which R would show).
+  flag_use_R = false;
   clear_spectra();
   pEd = 10;
   emit form->DisplayMenu.Display2->aboutToShow();

@@ -20,6 +20,7 @@
 #include "model/fit_engine.h"
 #include "model/fit_functions.h"
 #include "model/fit_steps.h"
+#include "model/reflectance.h"
 #include "tests/model/bundled_model_fixture.h"
 
 namespace kemu::testing {
@@ -161,7 +162,7 @@ TEST_F(fit_evaluation_paths, RecordsAfterARunAreThoseOfTheLastPoint) {
   for (const model_case& m : cases) {
     SCOPED_TRACE(m.name);
     configure(m);
-    R->sim = true;  // Q is computed too
+    computed_R()->sim = true;  // Q is computed too
     const int lo = fit_ch_min[4], hi = fit_ch_max[4];
     const auto run_two_points = [](double moved, const std::function<void()>& within_run) {
       fit_terms_scope run(true);
@@ -187,6 +188,50 @@ TEST_F(fit_evaluation_paths, RecordsAfterARunAreThoseOfTheLastPoint) {
     for (std::size_t k = 0; k < within.size(); ++k)
       ASSERT_TRUE(same_bits(within[k], alone[k])) << "kLuW within the run, channel " << k;
   }
+}
+
+// A fit of Rrs fills the Q factor (f / f_rs) at its channels once R was computed, also when the
+// computed R went into its own record because a measured R is in use; channel by channel and in a
+// simplex run alike.
+TEST_F(fit_evaluation_paths, TheQFactorIsFilledOnceRWasComputed) {
+  for (const bool use_R : {false, true})
+    for (const bool in_a_run : {false, true}) {
+      SCOPED_TRACE(std::string(use_R ? "measured R" : "modelled R") +
+                   (in_a_run ? ", simplex run" : ", channel by channel"));
+      configure(cases[9]);  // Rrs below deep, f_rs of its polynomial
+      flag_use_R = use_R;
+      Model_f_rs = 0;
+      const auto evaluate = [in_a_run] {
+        if (in_a_run) {
+          fit_terms_scope run(true);
+          simplex_point x = simplex_vertices[1];
+          fit_residual(x);
+          fit_residual(x);
+        } else {
+          for (int ch = fit_ch_min[4]; ch <= fit_ch_max[4]; ch += fit_channel_step)
+            model_function(ch);
+        }
+      };
+      // The fit channels where `wrong` holds.
+      const auto channels_where = [](bool (*wrong)(int)) {
+        std::vector<int> found;
+        for (int ch = fit_ch_min[4]; ch <= fit_ch_max[4]; ch += fit_channel_step)
+          if (wrong(ch)) found.push_back(ch);
+        return found;
+      };
+      clear_spectra();
+      Q_spectrum->y.fill(0);
+      evaluate();
+      EXPECT_EQ(channels_where([](int ch) { return Q_spectrum->y[ch] != 0; }), std::vector<int>{})
+          << "before R was computed";
+      calc_R();
+      evaluate();
+      EXPECT_EQ(channels_where([](int ch) {
+                  return frs->y[ch] == 0 || Q_spectrum->y[ch] != f_spectrum->y[ch] / frs->y[ch];
+                }),
+                std::vector<int>{})
+          << "after R was computed";
+    }
 }
 
 TEST_F(fit_evaluation_paths, NothingKeptSurvivesChangedInputsOrParameters) {
