@@ -3,7 +3,7 @@
 // parts (mW m^-2 nm^-1) above or below the surface. They read par.c, ev (fit_memo.h), omega_a,
 // x_axis, E0, aO2, aO3, aWV and R; k_Ed stores Ed, Edd, Eds, Edsr, Edsa and r_d at channel i (and
 // Kdd, Kds, acalc, bbcalc below the surface; Kdd, acalc and bbcalc also at the neighbours over
-// which a radiance fit averages the direct part).
+// which an averaged irradiance takes the direct part).
 // A part of the unit of fit_functions.cpp (see fit_memo.h).
 #pragma once
 
@@ -157,18 +157,12 @@ atmosphere_parts atmosphere_at(int i) {
   return p;
 }
 
-// The forward upwelling radiance is made of irradiance parts averaged over +-dsmpl channels
-// (calc_downwelling); its fit takes the same averages, so that it fits the model's own radiance.
-// The other spectrum types keep the parts of their channel.
-bool averaged_irradiance_parts() {
-  return spec_type == 1 && dsmpl > 0;
-}
-
-// The parts of channel i above the surface, averaged where the forward radiance averages them
-// there: the diffuse parts always, the direct part above water only (below, direct_below_of).
+// The parts of channel i above the surface, averaged (ev.averaged_irradiance) where the forward
+// model averages them there: the diffuse parts always, the direct part above water only (below,
+// direct_below_of).
 atmosphere_parts atmosphere_of(int i) {
   atmosphere_parts p = atmosphere_at(i);
-  if (averaged_irradiance_parts()) {
+  if (ev.averaged_irradiance) {
     const int lo = std::max(1, i - dsmpl), hi = std::min(Nchannels, i + dsmpl);
     double d = 0, sr = 0, sa = 0;
     for (int j = lo; j <= hi; ++j) {
@@ -187,8 +181,8 @@ atmosphere_parts atmosphere_of(int i) {
 }
 
 // The direct irradiance of channel i below the surface (own: that of its channel alone) averaged
-// over +-dsmpl channels, as the forward radiance averages it: after its way down through the
-// water, whose attenuation changes from channel to channel.
+// over +-dsmpl channels, as the forward model averages it: after its way down through the water,
+// whose attenuation changes from channel to channel.
 double direct_below_of(int i, double own, double depth, double rd, double ratio) {
   // The neighbours' absorption and backscattering of this evaluation, which its IOP pass may not
   // hold.
@@ -226,7 +220,7 @@ double k_Ed(int i) {
       ev.atmosphere_keep == keep_use ? kept.atmosphere[i - 1] : atmosphere_of(i);
   const double ratio = ev.cos_ratio;
   double d = Ed_part(p.d, K1, depth, rd, ratio, c(20));
-  if (!flag_above && averaged_irradiance_parts()) d = direct_below_of(i, d, depth, rd, ratio);
+  if (!flag_above && ev.averaged_irradiance) d = direct_below_of(i, d, depth, rd, ratio);
   const double sr = Ed_part(p.sr, K2, depth, rs, ratio, c(21));
   const double sa = Ed_part(p.sa, K2, depth, rs, ratio, c(21));
   double x = 0;

@@ -295,8 +295,9 @@ void calc_model_spectrum() {
     fit_channel_loop loop;
     for (int ch = 1; ch <= Nchannels; ++ch) fit.y[ch] = mf(ch);
   }
-  // The fitted radiance is averaged already in the irradiance parts it is made of.
-  if (dsmpl > 0 && spec_type != 1) smooth_spectrum(fit);
+  // The fitted irradiance and radiance are averaged already in the irradiance parts they are made
+  // of.
+  if (dsmpl > 0 && spec_type > 1) smooth_spectrum(fit);
   average_range(fit);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "main/main_window.h"
@@ -37,13 +38,19 @@ class fits_of_model_spectra : public testing::fresh_window {
     while (spec_type < type) QTest::keyClick(list, Qt::Key_Down);
     ASSERT_EQ(spec_type, type);
   }
-  // The forward spectrum of the current type for these water constituents, written as a
+  // A parameter of a fit: its value in the forward spectrum and the start of the fit.
+  struct fitted_value {
+    Fitparameters* p;
+    double truth, start;
+  };
+  // The forward spectrum of the current type for these parameter values, written as a
   // measurement file (one header line, wavelength and value); the forward values stay as they were.
-  std::string measurement_of(double C0, double CX, double CY, const std::string& name) {
-    const double k0 = C[0].fw, kX = C_X.fw, kY = C_Y.fw;
-    C[0].fw = C0;
-    C_X.fw = CX;
-    C_Y.fw = CY;
+  std::string measurement_of(const std::vector<fitted_value>& values, const std::string& name) {
+    std::vector<double> kept;
+    for (const fitted_value& v : values) {
+      kept.push_back(v.p->fw);
+      v.p->fw = v.truth;
+    }
     forward_routine(spec_type)();
     const Attr_spec& y = *forward_spectrum(spec_type);
     std::string text = "Forward spectrum\r\n";
@@ -52,9 +59,7 @@ class fits_of_model_spectra : public testing::fresh_window {
       std::snprintf(line, sizeof line, "%.1f\t%.17g\r\n", x_axis->y[i], y.y[i]);
       text += line;
     }
-    C[0].fw = k0;
-    C_X.fw = kX;
-    C_Y.fw = kY;
+    for (std::size_t k = 0; k < values.size(); ++k) values[k].p->fw = kept[k];
     const std::string file = tmp.file(name);
     testing::write_file(file, text);
     return file;
@@ -88,43 +93,80 @@ class fits_of_model_spectra : public testing::fresh_window {
   }
 };
 
-// The radiance, whose irradiance the forward model averages over neighbouring channels, is fitted
-// by a model that averages it the same way, and the curve of the fit is that model's radiance, not
-// averaged once more: above water with a measured Ed, wavelength-dependent surface reflections and
-// fluorescence, as the bundled settings have them, and 1 m below the surface, where the direct
-// irradiance is averaged after its way down through the water.
-TEST_F(fits_of_model_spectra, the_fit_of_a_forward_radiance_ends_on_its_curve) {
-  choose_type(1);
-  ASSERT_TRUE(flag_above && flag_use_Ed && flag_surf_inv && fl_surf && dsmpl > 0);
-  for (const bool above : {true, false}) {
-    SCOPED_TRACE(above ? "above water" : "below water");
-    flag_above = above;
-    if (!above) {
-      flag_use_Ed = false;
-      z.fw = z.actual = 1;
-      z.fit = 0;
+// The radiance and the irradiance, whose parts the forward model averages over neighbouring
+// channels, are fitted by a model that averages them the same way, and the curve of the fit is that
+// model's spectrum, not averaged once more: the radiance above water with a measured Ed,
+// wavelength-dependent surface reflections and fluorescence, as the bundled settings have them,
+// and 1 m below the surface, where the direct irradiance is averaged after its way down through the
+// water; the modelled irradiance above and below the surface, averaged over 3 and 5 channels.
+TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
+  struct round_trip {
+    const char* name;
+    int type;
+    bool above;
+    int smoothing;  // half width in channels
+    double stop;    // residual at which the fit may stop
+    std::vector<fitted_value> values;
+  };
+  ASSERT_TRUE(flag_above && flag_use_Ed && flag_surf_inv && fl_surf && dsmpl == 1 &&
+              flag_fresnel_sun && flag_calc_rho_ds);
+  const double bundled_stop = res_max;
+  // The irradiance, some hundred times the radiance, would stop at the bundled residual before it
+  // is on its curve.
+  const double irradiance_stop = bundled_stop / 100;
+  const std::vector<fitted_value> water = {{&C[0], 3, 1}, {&C_X, 2.5, 1}, {&C_Y, 0.7, 0.3}};
+  const std::vector<fitted_value> atmosphere = {
+      {&beta, 0.3, 0.2}, {&alpha, 1.0, 1.317}, {&WV, 3, 2.5}};
+  const round_trip cases[] = {
+      {"Lu_above", 1, true, 1, bundled_stop, water},
+      {"Lu_below", 1, false, 1, bundled_stop, water},
+      {"Ed_above_1", 0, true, 1, irradiance_stop, atmosphere},
+      {"Ed_above_2", 0, true, 2, irradiance_stop, atmosphere},
+      {"Ed_below_1", 0, false, 1, irradiance_stop, atmosphere},
+      {"Ed_below_2", 0, false, 2, irradiance_stop, atmosphere},
+  };
+  for (const round_trip& t : cases) {
+    SCOPED_TRACE(t.name);
+    choose_type(t.type);
+    flag_above = t.above;
+    // The bundled measured Ed serves the radiance above water.
+    flag_use_Ed = t.type == 1 && t.above;
+    dsmpl = t.smoothing;
+    res_max = t.stop;
+    z.fw = t.above ? 0 : 1;
+    // The irradiance takes rho_dd and rho_ds as they stand: with these switches on, the fit's
+    // ratio of direct to diffuse irradiance below the surface takes the factors of the sun angle,
+    // the forward one never.
+    flag_fresnel_sun = flag_calc_rho_ds = t.type != 0;
+    // Only the case's values are fitted; the others stand at the forward values, also those that
+    // an earlier case fitted.
+    for (int i = 1; i <= n_parameters; ++i) {
+      parameter(i).fit = 0;
+      parameter(i).actual = parameter(i).fw;
     }
-    const std::string file = measurement_of(3, 2.5, 0.7, above ? "Lu_above.txt" : "Lu_below.txt");
+    const std::string file = measurement_of(t.values, std::string(t.name) + ".txt");
     fl_b_SaveInv = true;
     dir_svInv = tmp.file("fits");
     fs::create_directories(dir_svInv);
-    C[0].actual = 1;
-    C_X.actual = 1;
-    C_Y.actual = 0.3;
+    for (const fitted_value& v : t.values) {
+      v.p->fit = 1;
+      v.p->actual = v.start;
+    }
     load_and_start(file);
 
-    EXPECT_NEAR(C[0].actual, 3, 3e-4 * 3);
-    EXPECT_NEAR(C_X.actual, 2.5, 3e-4 * 2.5);
-    EXPECT_NEAR(C_Y.actual, 0.7, 3e-4 * 0.7);
+    for (std::size_t k = 0; k < t.values.size(); ++k) {
+      const fitted_value& v = t.values[k];
+      EXPECT_NEAR(v.p->actual, v.truth, 3e-4 * v.truth) << "value " << k + 1 << " of the case";
+    }
     // Converged on a residual near 0, well before the 1500 iterations that the steps and the
-    // fluorescence rounds run on a curve the model cannot meet.
+    // fluorescence rounds of the radiance run on a curve the model cannot meet.
     const int iterations = form->Frame_Res1->Iterations->text().toInt();
     EXPECT_GT(iterations, 0);
     EXPECT_LT(iterations, 1000);
     EXPECT_LT(form->Frame_Res1->Residuum->text().toDouble(), 1e-5)
         << form->Frame_Res1->Residuum->text().toStdString();
-    const std::string table = (above ? "/Lu_above_col2." : "/Lu_below_col2.") + inv_ext;
-    const table_difference d = fit_table_difference(dir_svInv + table);
+    const std::string table = dir_svInv + "/" + t.name + "_col2." + inv_ext;
+    const table_difference d = fit_table_difference(table);
     EXPECT_GE(d.largest, 0);
     EXPECT_LT(d.largest, 5e-4) << "at " << d.at << " nm";
   }
@@ -143,7 +185,8 @@ TEST_F(fits_of_model_spectra, C_X_is_not_offered_for_the_fit_of_an_absorption_sp
     EXPECT_FALSE(row->box->isEnabled()) << tied;
   }
   EXPECT_TRUE(form->Frame_r1->row_of("C_Y")->box->isEnabled());
-  const std::string file = measurement_of(3, 10, 0.7, "a_forward.txt");
+  const std::string file =
+      measurement_of({{&C[0], 3, 0}, {&C_X, 10, 0}, {&C_Y, 0.7, 0}}, "a_forward.txt");
   C_X.actual = 2.5;
   load_and_start(file);
   EXPECT_EQ(C_X.fit, 0);

@@ -419,7 +419,6 @@ class measured_Ed_test : public forward_test {
  protected:
   void SetUp() override {
     forward_test::SetUp();
-    dsmpl = 0;  // the forward irradiance is not smoothed, as the fit's is not
     set_fit_ranges();
     for (int i = 1; i <= n_parameters; ++i) {
       Fitparameters& p = parameter(i);
@@ -457,6 +456,31 @@ TEST_F(measured_Ed_test, PreFitFitsTheIrradianceModelAndKeepsTheMeasurement) {
   EXPECT_TRUE(flag_use_Ed);
   EXPECT_EQ(model_function, fit_Rrs_above);
   EXPECT_EQ(spec[1]->y, slot1.y);
+}
+
+// The pre-fit of the radiance and of the reflectance fits the model's irradiance as the forward
+// model computes it, its parts averaged over neighbouring channels: the forward model's own Ed,
+// taken as the measurement, gives back its atmosphere.
+TEST_F(measured_Ed_test, PreFitOfTheModelsOwnIrradianceGivesBackItsAtmosphere) {
+  ASSERT_GT(dsmpl, 0);
+  // The irradiance, some hundred times a radiance, stops on its curve only at a residual below
+  // that of the settings.
+  res_max = 1e-7;
+  const double beta_truth = beta.fw, alpha_truth = alpha.fw;
+  for (const int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    spec_type = static_cast<std::uint8_t>(type);
+    select_model_function();
+    f_dd.fit = beta.fit = alpha.fit = 1;
+    f_dd.actual = 0.5;
+    beta.actual = 1.5 * beta_truth;
+    alpha.actual = 0.7 * alpha_truth;
+    MaxIter[2] = MaxIter[4] = 300;
+    prefit_Ed();
+    EXPECT_NEAR(f_dd.actual, 0.8, 1e-4 * 0.8);
+    EXPECT_NEAR(beta.actual, beta_truth, 1e-4 * beta_truth);
+    EXPECT_NEAR(alpha.actual, alpha_truth, 1e-4 * alpha_truth);
+  }
 }
 
 TEST_F(measured_Ed_test, PreFitStepsRunOnlyAboveTheirIterationLimit) {

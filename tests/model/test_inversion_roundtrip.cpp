@@ -269,7 +269,6 @@ TEST_F(inversion_roundtrip, IrradianceFitWithAMeasuredEdFitsTheModel) {
   spec_type = 0;
   flag_above = true;
   flag_use_Ed = true;
-  dsmpl = 0;  // the fit's irradiance is not smoothed
   beta.fw = 0.1;
   forward_routine(0)();
   const Attr_spec measured = *Ed;
