@@ -825,8 +825,8 @@ void adjust_x_scales(const std::string& image_file) {
     // as the header's nor become the image's grid.
     flag_lambda = false;
     warning(
-        "ENVI header holds no wavelengths, thus wavelengths are taken from \"Options - Data "
-        "format\".");
+        "Could not read wavelengths from ENVI header: it holds none, thus wavelengths are taken "
+        "from \"Options - Data format\"");
   } else if (first > lambda_min_limit && first < lambda_max_limit) {
     flag_lambda = true;
   } else if (first / factor > lambda_min_limit && first / factor < lambda_max_limit) {
@@ -843,10 +843,6 @@ void adjust_x_scales(const std::string& image_file) {
         "Wavelengths of ENVI header are outside valid range, thus wavelengths are taken from "
         "file lambda.txt. Check \"Options - 2D - x scale\".");
   }
-  if (!ENVI_info[8])
-    warning(
-        "Could not read wavelengths from ENVI header, thus wavelengths are taken from \"Options "
-        "- Data format\"");
   if (!ENVI_info[9])
     warning(
         "Could not read bandwidths from ENVI header, thus bandwidths are taken from \"Options - "

@@ -530,10 +530,8 @@ TEST_F(XScale, MissingListsAreReported) {
     EXPECT_EQ(hsi_lambda_factor, c.factor);
     EXPECT_EQ(message_texts(),
               (std::vector<std::string>{
-                  "ENVI header holds no wavelengths, thus wavelengths are taken from \"Options - "
-                  "Data format\".",
-                  "Could not read wavelengths from ENVI header, thus wavelengths are taken from "
-                  "\"Options - Data format\"",
+                  "Could not read wavelengths from ENVI header: it holds none, thus wavelengths "
+                  "are taken from \"Options - Data format\"",
                   "Could not read bandwidths from ENVI header, thus bandwidths are taken from "
                   "\"Options - Data format\""}));
   }
