@@ -238,10 +238,10 @@ void prepare_terms() {
   ev.rho_L_pi = c(15) / pi;
   ev.with_water = !(spec_type == 5 && !flag_aW);
   // The forward model averages the irradiance parts over +-dsmpl channels (calc_downwelling). The
-  // fit takes the same averages where it fits the model's own irradiance: in the fits of Ed (also
-  // the pre-fit to a measured Ed, which itself is never averaged) and of Lu. The other spectrum
-  // types keep the parts of their channel.
-  ev.averaged_irradiance = dsmpl > 0 && (spec_type == 1 || model_function == fit_Ed);
+  // fit takes the same averages wherever it models the irradiance: in the fits of Ed (also the
+  // pre-fit to a measured Ed, which itself is never averaged) and of Lu, and in the surface
+  // reflection Ls / Ed of Rrs and Rsurf.
+  ev.averaged_irradiance = dsmpl > 0;
   ev.fit_S_exp = par.fit.raw()[10 - 1] == 1 && flag_Y_exp;
   ev.fit_n = par.fit.raw()[11 - 1] == 1;
   ev.aPh_caption = false;

@@ -483,6 +483,27 @@ TEST_F(measured_Ed_test, PreFitOfTheModelsOwnIrradianceGivesBackItsAtmosphere) {
   }
 }
 
+// The surface reflection of the remote sensing reflectance above water and of type 4, sky radiance
+// over the modelled irradiance, takes the irradiance parts averaged as the forward model does: at
+// the forward values the fit's model is the forward spectrum.
+TEST_F(measured_Ed_test, SurfaceReflectionOfTheModelledIrradianceIsTheForwardOne) {
+  flag_use_Ed = false;
+  flag_surf_inv = fl_surf = true;
+  for (const int type : {2, 4})
+    for (const int smoothing : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "type " << type << ", smoothing " << smoothing);
+      spec_type = static_cast<std::uint8_t>(type);
+      dsmpl = smoothing;
+      forward_routine(spec_type)();
+      const Attr_spec forward = *forward_spectrum(spec_type);
+      select_model_function();
+      fitpars_to_par();
+      fit_channel_loop loop;
+      for (int ch = 1; ch <= Nchannels; ++ch)
+        ASSERT_NEAR(model_function(ch), forward.y[ch], 1e-12 * std::fabs(forward.y[ch])) << ch;
+    }
+}
+
 TEST_F(measured_Ed_test, PreFitStepsRunOnlyAboveTheirIterationLimit) {
   spec_type = 1;
   f_dd.fit = 1;
