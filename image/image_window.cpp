@@ -376,6 +376,18 @@ void TFormat_2D::show_curves(int curves) {
 void TFormat_2D::show_spectrum() {
   int column = 0, line = 0;
   if (!open_ || picture_ || !pixel_at(mouseA.x(), mouseA.y(), column, line)) return;
+  // A spectrum with values that are not numbers or infinite has no plot range, nor would its fit
+  // end: the step changes nothing and names the cause.
+  if (!result_image_shown()) {
+    Attr_spec pixel;
+    extract_spektrum(pixel, column, line);
+    if (const std::string values = not_finite_bands_text(pixel.y); !values.empty()) {
+      the_platform().show_message(message_kind::warning, "Warning",
+                                  "Pixel (" + std::to_string(column) + ", " + std::to_string(line) +
+                                      ") is not plotted: its spectrum holds " + values + ".");
+      return;
+    }
+  }
   select_pixel(column, line);
   choose_pixel_mode();
   if (window_view* w = main_window_view()) w->image_window_changed();
@@ -394,7 +406,16 @@ void TFormat_2D::show_spectrum() {
 }
 
 void TFormat_2D::average_spectrum() {
-  if (!open_ || picture_ || !average_rectangle(stddev)) return;
+  std::string not_finite;
+  if (!open_ || picture_ || !average_rectangle(stddev, not_finite)) return;
+  if (!not_finite.empty()) {
+    the_platform().show_message(
+        message_kind::warning, "Warning",
+        "The mean of pixels (" + std::to_string(rect_x1) + ", " + std::to_string(rect_y1) +
+            ") to (" + std::to_string(rect_x2 - 1) + ", " + std::to_string(rect_y2 - 1) +
+            ") is not plotted: their spectra hold " + not_finite + ".");
+    return;
+  }
   *spec[1] = *hsi_file;
   spec[1]->ParText = "Mean";
   *spec[2] = *hsi_file;

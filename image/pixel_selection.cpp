@@ -80,15 +80,37 @@ int rectangle_statistics(int x1, int y1, int x2, int y2, spektrum& mean, spektru
   return count;
 }
 
-bool average_rectangle(spektrum& stddev) {
+std::string not_finite_values_text(int first_band, int last_band) {
+  return "values that are not numbers or infinite between " +
+         format_number(x_axis->y[first_band], 4) + " and " +
+         format_number(x_axis->y[last_band], 4) + " nm (bands " + std::to_string(first_band) +
+         " to " + std::to_string(last_band) + ")";
+}
+
+std::string not_finite_bands_text(const spektrum& y) {
+  int first = 0, last = 0;
+  for (int b = 1; b <= std::min({hsi_bands, Nchannels, max_channels}); ++b)
+    if (!std::isfinite(y[b])) {
+      if (first == 0) first = b;
+      last = b;
+    }
+  return first == 0 ? std::string() : not_finite_values_text(first, last);
+}
+
+bool average_rectangle(spektrum& stddev, std::string& not_finite) {
   if (rect_x1 < 0 || rect_x1 >= hsi_samples || rect_y1 < 0 || rect_y1 >= hsi_lines) return false;
   rect_x2 = std::min(rect_x2, hsi_samples);
   rect_y2 = std::min(rect_y2, hsi_lines);
+  spektrum mean = hsi_file->y, deviation = stddev;
+  rectangle_statistics(rect_x1, rect_y1, rect_x2, rect_y2, mean, deviation);
+  not_finite = not_finite_bands_text(mean);
+  if (!not_finite.empty()) return true;
   sel_x1 = rect_x1;
   sel_y1 = rect_y1;
   sel_x2 = rect_x2;
   sel_y2 = rect_y2;
-  rectangle_statistics(rect_x1, rect_y1, rect_x2, rect_y2, hsi_file->y, stddev);
+  hsi_file->y = mean;
+  stddev = deviation;
   return true;
 }
 

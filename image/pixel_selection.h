@@ -30,10 +30,19 @@ void mark_rectangle(int ax, int ay, int bx, int by);
 // rounding makes negative counts as 0; with no used pixel both are 0. Returns the pixels counted.
 int rectangle_statistics(int x1, int y1, int x2, int y2, spektrum& mean, spektrum& stddev);
 
+// "values that are not numbers or infinite between A and B nm (bands first to last)": the words
+// for bands that no plot and no fit can take.
+std::string not_finite_values_text(int first_band, int last_band);
+
+// The same words for the bands of y (1 to hsi_bands, within the grid) from its first to its last
+// value that is not finite; empty when all of them are finite.
+std::string not_finite_bands_text(const spektrum& y);
+
 // The statistics of the marked rectangle: nothing (false) unless rect_x1 and rect_y1 lie in the
-// image; the end is limited to the image, the selection becomes the rectangle, the means go into
-// hsi_file and the standard deviations into stddev.
-bool average_rectangle(spektrum& stddev);
+// image; the end is limited to the image. A mean with values that are not numbers or infinite
+// changes nothing more and is named in not_finite (else emptied); otherwise the selection becomes
+// the rectangle, the means go into hsi_file and the standard deviations into stddev.
+bool average_rectangle(spektrum& stddev, std::string& not_finite);
 
 // The clicked pixel becomes the selection (first and last column and line alike), the plot no
 // longer shows a rectangle's mean (flag_image_avg cleared), and its spectrum is read into

@@ -23,6 +23,7 @@
 #include "image/image_file.h"
 #include "image/image_view.h"
 #include "image/neighbours.h"
+#include "image/pixel_selection.h"
 #include "image/result_display.h"
 #include "image/result_image.h"
 #include "main/inversion.h"
@@ -483,12 +484,8 @@ void Invert_2D(main_view& view) {
   progress.lines[1] = "fit finished";
   std::string left_out;
   if (not_numbers > 0) {
-    left_out = std::to_string(not_numbers) +
-               " pixels were not fitted: their spectra hold values that are not numbers or "
-               "infinite between " +
-               format_number(x_axis->y[checked.lo], 4) + " and " +
-               format_number(x_axis->y[checked.hi], 4) + " nm (bands " +
-               std::to_string(checked.lo) + " to " + std::to_string(checked.hi) + ").";
+    left_out = std::to_string(not_numbers) + " pixels were not fitted: their spectra hold " +
+               not_finite_values_text(checked.lo, checked.hi) + ".";
     progress.lines.push_back(left_out);
   }
   std::string diverged;

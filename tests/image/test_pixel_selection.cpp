@@ -69,7 +69,9 @@ TEST_F(pixel_selection, a_drag_marks_its_pixels_and_the_selection_ends_one_beyon
   image_left = 20;
   image_top = 45;
   mark_rectangle(21, 46, 30, 60);
-  ASSERT_TRUE(average_rectangle(deviation));
+  std::string not_finite = "left over";
+  ASSERT_TRUE(average_rectangle(deviation, not_finite));
+  EXPECT_EQ(not_finite, "");
   EXPECT_EQ(rect_x2, 4);
   EXPECT_EQ(rect_y2, 3);
   EXPECT_EQ(sel_x1, 1);
@@ -82,7 +84,7 @@ TEST_F(pixel_selection, a_drag_marks_its_pixels_and_the_selection_ends_one_beyon
   // A rectangle that starts outside the image changes nothing.
   sel_x1 = 9;
   mark_rectangle(10, 46, 12, 50);
-  EXPECT_FALSE(average_rectangle(deviation));
+  EXPECT_FALSE(average_rectangle(deviation, not_finite));
   EXPECT_EQ(sel_x1, 9);
 }
 
