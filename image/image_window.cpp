@@ -378,17 +378,14 @@ void TFormat_2D::show_spectrum() {
   if (!open_ || picture_ || !pixel_at(mouseA.x(), mouseA.y(), column, line)) return;
   // A spectrum with values that are not numbers or infinite has no plot range, nor would its fit
   // end: the step changes nothing and names the cause.
-  if (!result_image_shown()) {
-    Attr_spec pixel;
-    extract_spektrum(pixel, column, line);
-    if (const std::string values = not_finite_bands_text(pixel.y); !values.empty()) {
-      the_platform().show_message(message_kind::warning, "Warning",
-                                  "Pixel (" + std::to_string(column) + ", " + std::to_string(line) +
-                                      ") is not plotted: its spectrum holds " + values + ".");
-      return;
-    }
+  std::string not_finite;
+  select_pixel(column, line, not_finite);
+  if (!not_finite.empty()) {
+    the_platform().show_message(message_kind::warning, "Warning",
+                                "Pixel (" + std::to_string(column) + ", " + std::to_string(line) +
+                                    ") is not plotted: its spectrum holds " + not_finite + ".");
+    return;
   }
-  select_pixel(column, line);
   choose_pixel_mode();
   if (window_view* w = main_window_view()) w->image_window_changed();
   // A result pixel holds fitted values, a residual and an iteration count: no spectrum.

@@ -114,12 +114,17 @@ bool average_rectangle(spektrum& stddev, std::string& not_finite) {
   return true;
 }
 
-void select_pixel(int column, int line) {
+void select_pixel(int column, int line, std::string& not_finite) {
+  Attr_spec pixel;
+  extract_spektrum(pixel, column, line);
+  // A result pixel holds fitted values, which no plot takes.
+  not_finite = result_image_shown() ? std::string() : not_finite_bands_text(pixel.y);
+  if (!not_finite.empty()) return;
   // The pixel alone, also after a rectangle: no width or height, and no rectangle's mean shown.
   sel_x1 = sel_x2 = column;
   sel_y1 = sel_y2 = line;
   flag_image_avg = false;
-  extract_spektrum(*hsi_file, column, line);
+  hsi_file->y = pixel.y;
 }
 
 position_texts describe_pixel(int column, int line, const spektrum& stddev) {

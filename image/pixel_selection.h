@@ -46,8 +46,9 @@ bool average_rectangle(spektrum& stddev, std::string& not_finite);
 
 // The clicked pixel becomes the selection (first and last column and line alike), the plot no
 // longer shows a rectangle's mean (flag_image_avg cleared), and its spectrum is read into
-// hsi_file.
-void select_pixel(int column, int line);
+// hsi_file. A spectrum with values that are not numbers or infinite (of an image, not of a result
+// image) changes nothing more and is named in not_finite (else emptied).
+void select_pixel(int column, int line, std::string& not_finite);
 
 // The two lines below the preview for pixel (column, line): while flag_image_avg the mean (from
 // hsi_file) and deviation (from stddev) of the shown bands, else the position (pixel, map or

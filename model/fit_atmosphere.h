@@ -157,12 +157,15 @@ atmosphere_parts atmosphere_at(int i) {
   return p;
 }
 
-// The parts of channel i above the surface, averaged (ev.averaged_irradiance) where the forward
-// model averages them there: the diffuse parts always, the direct part above water only (below,
-// direct_below_of).
+// The forward model averages the irradiance parts over +-dsmpl channels (calc_downwelling). The
+// fit takes the same averages wherever it models the irradiance: in the fits of Ed (also the
+// pre-fit to a measured Ed, which itself is never averaged) and of Lu, and in the surface
+// reflection Ls / Ed of Rrs and Rsurf.
+// The parts of channel i above the surface, averaged where the forward model averages them
+// there: the diffuse parts always, the direct part above water only (below, direct_below_of).
 atmosphere_parts atmosphere_of(int i) {
   atmosphere_parts p = atmosphere_at(i);
-  if (ev.averaged_irradiance) {
+  if (dsmpl > 0) {
     const int lo = std::max(1, i - dsmpl), hi = std::min(Nchannels, i + dsmpl);
     double d = 0, sr = 0, sa = 0;
     for (int j = lo; j <= hi; ++j) {
@@ -220,7 +223,7 @@ double k_Ed(int i) {
       ev.atmosphere_keep == keep_use ? kept.atmosphere[i - 1] : atmosphere_of(i);
   const double ratio = ev.cos_ratio;
   double d = Ed_part(p.d, K1, depth, rd, ratio, c(20));
-  if (!flag_above && ev.averaged_irradiance) d = direct_below_of(i, d, depth, rd, ratio);
+  if (!flag_above && dsmpl > 0) d = direct_below_of(i, d, depth, rd, ratio);
   const double sr = Ed_part(p.sr, K2, depth, rs, ratio, c(21));
   const double sa = Ed_part(p.sa, K2, depth, rs, ratio, c(21));
   double x = 0;

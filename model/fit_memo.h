@@ -21,8 +21,6 @@
 #include "core/state.h"
 #include "model/atmosphere.h"
 #include "model/constants.h"
-#include "model/fit_engine.h"
-#include "model/fit_functions.h"
 #include "model/guards.h"
 
 namespace kemu {
@@ -114,8 +112,6 @@ struct channel_terms {
   double kdd_cw = 1, kds_factor = 0;
   double rho_u_Q = 0, surf_k = 0, Lu_k = 0, rho_L_pi = 0;
   bool with_water = true, fit_S_exp = false, fit_n = false;
-  // The modelled irradiance parts are averaged over +-dsmpl channels (fit_atmosphere.h).
-  bool averaged_irradiance = false;
   // Captions are set once per evaluation, not for every channel.
   bool aPh_caption = false, bb_caption = false;
   // Terms kept across the evaluations of a simplex (kept_terms): how this evaluation uses them.
@@ -237,11 +233,6 @@ void prepare_terms() {
   ev.Lu_k = (1 - rho_Lu) / n2;
   ev.rho_L_pi = c(15) / pi;
   ev.with_water = !(spec_type == 5 && !flag_aW);
-  // The forward model averages the irradiance parts over +-dsmpl channels (calc_downwelling). The
-  // fit takes the same averages wherever it models the irradiance: in the fits of Ed (also the
-  // pre-fit to a measured Ed, which itself is never averaged) and of Lu, and in the surface
-  // reflection Ls / Ed of Rrs and Rsurf.
-  ev.averaged_irradiance = dsmpl > 0;
   ev.fit_S_exp = par.fit.raw()[10 - 1] == 1 && flag_Y_exp;
   ev.fit_n = par.fit.raw()[11 - 1] == 1;
   ev.aPh_caption = false;

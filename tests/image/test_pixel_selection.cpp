@@ -103,7 +103,8 @@ TEST_F(pixel_selection, a_point_is_on_the_preview_only_within_its_pixels) {
     EXPECT_EQ(column, c.column);
     EXPECT_EQ(line, c.line);
   }
-  select_pixel(3, 2);
+  std::string not_finite;
+  select_pixel(3, 2, not_finite);
   EXPECT_EQ(sel_x1, 3);
   EXPECT_EQ(sel_y1, 2);
   EXPECT_DOUBLE_EQ(hsi_file->y[1], 23.0);
