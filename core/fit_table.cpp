@@ -199,14 +199,30 @@ void write_error_columns(double v1, double v2, double v3) {
   fitpars_file.write(cells);
 }
 
-void write_FITPARS_line(const std::string& name, int column, double v1, double v2, double v3,
-                        int iterations, double residual) {
+namespace {
+
+// The cells of a line before the fit's: name, column, batch-row values, bottom fraction.
+std::string spectrum_cells(const std::string& name, int column, double v1, double v2, double v3) {
   std::string row = name + TAB;
   if (fl_multi) row += format_int(column, 3) + TAB;
   const double values[3] = {v1, v2, v3};
   for (int r = 1; r <= 3; ++r)
     if (batch_used(r)) row += digits4(values[r - 1]) + TAB;
   if (fill_column()) row += digits4(fA[tbottom_fill].fw) + TAB;
+  return row;
+}
+
+}  // namespace
+
+std::string FITPARS_not_fitted_line(const std::string& name, int column, double v1, double v2,
+                                    double v3) {
+  return spectrum_cells(name, column, v1, v2, v3) +
+         "not fitted: the fit ended with values that are not finite";
+}
+
+void write_FITPARS_line(const std::string& name, int column, double v1, double v2, double v3,
+                        int iterations, double residual) {
+  std::string row = spectrum_cells(name, column, v1, v2, v3);
   row += std::to_string(iterations) + TAB;
   row += digits3(residual) + TAB;
   for (int no : fit_result_order)

@@ -44,6 +44,11 @@ void write_FITPARS_header(const std::string& folder);
 // fit_resid); then the statistics.
 void write_FITPARS_line(const std::string& name, int column, double v1, double v2, double v3,
                         int iterations, double residual);
+// The line of a spectrum whose fit gave no result, as its values ended not finite: the cells of
+// write_FITPARS_line up to the batch-row values (and the bottom fraction's forward value), then
+// the reason; without line end, and counted in no statistics.
+std::string FITPARS_not_fitted_line(const std::string& name, int column, double v1, double v2,
+                                    double v3);
 // The empty line, "mean=" and "max=" lines (the last without line end) when a line was counted,
 // then the file is closed.
 void write_FITPARS_summary();

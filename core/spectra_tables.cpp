@@ -36,6 +36,15 @@ const std::string& batch_name(int no) {
   return no == 40 ? f_nw_name : par.name[no];
 }
 
+// Collects lines as a text_writer writes them, each ended by CR LF.
+struct text_lines {
+  std::string text;
+  void write_line(std::string_view s = {}) {
+    text += s;
+    text += "\r\n";
+  }
+};
+
 bool close_on_reset() {
   return add_reset_hook([] {
     try {
@@ -57,8 +66,8 @@ void write_spectra_table(const std::string& file_name) {
   write_spectra_table(file_name, 1, nspectra);
 }
 
-void write_spectra_table(const std::string& file_name, int first, int last) {
-  text_writer out(resolve_path(file_name));
+std::string spectra_table_text(int first, int last) {
+  text_lines out;
   if (flag_from_image) {
     out.write_line(generated_line);
     out.write_line(version_text);
@@ -106,6 +115,16 @@ void write_spectra_table(const std::string& file_name, int first, int last) {
     for (int k = first; k <= last; ++k) row += value_text(spec[k]->y[i]) + TAB;
     out.write_line(row);
   }
+  return out.text;
+}
+
+void write_spectra_table(const std::string& file_name, int first, int last) {
+  write_spectra_table_text(file_name, spectra_table_text(first, last));
+}
+
+void write_spectra_table_text(const std::string& file_name, const std::string& text) {
+  text_writer out(resolve_path(file_name));
+  out.write(text);
   out.commit();
 }
 

@@ -23,6 +23,10 @@ extern int sel_x1, sel_y1, sel_x2, sel_y2;
 void write_spectra_table(const std::string& file_name);
 // The same table of curves first..last only, numbered from 1.
 void write_spectra_table(const std::string& file_name, int first, int last);
+// The text that write_spectra_table(file_name, first, last) writes, and the writing of such a
+// text as file_name, so that a table can be written later, when the curves hold others.
+std::string spectra_table_text(int first, int last);
+void write_spectra_table_text(const std::string& file_name, const std::string& text);
 // Writes the fit table of the last inversion: curve 1 (measurement), curve 2 (fit), Rsurf and
 // curve 1 minus Rsurf at every channel.
 void write_fit_spectra(const std::string& file_name);

@@ -215,22 +215,14 @@ void Invert_Files(main_view& view) {
     text = "These files could not be read and were skipped:";
     for (const std::string& f : unreadable) text += "\n" + f;
   }
-  const auto add = [&text](const std::string& paragraph) {
-    if (!text.empty()) text += "\n\n";
-    text += paragraph;
-  };
-  if (!not_finite.empty()) {
-    std::string list =
-        "These spectra were not fitted: their fits ended with values that are not "
-        "finite. Check the start values and the bounds of the fitted parameters.";
-    for (const std::string& f : not_finite) list += "\n" + f;
-    add(list);
-  }
+  if (!not_finite.empty()) add_paragraph(text, not_finite_paragraph(not_finite));
   if (fitted == 0) {
-    add("No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.");
+    add_paragraph(
+        text, "No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.");
   } else if (!copy_due) {
-    add("No settings copy was written: the folder for fit results, " + results +
-        ", is the program's folder, whose KEMU4.INI is the program's own settings file.");
+    add_paragraph(text, "No settings copy was written: the folder for fit results, " + results +
+                            ", is the program's folder, whose KEMU4.INI is the program's own "
+                            "settings file.");
   }
   if (!text.empty()) the_platform().show_message(message_kind::warning, "Warning", text);
 }

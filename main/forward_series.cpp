@@ -100,6 +100,78 @@ std::string row_parameter_name(int no) {
   return no == 40 ? std::string("f_nw") : par.name[no];
 }
 
+// The files of a series as it goes. An inverting series holds them back until its first fit that
+// gives a result, so that one whose every fit ends not finite leaves those of an earlier series as
+// they were.
+class series_outputs {
+ public:
+  // The folders of forward results and of fit results, each with its trailing separator.
+  series_outputs(bool hold, std::string fwd_folder, std::string inv_folder)
+      : holding_(hold), fwd_folder_(std::move(fwd_folder)), inv_folder_(std::move(inv_folder)) {
+    if (!holding_ && fl_b_SaveFwd) write_series_header(fwd_folder_);
+  }
+  bool holding() const { return holding_; }
+  // Curve slot `slot` as the spectra file `name`.
+  void spectrum(const std::string& name, int slot) {
+    if (holding_)
+      spectra_.emplace_back(name, spectra_table_text(slot, slot));
+    else
+      write_spectra_table(fwd_folder_ + name, slot, slot);
+  }
+  void list_line(const std::string& name, double v1, double v2, double v3) {
+    if (holding_)
+      list_.push_back({name, v1, v2, v3});
+    else
+      write_series_line(name, v1, v2, v3);
+  }
+  // A line of FITPARS.TXT for a spectrum whose fit gave no result.
+  void not_fitted_line(const std::string& line) {
+    if (holding_)
+      not_fitted_.push_back(line);
+    else
+      fitpars_file.write_line(line);
+  }
+  // Before the line of the series' first fit that gives a result: what was held back goes in.
+  void put_in_place() {
+    if (!holding_) return;
+    if (fl_b_SaveFwd) {
+      write_series_header(fwd_folder_);
+      for (const list_entry& l : list_) write_series_line(l.name, l.v1, l.v2, l.v3);
+      for (const auto& [name, text] : spectra_) write_spectra_table_text(fwd_folder_ + name, text);
+    }
+    write_FITPARS_header(inv_folder_);
+    for (const std::string& line : not_fitted_) fitpars_file.write_line(line);
+    holding_ = false;
+    spectra_.clear();
+    list_.clear();
+    not_fitted_.clear();
+  }
+
+ private:
+  struct list_entry {
+    std::string name;
+    double v1, v2, v3;
+  };
+  bool holding_;
+  std::string fwd_folder_, inv_folder_;
+  std::vector<std::pair<std::string, std::string>> spectra_;  // name and text
+  std::vector<list_entry> list_;
+  std::vector<std::string> not_fitted_;
+};
+
+// A spectrum of the series as the closing message names it: its name and the values of its rows.
+std::string spectrum_with_values(const std::string& name) {
+  const int pars[3] = {batch_par1, batch_par2, batch_par3};
+  const double values[3] = {batch_value1, batch_value2, batch_value3};
+  std::string values_text;
+  for (int k = 0; k < 3; ++k) {
+    if (pars[k] == 0) continue;
+    if (!values_text.empty()) values_text += ", ";
+    values_text += row_parameter_name(pars[k]) + " = " + format_number(values[k], 4);
+  }
+  return values_text.empty() ? name : name + " (" + values_text + ")";
+}
+
 // Computes the spectrum of spec_type into `slot` and marks the model record as computed.
 void compute_spectrum(Attr_spec& slot) {
   const int t = spec_type;
@@ -224,7 +296,8 @@ void Forward_Mode(main_view& view) {
   if (flag_Y_exp) calc_aY_exp(S.fw);
   calc_bbS();
 
-  if (fl_b_SaveFwd) write_series_header(fwd_folder);
+  series_outputs outputs(inverting, fwd_folder, inv_folder);
+  std::vector<std::string> not_finite;
   bool aborted = false;
 
   batch_row& r3 = rows[2];
@@ -271,9 +344,9 @@ void Forward_Mode(main_view& view) {
     if (fl_b_SaveFwd) {
       if (!table) {
         if (inverting) nspectra = 1;  // what the fit that follows finds shown
-        write_spectra_table(fwd_folder + name + "." + fwd_ext, slot_no, slot_no);
+        outputs.spectrum(name + "." + fwd_ext, slot_no);
       }
-      write_series_line(name + "." + fwd_ext, batch_value1, batch_value2, batch_value3);
+      outputs.list_line(name + "." + fwd_ext, batch_value1, batch_value2, batch_value3);
     }
     if (inverting) {
       flag_replot = true;
@@ -281,11 +354,23 @@ void Forward_Mode(main_view& view) {
       if (flag_Y_exp) calc_aY_exp(S.actual);
       calc_bbS();
       if (fl_b_Reset) remember_actual();
-      Run_Invers(view);
-      if (j == 1) write_FITPARS_header(inv_folder);
-      write_FITPARS_line(name, 0, batch_value1, batch_value2, batch_value3, iteration_count,
-                         fit_resid);
-      if (fl_b_SaveInv) write_fit_spectra(inv_folder + name + "." + inv_ext);
+      bool finite = true;
+      try {
+        Run_Invers(view);
+      } catch (const fit_not_finite&) {
+        // No result for this spectrum, which its line says; the series goes on.
+        finite = false;
+      }
+      if (finite) {
+        outputs.put_in_place();
+        write_FITPARS_line(name, 0, batch_value1, batch_value2, batch_value3, iteration_count,
+                           fit_resid);
+        if (fl_b_SaveInv) write_fit_spectra(inv_folder + name + "." + inv_ext);
+      } else {
+        not_finite.push_back(spectrum_with_values(name));
+        outputs.not_fitted_line(
+            FITPARS_not_fitted_line(name, 0, batch_value1, batch_value2, batch_value3));
+      }
       flag_fw_values = true;
       if (flag_Y_exp) calc_aY_exp(S.fw);
       calc_bbS();
@@ -312,7 +397,9 @@ void Forward_Mode(main_view& view) {
   // The rows' forward values are given back before the copy, so that it holds those the series
   // started with (a run on it steps them again).
   if (!inverting) restore_fw();
-  if (fl_b_SaveFwd) {
+  // Still held back: no fit gave a result, and the series writes nothing.
+  const bool result = !outputs.holding();
+  if (fl_b_SaveFwd && result) {
     calc_time = seconds_since_start();
     if (fl_log_time) {
       series_file.write_line();
@@ -321,7 +408,7 @@ void Forward_Mode(main_view& view) {
     series_file.close();
     write_settings_copy(fwd_folder);
   }
-  if (inverting) {
+  if (inverting && result) {
     if (fl_fit_statistics)
       write_FITPARS_summary();
     else
@@ -334,6 +421,16 @@ void Forward_Mode(main_view& view) {
   flag_fw_values = kept_fw_values;
   meas_loaded = false;
   flag_replot = true;
+
+  std::string text;
+  if (!not_finite.empty()) add_paragraph(text, not_finite_paragraph(not_finite));
+  if (!result)
+    add_paragraph(
+        text, "No spectrum of the series was fitted: " +
+                  std::string(fl_b_SaveFwd ? "its spectra files, " + changes_filename + ", " : "") +
+                  "FITPARS.TXT and the settings copy were not written, and those of "
+                  "an earlier series stay as they were.");
+  if (!text.empty()) the_platform().show_message(message_kind::warning, "Warning", text);
 }
 
 }  // namespace kemu

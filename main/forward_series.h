@@ -16,7 +16,11 @@ extern double batch_value1, batch_value2, batch_value3;
 
 // The forward series (in inverse mode each spectrum is fitted at once). The Pause key with
 // "Abort processing?" ends it after the current spectrum. A batch row that takes the sun to 90
-// degrees or more is refused (run_error naming the row and value) before the first spectrum.
+// degrees or more is refused (run_error naming the row and value) before the first spectrum. A
+// fit that ends with values that are not finite gives its spectrum a line saying so in
+// FITPARS.TXT, the series goes on, and a warning at its end names those spectra; an inverting
+// series writes its files only from its first fit that gives a result, so that one without any
+// writes nothing and says so.
 void Forward_Mode(main_view& view);
 
 // ---- pieces of the series that callers and tests use ----

@@ -109,6 +109,19 @@ void write_start_settings_copy(const std::string& folder) {
   write_settings_copy(folder);
 }
 
+void add_paragraph(std::string& text, const std::string& paragraph) {
+  if (!text.empty()) text += "\n\n";
+  text += paragraph;
+}
+
+std::string not_finite_paragraph(const std::vector<std::string>& spectra) {
+  std::string list =
+      "These spectra were not fitted: their fits ended with values that are not finite. Check "
+      "the start values and the bounds of the fitted parameters.";
+  for (const std::string& s : spectra) list += "\n" + s;
+  return list;
+}
+
 std::string without_extension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);

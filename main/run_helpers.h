@@ -54,6 +54,12 @@ void write_settings_copy(const std::string& folder);
 // reproduces the run; actual is as before afterwards.
 void write_start_settings_copy(const std::string& folder);
 
+// The closing message of a series: `paragraph` added to `text`, after an empty line.
+void add_paragraph(std::string& text, const std::string& paragraph);
+// The paragraph of a series' closing message that names its spectra (one a line) whose fits
+// ended with values that are not finite and so gave no result.
+std::string not_finite_paragraph(const std::vector<std::string>& spectra);
+
 // `name` without the text from its last point on.
 std::string without_extension(const std::string& name);
 

@@ -1,7 +1,8 @@
 // The errors of Options > Forward calculation in the spectra that a forward series saves, the
 // window run through its dialog and Start: each computed spectrum gets the offset added and is
 // multiplied by the scale (constants or spectra from files), and then loses radiometric
-// resolution, against the same series without errors on a fresh start.
+// resolution, against the same series without errors on a fresh start; and a fitted series whose
+// spectra a huge scale makes fits end not finite, after a good one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,15 +12,18 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/state.h"
+#include "core/text_file.h"
 #include "dialogs/TFormData.h"
 #include "main/main_window.h"
 #include "main/startup.h"
@@ -144,6 +148,92 @@ TEST_F(forward_series_errors, the_saved_spectra_hold_offset_and_scale_then_the_r
         ADD_FAILURE() << plain[k].nm << " nm: " << v << ", due " << due;
     }
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// The files of a saved, fitted series of four spectra, by name below the program's folder.
+std::map<std::string, std::string> series_files(const testing::temp_folder& tmp) {
+  std::map<std::string, std::string> files;
+  for (const char* name :
+       {"results_forward/B1.fwd", "results_forward/B2.fwd", "results_forward/B3.fwd",
+        "results_forward/B4.fwd", "results_forward/CHANGES.TXT", "results_forward/KEMU4.INI",
+        "results_fits/FITPARS.TXT"})
+    files[name] = testing::read_file(tmp.file(name));
+  return files;
+}
+
+// A good series of four spectra, fitted and saved; then the same series with its spectra scaled
+// by so much that some fits or all end not finite. The series computes every spectrum and fits
+// each; those whose fits end not finite are named in one warning and in FITPARS.TXT, which ends
+// with its summary, as the list file ends with its time line. When no fit gives a result the
+// series writes nothing, and the good series' files stay as they were.
+TEST_F(forward_series_errors, fits_that_end_not_finite_are_named_and_the_series_is_finished) {
+  const struct {
+    const char* what;
+    const char* row_parameter;  // 7 C_X, 9 C_Y, from 1 to 40
+    const char* scale;
+    std::vector<int> not_finite;  // spectra 1 to 4
+  } cases[] = {
+      {"from B2 on", "7", "1e155", {2, 3, 4}},
+      {"the first alone", "9", "3e155", {1}},
+      {"every fit", "7", "1e157", {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_again_on({{274, "1"},
+                    {278, "1"},
+                    {317, c.row_parameter},
+                    {318, "0"},
+                    {320, "1"},
+                    {323, "40"},
+                    {326, "4"}});
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+    ASSERT_TRUE(screen.p.messages.empty()) << screen.p.messages[0].text;
+    const std::map<std::string, std::string> good = series_files(tmp);
+
+    forward_settings([&c](TFormData& d) { switch_on(d, 2, c.scale); });
+    QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+
+    // The closing warning: the spectra not fitted, with the values of the row, then whether the
+    // series wrote nothing.
+    const bool nothing_fitted = c.not_finite.size() == 4;
+    std::vector<std::string> due = {"These spectra were not fitted: "};
+    for (int k : c.not_finite) due.push_back("B" + std::to_string(k) + " (");
+    if (nothing_fitted) due.insert(due.end(), {"", "No spectrum of the series was fitted: "});
+    EXPECT_EQ(screen.p.messages.size(), 1u);
+    const std::vector<std::string> message = screen.p.messages.empty()
+                                                 ? std::vector<std::string>{}
+                                                 : split_lines(screen.p.messages.back().text);
+    screen.p.messages.clear();
+    EXPECT_EQ(message.size(), due.size());
+    for (std::size_t n = 0; n < std::min(message.size(), due.size()); ++n)
+      EXPECT_EQ(message[n].rfind(due[n], 0), 0u) << message[n];
+
+    const std::map<std::string, std::string> now = series_files(tmp);
+    if (nothing_fitted) {
+      for (const auto& [name, text] : good) EXPECT_TRUE(now.at(name) == text) << name << " changed";
+      continue;
+    }
+    for (const auto& [name, text] : good)
+      if (name != "results_forward/CHANGES.TXT")
+        EXPECT_FALSE(now.at(name) == text) << name << " is the earlier one";
+    const std::vector<std::string> list =
+        testing::crlf_lines(now.at("results_forward/CHANGES.TXT"));
+    EXPECT_NE(std::find(list.begin(), list.end(), "    B4.fwd     40.00"), list.end());
+    EXPECT_EQ(list.back().rfind("Calculation time = ", 0), 0u) << list.back();
+    // FITPARS.TXT: a line for each spectrum, a fit's or the reason for none, then the summary.
+    std::vector<std::string> rows, due_rows;
+    for (const std::string& l : testing::crlf_lines(now.at("results_fits/FITPARS.TXT")))
+      if (l.rfind("B", 0) == 0 || l.rfind("mean=", 0) == 0 || l.rfind("max=", 0) == 0)
+        rows.push_back(l.substr(0, l.find('\t') + 1) +
+                       (l.find("\tnot fitted: ") != std::string::npos ? "not fitted" : ""));
+    for (int k = 1; k <= 4; ++k) {
+      const bool fitted =
+          std::find(c.not_finite.begin(), c.not_finite.end(), k) == c.not_finite.end();
+      due_rows.push_back("B" + std::to_string(k) + "\t" + (fitted ? "" : "not fitted"));
+    }
+    due_rows.insert(due_rows.end(), {"mean=\t", "max=\t"});
+    EXPECT_EQ(rows, due_rows);
   }
 }
 
