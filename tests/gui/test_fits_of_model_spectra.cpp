@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,57 @@ TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
         }
       }
     }
+}
+
+// The specular reflectance made of the irradiance is the sky radiance reflected at the surface
+// over the irradiance above it. Below the surface a forward series and a fit of it are refused
+// before they compute anything, naming the type and the box; with surface reflections that are
+// not wavelength dependent (rho_L / pi on either side) the fit runs.
+TEST_F(fits_of_model_spectra, a_specular_reflectance_below_water_is_refused) {
+  ASSERT_TRUE(flag_batch && !flag_invert && fl_surf && flag_surf_inv && flag_above);
+  choose_type(2);
+  QTest::mouseClick(form->Controls.CheckAbove, Qt::LeftButton);
+  ASSERT_FALSE(flag_above);
+  choose_type(4);
+  const auto refused = [this](const char* what) {
+    ASSERT_EQ(screen.p.messages.size(), 1u) << what;
+    const std::string& text = screen.p.messages[0].text;
+    EXPECT_NE(text.find("Specular reflectance"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"above water\""), std::string::npos) << text;
+    screen.p.messages.clear();
+  };
+  fl_b_SaveFwd = true;
+  const Attr_spec kept = *Rsurf;
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  refused("forward series");
+  EXPECT_EQ(Rsurf->y, kept.y);
+  if (fs::exists(tmp.file("results_forward")))
+    for (const auto& entry : fs::directory_iterator(tmp.file("results_forward")))
+      ADD_FAILURE() << "written: " << entry.path();
+
+  std::string text = "Specular reflectance\r\n";
+  for (int nm = 300; nm <= 950; ++nm) text += std::to_string(nm) + "\t0.006\r\n";
+  const std::string file = tmp.file("Rsurf.txt");
+  testing::write_file(file, text);
+  fl_b_SaveInv = true;
+  dir_svInv = tmp.file("fits");
+  fs::create_directories(dir_svInv);
+  beta.fit = 1;
+  beta.actual = 0.25;
+  screen.p.open_results.push_back({file});
+  form->FileMenu.LoadSpec->trigger();
+  ASSERT_TRUE(flag_invert && !flag_batch);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  refused("fit");
+  EXPECT_EQ(beta.actual, 0.25);
+  EXPECT_FALSE(fs::exists(dir_svInv + "/Rsurf_col2." + inv_ext));
+
+  QTest::mouseClick(form->Controls.CheckSurface, Qt::LeftButton);
+  ASSERT_FALSE(flag_surf_inv);
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(fs::exists(dir_svInv + "/Rsurf_col2." + inv_ext));
+  EXPECT_DOUBLE_EQ(spec[2]->y[100], rho_L.actual / std::numbers::pi);
 }
 
 // The type I particles only scatter: on an absorption spectrum C_X has neither an edit nor a fit
