@@ -107,9 +107,9 @@ class fits_of_model_spectra : public testing::fresh_window {
 // below the surface, in deep and shallow water, with the irradiance parts averaged over 1, 3 and 5
 // channels. Where the forward model averages them (the irradiance, the radiance, the surface
 // reflection Ls / Ed), the fit averages them the same way; no curve is averaged once more. The
-// radiance and the reflectance above water take the bundled measured Ed, with wavelength-dependent
-// surface reflections and fluorescence, as the bundled settings have them; below the surface the
-// sensor is 1 m deep, where the direct irradiance is averaged after its way down.
+// radiance and the reflectance above water take a measured Ed, with wavelength-dependent surface
+// reflections and fluorescence, as the bundled settings have them; below the surface the sensor is
+// 1 m deep, where the direct irradiance is averaged after its way down.
 TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
   struct fitted_type {
     const char* name;
@@ -127,7 +127,8 @@ TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
   const std::vector<fitted_value> atmosphere = {
       {&beta, 0.3, 0.2}, {&alpha, 1.0, 1.317}, {&WV, 3, 2.5}};
   const fitted_type types[] = {
-      {"Ed", 0, true, true, true, atmosphere},
+      // Below the surface it takes the measured R, which holds no bottom.
+      {"Ed", 0, true, false, true, atmosphere},
       {"Lu", 1, true, true, false, water},
       {"Rrs", 2, true, true, false, water},
       {"R", 3, true, true, false, water},
