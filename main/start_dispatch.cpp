@@ -25,6 +25,7 @@
 #include "main/run_helpers.h"
 #include "main/startup.h"
 #include "model/guards.h"
+#include "model/input_checks.h"
 
 namespace kemu {
 
@@ -49,6 +50,17 @@ void take_measurement() {
   }
 }
 
+// The specular reflectance made of the irradiance has a meaning above the water only: refused
+// before anything runs, in each model that the run takes (the forward series' spectra fl_surf, the
+// fits flag_surf_inv).
+void refuse_specular_below_water() {
+  if (spec_type != 4) return;
+  const bool series = !flag_2D && flag_batch && !(flag_invert && flag_readfile);
+  const bool fits = series ? flag_invert : !flag_2D || flag_invert || flag_batch || flag_readfile;
+  if (series) check_specular_above_water(fl_surf);
+  if (fits) check_specular_above_water(flag_surf_inv);
+}
+
 // What this Start reads: the files of every run and, in a file series, its measurement files.
 std::vector<run_input> inputs_of_start() {
   std::vector<run_input> inputs = run_inputs();
@@ -65,6 +77,7 @@ std::vector<run_input> inputs_of_start() {
 void StartButtonClick(main_view& view) {
   if (flag_2D && (flag_invert || flag_batch || flag_readfile)) refuse_result_image();
   take_measurement();
+  refuse_specular_below_water();
   const std::string plot_file = results_folder(dir_svFwd) + plot_bmp_name;
   refuse_replacing_inputs({plot_file}, inputs_of_start());
   start_time = now_seconds();

@@ -13,7 +13,8 @@ namespace kemu {
 // Then saves the plot bitmap (warning "Could not save screenshot" when that fails) and, in an
 // unattended run, asks the program to end. A fit of one spectrum takes the loaded measurement, or
 // the image window's pixel spectrum (hsi_file), into slot 1 first; with none it is refused
-// (run_error) before anything runs, as is every inversion of a shown result image.
+// (run_error) before anything runs, as is every inversion of a shown result image and a specular
+// reflectance made of the irradiance below the surface (check_specular_above_water).
 void StartButtonClick(main_view& view);
 // The batch dispatcher: image inversion, file series or forward series; the forward values and
 // fit flags of all parameters are as before afterwards, and the run's settings copies hold them.

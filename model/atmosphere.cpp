@@ -332,7 +332,10 @@ void calc_downwelling() {
   if (!flag_above) calc_Kd();
   calc_atmosphere();
   if (!flag_use_R) {
+    // Nor the fluorescence that a radiance or reflectance computed just before: the irradiance
+    // below the surface is the same with and without it.
     restore_on_exit<Attr_spec> keep_Rrsf(*Rrsf);
+    zero_spectrum(*Rrsf);
     calc_R();
   }
   r_d_below_from_powers();

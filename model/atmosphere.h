@@ -41,9 +41,10 @@ void calc_r_d();        // r_d = Edd / Eds
 void calc_atmosphere();
 
 // The whole chain; forward entry of spectrum type 0. Below the surface it runs calc_Kd first, and
-// calc_R unless flag_use_R is set. flag_fluo and the Rrsf record are left as they were. Ed is
-// written also while a measured Ed is in use: it is the spectrum of type 0, and the routines that
-// compute it on the way to another spectrum put the measurement back (measured_Ed_scope).
+// calc_R unless flag_use_R is set, an R without fluorescence (whatever Rrsf holds). flag_fluo and
+// the Rrsf record are left as they were. Ed is written also while a measured Ed is in use: it is
+// the spectrum of type 0, and the routines that compute it on the way to another spectrum put the
+// measurement back (measured_Ed_scope).
 void calc_downwelling();
 
 }  // namespace kemu

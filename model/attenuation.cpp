@@ -10,6 +10,7 @@
 #include "model/atmosphere.h"
 #include "model/constants.h"
 #include "model/guards.h"
+#include "model/input_checks.h"
 #include "model/iop.h"
 #include "model/measured_Ed.h"
 
@@ -145,6 +146,7 @@ void calc_Ls() {
 }
 
 void calc_Rsurf() {
+  check_specular_above_water(fl_surf);
   if (fl_surf) {
     measured_Ed_scope keep_measured_Ed;
     calc_downwelling();

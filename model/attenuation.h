@@ -21,7 +21,8 @@ void calc_bottom();
 // Sky radiance from the irradiance parts, unless a measured one is used (flag_use_sky).
 void calc_Ls();
 // Specular reflectance of the surface (1/sr). Forward entry of spectrum type 4. With fl_surf it
-// computes Ed on the way and leaves a measured Ed (flag_use_Ed) in the record.
+// computes Ed on the way and leaves a measured Ed (flag_use_Ed) in the record; below the surface
+// it refuses that (check_specular_above_water).
 void calc_Rsurf();
 
 }  // namespace kemu

@@ -295,9 +295,8 @@ void calc_model_spectrum() {
     fit_channel_loop loop;
     for (int ch = 1; ch <= Nchannels; ++ch) fit.y[ch] = mf(ch);
   }
-  // The fitted irradiance and radiance are averaged already in the irradiance parts they are made
-  // of.
-  if (dsmpl > 0 && spec_type > 1) smooth_spectrum(fit);
+  // Not averaged over the channels: the model averages the irradiance parts where the forward
+  // model does, and the curve of the fit is the model at the fitted values, as the cost saw it.
   average_range(fit);
 }
 

@@ -20,8 +20,7 @@ namespace kemu {
 void select_model_function();
 
 // Slot 2 := model_function over the whole grid from the values in par (for type 0 the modelled
-// irradiance, also when a measured Ed is in use), smoothed over +-dsmpl channels when dsmpl > 0,
-// and its average over E_min..E_max.
+// irradiance, also when a measured Ed is in use), as it is, and its average over E_min..E_max.
 void calc_model_spectrum();
 // fit_resid := the cost of the parameter records' actual values over the final fit range (fit mode
 // 4), nothing free; for a fit that ran no step, whose residual would otherwise be that of other

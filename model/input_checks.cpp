@@ -33,6 +33,16 @@ void check_Q(double q) {
                   ": the reflectance models in use divide by Q. Give Q a value above 0.");
 }
 
+void check_specular_above_water(bool made_of_irradiance) {
+  if (flag_above || !made_of_irradiance) return;
+  throw run_error(
+      "Specular reflectance with wavelength dependent surface reflections is the sky radiance "
+      "reflected at the water surface over the irradiance above it; below the surface (\"above "
+      "water\" off) it has no meaning. Tick \"above water\" (shown with Downwelling irradiance, "
+      "Upwelling radiance and Remote sensing reflectance), or switch the wavelength dependent "
+      "surface reflections off.");
+}
+
 void check_fit_inputs() {
   const int t = spec_type;
   if (t == 0 || t == 1 || t == 2 || t == 4) check_sun_zenith(par.c[27]);

@@ -13,6 +13,11 @@ void check_sun_zenith(double sun);
 bool reflectance_divides_by_Q();
 // Q not above 1e-12 where reflectance_divides_by_Q().
 void check_Q(double q);
+// The specular reflectance made of the irradiance (made_of_irradiance: fl_surf in a forward
+// calculation, flag_surf_inv in a fit) is the sky radiance reflected at the surface over the
+// irradiance above the water. Below the surface (flag_above off) it has no meaning: a run_error
+// naming the spectrum type and the "above water" box.
+void check_specular_above_water(bool made_of_irradiance);
 // The values in par that a fit of spec_type reads: the sun zenith angle c[27] for the types whose
 // model holds an irradiance or the sun's geometry above water (0, 1, 2, 4), Q c[13] for the
 // reflectance and radiance types (1, 2).

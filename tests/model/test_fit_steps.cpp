@@ -308,7 +308,9 @@ double channel_number_model(int ch) {
   return ch * ch;
 }
 
-TEST(FitStepDrivers, FittedSpectrumCoversTheGridSmoothedAndAveraged) {
+// The curve of the fit is the model at the fitted values, channel by channel: the smoothing half
+// width, which the model applies to the irradiance parts itself, does not average it once more.
+TEST(FitStepDrivers, FittedSpectrumCoversTheGridAsTheModelGivesItAndAveraged) {
   reset_state();
   Nchannels = 3;
   for (int ch = 1; ch <= 3; ++ch) x_axis->y[ch] = 400.0 + 100.0 * (ch - 1);
@@ -317,13 +319,8 @@ TEST(FitStepDrivers, FittedSpectrumCoversTheGridSmoothedAndAveraged) {
   E_min = 400;
   E_max = 500;
   calc_model_spectrum();
-  EXPECT_DOUBLE_EQ(spec[2]->y[1], (1 + 4) / 2.0);
-  EXPECT_DOUBLE_EQ(spec[2]->y[2], (1 + 4 + 9) / 3.0);
-  EXPECT_DOUBLE_EQ(spec[2]->y[3], (4 + 9) / 2.0);
-  EXPECT_DOUBLE_EQ(spec[2]->avg, (2.5 + 14 / 3.0) / 2);
-  dsmpl = 0;
-  calc_model_spectrum();
-  EXPECT_EQ(spec[2]->y[3], 9);
+  for (int ch = 1; ch <= 3; ++ch) EXPECT_EQ(spec[2]->y[ch], ch * ch);
+  EXPECT_DOUBLE_EQ(spec[2]->avg, (1 + 4) / 2.0);
 }
 
 TEST(FitStepDrivers, UpwellingRadianceAboveWaterCaptionsTheReflectedRadiance) {

@@ -1,14 +1,17 @@
 // Inputs at which the model's formulas divide by zero or take the logarithm of a non-positive
 // number: the routines stay finite instead of spreading NaN into later spectra, or, where the
-// input itself has no meaning (sun below the horizon, Q = 0 as a divisor), report it.
+// input itself has no meaning (sun below the horizon, Q = 0 as a divisor, a specular reflectance
+// below the surface), report it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "model/attenuation.h"
 #include "model/forward.h"
 #include "tests/model/forward_fixture.h"
 
@@ -101,6 +104,19 @@ TEST_F(Faults, QOfZero) {
       EXPECT_TRUE(all_finite(Rrs));
     }
   }
+}
+
+// The specular reflectance made of the irradiance has no meaning below the surface: reported,
+// naming the box, and nothing computed; made of rho_L alone it is computed on either side.
+TEST_F(Faults, SpecularReflectanceBelowTheSurface) {
+  flag_above = false;
+  fl_surf = true;
+  const spektrum before = Rsurf->y;
+  expect_input_error(calc_Rsurf, "\"above water\"");
+  EXPECT_EQ(Rsurf->y, before);
+  fl_surf = false;
+  calc_Rsurf();
+  EXPECT_DOUBLE_EQ(Rsurf->y[4], rho_L.fw / std::numbers::pi);
 }
 
 TEST_F(Faults, NoAbsorptionAndNoScattering) {

@@ -136,11 +136,56 @@ TEST_F(SideEffects, IrradianceChainKeepsFluorescenceState) {
     EXPECT_EQ(Rrsf->ParText, "kept");
     EXPECT_FALSE(Rrsf->sim);
   }
-  // R inside the chain carried no fluorescence term.
+  // R inside the chain carried no fluorescence term, also not the one left in Rrsf.
   flag_fluo = false;
   const spektrum inside = R->y;
+  zero_spectrum(*Rrsf);
   calc_R();
   EXPECT_EQ(R->y, inside);
+}
+
+// Below the surface the irradiance is that of the water without its fluorescence, also where the
+// fluorescence was computed just before it: the radiance, and the irradiance after a radiance left
+// its fluorescence in Rrsf. Its reflectance term takes R without the fluorescence term.
+TEST_F(SideEffects, IrradianceBelowTheSurfaceIsTheSameWithAndWithoutFluorescence) {
+  struct irradiance_case {
+    const char* what;
+    int type;
+    int before;  // type computed first, -1 for none
+  };
+  const irradiance_case cases[] = {
+      {"Lu", 1, -1},
+      {"Ed after Lu", 0, 1},
+      {"Ed after Rrs", 0, 2},
+      {"Ed after R", 0, 3},
+  };
+  flag_above = false;
+  flag_use_Ed = false;
+  z.fw = 1;
+  C[0].fw = 4;
+  for (const irradiance_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spektrum without{};
+    for (const bool fluorescence : {false, true}) {
+      flag_fluo = fluorescence;
+      // As the window clears them at Start.
+      zero_spectrum(*Lf);
+      zero_spectrum(*Rrsf);
+      if (c.before >= 0) {
+        spec_type = static_cast<std::uint8_t>(c.before);
+        forward_routine(c.before)();
+      }
+      spec_type = static_cast<std::uint8_t>(c.type);
+      forward_routine(c.type)();
+      if (!fluorescence) {
+        without = Ed->y;
+        continue;
+      }
+      ASSERT_GT(Rrsf->y[7], 0);
+      for (int i = 1; i <= Nchannels; ++i)
+        EXPECT_TRUE(near_relative(Ed->y[i], without[i], 1e-14)) << "channel " << i;
+    }
+  }
 }
 
 struct measured_Ed_case {
