@@ -39,9 +39,10 @@ std::string not_finite_values_text(int first_band, int last_band);
 std::string not_finite_bands_text(const spektrum& y);
 
 // The statistics of the marked rectangle: nothing (false) unless rect_x1 and rect_y1 lie in the
-// image; the end is limited to the image. A mean with values that are not numbers or infinite
-// changes nothing more and is named in not_finite (else emptied); otherwise the selection becomes
-// the rectangle, the means go into hsi_file and the standard deviations into stddev.
+// image; the end is limited to the image. A mean with values that are not numbers or infinite,
+// or a rectangle without a used pixel where a pixel holds such values, changes nothing more and is
+// named in not_finite (else emptied); otherwise the selection becomes the rectangle, the means go
+// into hsi_file and the standard deviations into stddev.
 bool average_rectangle(spektrum& stddev, std::string& not_finite);
 
 // The clicked pixel becomes the selection (first and last column and line alike), the plot no
