@@ -117,12 +117,16 @@ bool average_rectangle(spektrum& stddev, std::string& not_finite) {
   rect_x2 = std::min(rect_x2, hsi_samples);
   rect_y2 = std::min(rect_y2, hsi_lines);
   spektrum mean = hsi_file->y, deviation = stddev;
+  const bool plotted_from_image = flag_from_image;
   // A pixel whose mask band is not finite fails the mask test: a rectangle that the mask leaves
   // empty while its pixels hold such values is named as they are, not a mean of 0 over nothing.
   not_finite = rectangle_statistics(rect_x1, rect_y1, rect_x2, rect_y2, mean, deviation) > 0
                    ? not_finite_bands_text(mean)
                    : not_finite_bands_text(every_pixel_sum(rect_x1, rect_y1, rect_x2, rect_y2));
-  if (!not_finite.empty()) return true;
+  if (!not_finite.empty()) {
+    flag_from_image = plotted_from_image;
+    return true;
+  }
   sel_x1 = rect_x1;
   sel_y1 = rect_y1;
   sel_x2 = rect_x2;
@@ -134,9 +138,12 @@ bool average_rectangle(spektrum& stddev, std::string& not_finite) {
 
 void select_pixel(int column, int line, std::string& not_finite) {
   Attr_spec pixel;
+  const bool plotted_from_image = flag_from_image;
   extract_spektrum(pixel, column, line);
   // A result pixel holds fitted values, which no plot takes.
   not_finite = result_image_shown() ? std::string() : not_finite_bands_text(pixel.y);
+  // What a saved table names follows the plot, which this pixel joins only when plotted.
+  if (!not_finite.empty() || result_image_shown()) flag_from_image = plotted_from_image;
   if (!not_finite.empty()) return;
   // The pixel alone, also after a rectangle: no width or height, and no rectangle's mean shown.
   sel_x1 = sel_x2 = column;

@@ -3,8 +3,8 @@
 // pixels, the texts of the two lines below the preview, and the bands the band explorer shows.
 // A rectangle runs from its first column and line to one before its end, as the image inversion
 // takes the selection. Reads the image settings (hsi_*), image_left, image_top, mask_2D, cube_RGB
-// and the map information; writes rect_*, the selection sel_*, hsi_file, flag_image_avg and
-// band_offset_*.
+// and the map information; writes rect_*, the selection sel_*, hsi_file, flag_image_avg,
+// flag_from_image (set only by a pixel or mean the plot takes) and band_offset_*.
 #pragma once
 
 #include <string>

@@ -120,12 +120,22 @@ TEST_F(image_pixels_not_finite, a_step_onto_them_names_them_once_and_leaves_the_
       "values that are not numbers or infinite between 405.0 and 795.0 nm (bands 1 to 40).";
   const auto right = [] { QTest::keyClick(Format_2D, Qt::Key_Right); };
   // The mean of columns 0 to 2, lines 2 to 3, released at column 2 or 0 of line 3.
-  const auto to_the_right = [this] { drag(0, 2, 2, 3); };
-  const auto to_the_left = [this] { drag(2, 2, 0, 3); };
+  const auto rectangle = [this](int x1, int x2) {
+    drag(x1, 2, x2, 3);
+    ASSERT_EQ(nspectra, 2);
+    ASSERT_TRUE(flag_batch && flag_image_avg);
+  };
+  const auto to_the_right = [rectangle] { rectangle(0, 2); };
+  const auto to_the_left = [rectangle] { rectangle(2, 0); };
+  const auto spectrum_file = [this] {
+    screen.p.open_results.push_back({tmp.file("data/example_Rrs.txt")});
+    form->FileMenu.LoadSpec->trigger();
+    ASSERT_FALSE(flag_from_image);
+  };
   const struct {
     const char* step;
-    int start;  // the column of the finite pixel in line 3 plotted before
-    std::function<void()> rectangle_first;  // a drag then, over finite pixels
+    int start;                   // the column of the finite pixel in line 3 plotted before
+    std::function<void()> then;  // a step after that, which the plot shows
     std::function<void()> act;
     std::string said;  // empty: nothing is said
   } cases[] = {
@@ -135,6 +145,13 @@ TEST_F(image_pixels_not_finite, a_step_onto_them_names_them_once_and_leaves_the_
        "Pixel (5, 3) is not plotted: its spectrum holds " + nan_bands},
       {"click on a pixel not a number in every band", 4, nullptr, [this] { click(8, 9); },
        "Pixel (8, 9) is not plotted: its spectrum holds " + every_band},
+      // The plot shows the file's spectrum: a saved table names the file, not a pixel.
+      {"click on the infinite pixel after a spectrum file", 2, spectrum_file,
+       [this] { click(3, 3); },
+       "Pixel (3, 3) is not plotted: its spectrum holds " + infinite_bands},
+      {"drag over the infinite pixel after a spectrum file", 2, spectrum_file,
+       [this] { drag(2, 2, 4, 4); },
+       "The mean of pixels (2, 2) to (4, 4) is not plotted: their spectra hold " + infinite_bands},
       {"drag over the infinite pixel", 2, nullptr, [this] { drag(2, 2, 4, 4); },
        "The mean of pixels (2, 2) to (4, 4) is not plotted: their spectra hold " + infinite_bands},
       {"drag over the pixel that is not a number", 4, nullptr, [this] { drag(6, 4, 5, 2); },
@@ -168,11 +185,9 @@ TEST_F(image_pixels_not_finite, a_step_onto_them_names_them_once_and_leaves_the_
     EXPECT_LT(plot_ymin, lo);
     EXPECT_GT(plot_ymax, hi);
     EXPECT_TRUE(flag_readfile);
-    if (c.rectangle_first) {
-      c.rectangle_first();
+    if (c.then) {
+      c.then();
       EXPECT_EQ(shown(), std::vector<std::string>{});
-      ASSERT_EQ(nspectra, 2);
-      ASSERT_TRUE(flag_batch && flag_image_avg);
     }
     const window_state before = state_now();
     const std::string table = saved_table();
