@@ -177,6 +177,11 @@ position_texts describe_pixel(int column, int line, const spektrum& stddev) {
   } else {
     t.xy = "x=" + std::to_string(column) + ", y=" + std::to_string(line);
   }
+  // A result image's mask is its fitted pixels: the zeros of the others are no values.
+  if (result_image_shown() && !pixel_used(column, line)) {
+    t.values = masked_result_text;
+    return t;
+  }
   const bool has_planes = column < cube_RGB.samples() && line < cube_RGB.lines();
   const auto plane = [&](int p) { return has_planes ? cube_RGB(column, line, p) : 0.0f; };
   if (hsi_RGB_mode)

@@ -53,7 +53,8 @@ void select_pixel(int column, int line, std::string& not_finite);
 
 // The two lines below the preview for pixel (column, line): while flag_image_avg the mean (from
 // hsi_file) and deviation (from stddev) of the shown bands, else the position (pixel, map or
-// matrix coordinates) and the shown bands' values.
+// matrix coordinates) and the shown bands' values (of a result image's pixel without a fit, that
+// it is masked).
 struct position_texts {
   std::string xy;
   std::string values;

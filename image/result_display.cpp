@@ -260,7 +260,7 @@ std::string shown_band_name() {
 std::string result_pixel_text(const spektrum& values) {
   const int last = std::min(hsi_bands, max_channels);
   // Its zeros are no fitted values.
-  if (last >= 1 && !fitted_pixel(values[last])) return "Masked: not fitted";
+  if (last >= 1 && !fitted_pixel(values[last])) return masked_result_text;
   std::string text;
   for (int b = 1; b <= last; ++b) {
     if (b > 1) text += ", ";

@@ -74,7 +74,9 @@ std::string band_label(int b);
 std::string shown_band_name();
 // "name=value, ..." of bands 1..hsi_bands of a result pixel, "Band b" for a band without a name
 // (values with 4 significant digits, the iteration count of the last band as a whole number);
-// "Masked: not fitted" for a pixel that the result's mask leaves out (no iteration).
+// masked_result_text for a pixel that the result's mask leaves out (no iteration).
 std::string result_pixel_text(const spektrum& values);
+// What the texts below the preview show of a result pixel that holds no fit.
+inline constexpr const char* masked_result_text = "Masked: not fitted";
 
 }  // namespace kemu

@@ -925,8 +925,10 @@ TEST_F(menus, a_result_pixel_shows_its_values_by_the_band_names_of_its_header) {
     EXPECT_TRUE(Format_2D->Label_values->isVisible());
     EXPECT_EQ(Format_2D->Label_values->text().toStdString(), c.clicked);
     // The pixel not fitted holds zeros, which are no fitted values.
-    QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {},
-                      QPoint(image_left + 2, image_top + 1));
+    const QPoint masked(image_left + 2, image_top + 1);
+    QTest::mouseMove(Format_2D->client(), masked);
+    EXPECT_EQ(Format_2D->Label_RGB->text().toStdString(), "Masked: not fitted");
+    QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, masked);
     EXPECT_EQ(Format_2D->Label_values->text().toStdString(), "Masked: not fitted");
     Format_2D->close();
   }
