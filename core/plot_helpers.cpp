@@ -114,4 +114,10 @@ void set_y_caption() {
   }
 }
 
+void empty_plot() {
+  nspectra = 0;
+  meas_name.clear();
+  set_y_caption();
+}
+
 }  // namespace kemu

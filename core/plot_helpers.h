@@ -2,7 +2,7 @@
 // axis ticks, the automatic y range, legend names and the y-axis caption. Reads the plot ranges
 // plot_xmin..plot_ymax, the layout widths (panel_width, plot_margin_*, bottom_panel_height), spec,
 // nspectra, x_axis, Nchannels, fl_ShowFilename, fl_path, spec_type, flag_L; writes plot_ymin,
-// plot_ymax and y_axis_caption.
+// plot_ymax, y_axis_caption and, when the plot is emptied, nspectra and meas_name.
 #pragma once
 
 #include <string>
@@ -31,5 +31,9 @@ std::string legend_name(const std::string& file_name);
 
 // y_axis_caption := the caption of spec_type (unchanged for an unknown type).
 void set_y_caption();
+
+// The plot without curves (nspectra := 0) keeps nothing of those it showed: no measurement name,
+// and the caption of spec_type.
+void empty_plot();
 
 }  // namespace kemu

@@ -224,6 +224,14 @@ std::optional<field_value> binding_table::evaluate(int i, QString* problem, bool
     lo = std::max(lo, tlo);
     hi = std::min(hi, thi);
   }
+  const bool low_open = lo <= -1e300, high_open = hi >= 1e300;
+  // A single-precision setting holds at most FLT_MAX in magnitude; a number beyond is read as
+  // infinite. Where the row sets no nearer bound, that is the limit applied and named.
+  constexpr double single_max = std::numeric_limits<float>::max();
+  const bool single_low = b.kind == field_kind::single_number && lo < -single_max;
+  const bool single_high = b.kind == field_kind::single_number && hi > single_max;
+  if (single_low) lo = -single_max;
+  if (single_high) hi = single_max;
   auto outside = [&](double low, double high, out_of_range policy) -> bool {
     if (v >= low && v <= high) return false;
     if (policy == out_of_range::refuse || low > high) return true;
@@ -233,8 +241,14 @@ std::optional<field_value> binding_table::evaluate(int i, QString* problem, bool
   };
   if (outside(lo, hi, b.range.policy)) {
     const QString low = number_text(b.kind, lo, 7), high = number_text(b.kind, hi, 7);
-    if (lo <= -1e300) return fail(QString("%1 must not be above %2").arg(b.name, high));
-    if (hi >= 1e300) return fail(QString("%1 must not be below %2").arg(b.name, low));
+    if (v > hi && single_high)
+      return fail(QString("%1 must not be above %2, the largest single-precision number")
+                      .arg(b.name, high));
+    if (v < lo && single_low)
+      return fail(QString("%1 must not be below %2, the smallest single-precision number")
+                      .arg(b.name, low));
+    if (v > hi && low_open) return fail(QString("%1 must not be above %2").arg(b.name, high));
+    if (v < lo && high_open) return fail(QString("%1 must not be below %2").arg(b.name, low));
     return fail(QString("%1 must lie between %2 and %3").arg(b.name, low, high));
   }
 

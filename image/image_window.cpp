@@ -495,7 +495,6 @@ void TFormat_2D::FormMouseUp(QPoint p) {
 }
 
 void TFormat_2D::FormKeyDown(int key) {
-  flag_image_avg = false;
   const QPoint before = mouseA;
   switch (key) {
     case Qt::Key_Left:
@@ -519,8 +518,10 @@ void TFormat_2D::FormKeyDown(int key) {
     canvas_->update(QRect(before, QSize(1, 1)).adjusted(-5, -5, 5, 5));
     canvas_->update(QRect(mouseA, QSize(1, 1)).adjusted(-5, -5, 5, 5));
   }
-  show_coordinates(mouseA);
+  // The plot, the selection and its mean flag change together, when the pixel is plotted; the
+  // texts below the preview then follow.
   show_spectrum();
+  show_coordinates(mouseA);
 }
 
 void TFormat_2D::keyPressEvent(QKeyEvent* e) {

@@ -34,6 +34,21 @@ std::string three_bands(double r, double g, double b) {
          number(g) + ", " + band_label(hsi_band_B) + "=" + number(b);
 }
 
+// The sums of bands 1..hsi_bands over every pixel of columns x1..x2 - 1 and lines y1..y2 - 1, the
+// mask aside: a band that is not finite in one of them is not finite in its sum.
+spektrum every_pixel_sum(int x1, int y1, int x2, int y2) {
+  const int bands = std::clamp(hsi_bands, 0, max_channels);
+  spektrum sum{};
+  Attr_spec pixel;
+  pixel.FName = hsi_file->FName;
+  for (int x = x1; x < x2; ++x)
+    for (int z = y1; z < y2; ++z) {
+      extract_spektrum(pixel, x, z);
+      for (int k = 1; k <= bands; ++k) sum[k] += pixel.y[k];
+    }
+  return sum;
+}
+
 double band_value(const spektrum& s, int band) {
   return band >= 1 && band <= max_channels ? s[band] : 0.0;
 }
@@ -102,9 +117,16 @@ bool average_rectangle(spektrum& stddev, std::string& not_finite) {
   rect_x2 = std::min(rect_x2, hsi_samples);
   rect_y2 = std::min(rect_y2, hsi_lines);
   spektrum mean = hsi_file->y, deviation = stddev;
-  rectangle_statistics(rect_x1, rect_y1, rect_x2, rect_y2, mean, deviation);
-  not_finite = not_finite_bands_text(mean);
-  if (!not_finite.empty()) return true;
+  const bool plotted_from_image = flag_from_image;
+  // A pixel whose mask band is not finite fails the mask test: a rectangle that the mask leaves
+  // empty while its pixels hold such values is named as they are, not a mean of 0 over nothing.
+  not_finite = rectangle_statistics(rect_x1, rect_y1, rect_x2, rect_y2, mean, deviation) > 0
+                   ? not_finite_bands_text(mean)
+                   : not_finite_bands_text(every_pixel_sum(rect_x1, rect_y1, rect_x2, rect_y2));
+  if (!not_finite.empty()) {
+    flag_from_image = plotted_from_image;
+    return true;
+  }
   sel_x1 = rect_x1;
   sel_y1 = rect_y1;
   sel_x2 = rect_x2;
@@ -116,9 +138,12 @@ bool average_rectangle(spektrum& stddev, std::string& not_finite) {
 
 void select_pixel(int column, int line, std::string& not_finite) {
   Attr_spec pixel;
+  const bool plotted_from_image = flag_from_image;
   extract_spektrum(pixel, column, line);
   // A result pixel holds fitted values, which no plot takes.
   not_finite = result_image_shown() ? std::string() : not_finite_bands_text(pixel.y);
+  // What a saved table names follows the plot, which this pixel joins only when plotted.
+  if (!not_finite.empty() || result_image_shown()) flag_from_image = plotted_from_image;
   if (!not_finite.empty()) return;
   // The pixel alone, also after a rectangle: no width or height, and no rectangle's mean shown.
   sel_x1 = sel_x2 = column;
@@ -151,6 +176,11 @@ position_texts describe_pixel(int column, int line, const spektrum& stddev) {
            format_number(map_ref_E + column * map_dx, map_digits) + " E";
   } else {
     t.xy = "x=" + std::to_string(column) + ", y=" + std::to_string(line);
+  }
+  // A result image's mask is its fitted pixels: the zeros of the others are no values.
+  if (result_image_shown() && !pixel_used(column, line)) {
+    t.values = masked_result_text;
+    return t;
   }
   const bool has_planes = column < cube_RGB.samples() && line < cube_RGB.lines();
   const auto plane = [&](int p) { return has_planes ? cube_RGB(column, line, p) : 0.0f; };

@@ -3,8 +3,8 @@
 // pixels, the texts of the two lines below the preview, and the bands the band explorer shows.
 // A rectangle runs from its first column and line to one before its end, as the image inversion
 // takes the selection. Reads the image settings (hsi_*), image_left, image_top, mask_2D, cube_RGB
-// and the map information; writes rect_*, the selection sel_*, hsi_file, flag_image_avg and
-// band_offset_*.
+// and the map information; writes rect_*, the selection sel_*, hsi_file, flag_image_avg,
+// flag_from_image (set only by a pixel or mean the plot takes) and band_offset_*.
 #pragma once
 
 #include <string>
@@ -39,9 +39,10 @@ std::string not_finite_values_text(int first_band, int last_band);
 std::string not_finite_bands_text(const spektrum& y);
 
 // The statistics of the marked rectangle: nothing (false) unless rect_x1 and rect_y1 lie in the
-// image; the end is limited to the image. A mean with values that are not numbers or infinite
-// changes nothing more and is named in not_finite (else emptied); otherwise the selection becomes
-// the rectangle, the means go into hsi_file and the standard deviations into stddev.
+// image; the end is limited to the image. A mean with values that are not numbers or infinite,
+// or a rectangle without a used pixel where a pixel holds such values, changes nothing more and is
+// named in not_finite (else emptied); otherwise the selection becomes the rectangle, the means go
+// into hsi_file and the standard deviations into stddev.
 bool average_rectangle(spektrum& stddev, std::string& not_finite);
 
 // The clicked pixel becomes the selection (first and last column and line alike), the plot no
@@ -52,7 +53,8 @@ void select_pixel(int column, int line, std::string& not_finite);
 
 // The two lines below the preview for pixel (column, line): while flag_image_avg the mean (from
 // hsi_file) and deviation (from stddev) of the shown bands, else the position (pixel, map or
-// matrix coordinates) and the shown bands' values.
+// matrix coordinates) and the shown bands' values (of a result image's pixel without a fit, that
+// it is masked).
 struct position_texts {
   std::string xy;
   std::string values;

@@ -72,6 +72,11 @@ bool is_band_names_key(std::string_view key) {
          });
 }
 
+// The rule of the result's mask: a pixel with an iteration count of at least 1 was fitted.
+bool fitted_pixel(double iterations) {
+  return iterations >= 1;
+}
+
 std::string result_band_name(int b) {
   return b >= 1 && b <= static_cast<int>(result_names.size()) ? result_names[b - 1] : std::string();
 }
@@ -140,7 +145,8 @@ void mask_fitted_pixels() {
   n_masked = 0;
   for (int x = 0; x < hsi_samples; ++x)
     for (int z = 0; z < hsi_lines; ++z) {
-      const bool fitted = x < cube_RGB.samples() && z < cube_RGB.lines() && cube_RGB(x, z, 3) >= 1;
+      const bool fitted =
+          x < cube_RGB.samples() && z < cube_RGB.lines() && fitted_pixel(cube_RGB(x, z, 3));
       mask_2D[x][z] = fitted;
       if (!fitted) ++n_masked;
     }
@@ -253,6 +259,8 @@ std::string shown_band_name() {
 
 std::string result_pixel_text(const spektrum& values) {
   const int last = std::min(hsi_bands, max_channels);
+  // Its zeros are no fitted values.
+  if (last >= 1 && !fitted_pixel(values[last])) return masked_result_text;
   std::string text;
   for (int b = 1; b <= last; ++b) {
     if (b > 1) text += ", ";

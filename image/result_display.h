@@ -73,7 +73,10 @@ std::string band_label(int b);
 // The name of the shown band (hsi_band_B): in a result image from its header, else band_name.
 std::string shown_band_name();
 // "name=value, ..." of bands 1..hsi_bands of a result pixel, "Band b" for a band without a name
-// (values with 4 significant digits, the iteration count of the last band as a whole number).
+// (values with 4 significant digits, the iteration count of the last band as a whole number);
+// masked_result_text for a pixel that the result's mask leaves out (no iteration).
 std::string result_pixel_text(const spektrum& values);
+// What the texts below the preview show of a result pixel that holds no fit.
+inline constexpr const char* masked_result_text = "Masked: not fitted";
 
 }  // namespace kemu

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/plot_helpers.h"
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/spectra_tables.h"
@@ -154,6 +155,7 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
   Format_2D->setWindowTitle(to_qt(file_name_of(path)));
   flag_mapinfo = false;
   keep_display_bands();
+  const int channels_before = Nchannels;
   // A picture has no header; its size is the picture's.
   if (kind == image_kind::picture) {
     hsi_samples = picture.width();
@@ -169,6 +171,9 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
     }
   }
   if (kind == image_kind::result) choose_result_bands(path);
+  // Bands without wavelengths (a result image's) replace the channels without a new grid: the
+  // curves shown were of the channels before.
+  if (Nchannels != channels_before) empty_plot();
   // The stored rectangle of the last image, averaged again with fl_load_avg when it fits.
   if (sel_y2 > hsi_lines || sel_x2 > hsi_samples) sel_x1 = sel_y1 = sel_x2 = sel_y2 = 0;
   const int stored[4] = {sel_x1, sel_y1, sel_x2, sel_y2};
@@ -193,6 +198,12 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
 }
 
 void Speichern2Click() {
+  // A table of wavelengths without values would be no spectrum.
+  if (nspectra < 1) {
+    the_platform().show_message(message_kind::information, "",
+                                "The plot shows no spectrum: there is nothing to save.");
+    return;
+  }
   file_dialog d;
   d.title = "Save spectrum";
   d.initial_folder = dir_svFwd.empty() ? program_folder : resolve_path(dir_svFwd);

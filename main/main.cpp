@@ -55,8 +55,8 @@ void without_platform_messages(QtMsgType type, const QMessageLogContext& context
 }
 
 // Qt ends the program when no platform can be initialised, with its own words, which mean nothing
-// to a user without a display. The window's start says why instead and ends with status 1: nothing
-// is prepared or open yet.
+// to a user without a display or with a platform named that does not exist. The window's start says
+// why instead and ends with status 1: nothing is prepared or open yet.
 void no_display_for_the_window(QtMsgType type, const QMessageLogContext& context,
                                const QString& text) {
   if (type != QtFatalMsg) {
@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   for (int i = 1; i < argc; ++i) program_arguments.emplace_back(argv[i]);
   const bool unattended = !program_arguments.empty();
-  // An unattended run needs no screen: it tries the displays, then none, so that a display that
-  // cannot be opened (a stale DISPLAY after a remote login closed) runs it as one without a
-  // display.
+  // An unattended run needs no screen: it tries the displays or the platforms named, then none,
+  // so that a display that cannot be opened (a stale DISPLAY after a remote login closed) or a
+  // platform that does not exist runs it as one without a display.
   const std::string platforms = unattended ? unattended_platforms() : "";
   if (!platforms.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platforms));
   const std::string not_opened = displays_not_opened_warning(platforms);

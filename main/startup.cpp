@@ -52,10 +52,15 @@ std::vector<std::string> platform_entries(std::string_view list) {
   return entries;
 }
 
+// The platform of an entry, without its arguments.
+std::string_view platform_name(std::string_view entry) {
+  return entry.substr(0, entry.find(':'));
+}
+
 // The variable naming the display of a platform entry: DISPLAY for xcb, WAYLAND_DISPLAY for the
 // Wayland platforms, nullptr for a platform without one.
 const char* display_variable(std::string_view entry) {
-  const std::string_view name = entry.substr(0, entry.find(':'));
+  const std::string_view name = platform_name(entry);
   if (name == "xcb") return "DISPLAY";
   if (name.starts_with("wayland")) return "WAYLAND_DISPLAY";
   return nullptr;
@@ -123,43 +128,71 @@ std::string unattended_platforms() {
   if (named.empty()) {
     if (!environment("WAYLAND_DISPLAY").empty()) platforms += "wayland;";
     if (!environment("DISPLAY").empty()) platforms += "xcb;";
-  } else {
-    // Another platform (offscreen, minimal, a frame buffer) is what the user wants as it is.
-    for (const std::string& entry : platform_entries(named)) {
-      if (display_variable(entry) == nullptr) return {};
-      platforms += entry + ";";
-    }
+    return platforms + "offscreen";
   }
-  return platforms + "offscreen";
+  // The platforms named are tried as they stand; when none of them exists or starts (a frame
+  // buffer without a device), the run goes on without a display, as for a display that cannot
+  // be opened.
+  bool offscreen_named = false;
+  for (const std::string& entry : platform_entries(named)) {
+    offscreen_named = offscreen_named || platform_name(entry) == "offscreen";
+    platforms += entry + ";";
+  }
+  if (!offscreen_named) return platforms + "offscreen";
+  platforms.pop_back();
+  return platforms;
 }
 
 std::string displays_not_opened_warning(const std::string& platforms) {
-  std::vector<std::string> displays;
+  std::vector<std::string> displays, others;
+  const auto add = [](std::vector<std::string>& list, const std::string& item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+  };
   for (const std::string& entry : platform_entries(platforms)) {
     const char* variable = display_variable(entry);
-    if (variable == nullptr) continue;
+    if (variable == nullptr) {
+      if (platform_name(entry) != "offscreen") add(others, std::string(platform_name(entry)));
+      continue;
+    }
     const std::string value = environment(variable);
-    const std::string display = value.empty() ? std::string(variable) + " (not set)" : value;
-    if (std::find(displays.begin(), displays.end(), display) == displays.end())
-      displays.push_back(display);
+    add(displays, value.empty() ? std::string(variable) + " (not set)" : value);
   }
-  if (displays.empty()) return {};
-  std::string named = displays.front();
-  for (std::size_t k = 1; k < displays.size(); ++k) named += " and " + displays[k];
-  return (displays.size() == 1 ? "The display " : "The displays ") + named +
-         " cannot be opened; the run goes on without a display.";
+  std::string said;
+  const auto name = [&said](const char* one, const char* many,
+                            const std::vector<std::string>& items) {
+    if (items.empty()) return;
+    said += said.empty() ? "" : " and ";
+    said += items.size() == 1 ? one : many;
+    for (std::size_t k = 0; k < items.size(); ++k) said += (k == 0 ? "" : " and ") + items[k];
+  };
+  name("the display ", "the displays ", displays);
+  name("the platform ", "the platforms ", others);
+  if (said.empty()) return {};
+  said[0] = 'T';
+  return said + " cannot be opened; the run goes on without a display.";
 }
 
 std::string no_display_error() {
-  std::string held;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    held += held.empty() ? "" : " and ";
-    held += std::string(variable) + (value == nullptr ? " is not set"
-                                     : *value == '\0' ? " is empty"
-                                                      : " is \"" + std::string(value) + "\"");
-  }
-  return "No display could be opened (" + held +
+  // A platform named without a display of its own is what failed, whatever the display
+  // variables hold; for the display platforms they tell why.
+  const std::string named = environment("QT_QPA_PLATFORM");
+  bool other = false, display = named.empty();
+  for (const std::string& entry : platform_entries(named))
+    (display_variable(entry) == nullptr ? other : display) = true;
+  std::vector<std::string> held;
+  if (other) held.push_back("QT_QPA_PLATFORM is \"" + named + "\"");
+  if (display)
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = std::getenv(variable);
+      held.push_back(std::string(variable) + (value == nullptr ? " is not set"
+                                              : *value == '\0'
+                                                  ? " is empty"
+                                                  : " is \"" + std::string(value) + "\""));
+    }
+  std::string text;
+  for (std::size_t k = 0; k < held.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == held.size() ? " and " : ", ") + held[k];
+  return "No display could be opened (" + text +
          "), and the window needs one. An unattended run, kemu4 SETTINGS with the name of a "
          "settings file, runs without a display.";
 }

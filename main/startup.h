@@ -32,16 +32,17 @@ bool settings_save_due();
 // save propagate after the records are freed.
 void shut_down();
 
-// The platforms an unattended run gives Qt to try (the value of QT_QPA_PLATFORM): the display
-// platforms (xcb, wayland...) that QT_QPA_PLATFORM names, else those of the displays that
-// WAYLAND_DISPLAY and DISPLAY name (Wayland first), and then none (offscreen), as such a run needs
-// no screen. "" when QT_QPA_PLATFORM names another platform, which stands as it is.
+// The platforms an unattended run gives Qt to try (the value of QT_QPA_PLATFORM): those that
+// QT_QPA_PLATFORM names, else those of the displays that WAYLAND_DISPLAY and DISPLAY name
+// (Wayland first), and then none (offscreen), as such a run needs no screen.
 std::string unattended_platforms();
-// The warning of an unattended run whose display platforms of `platforms` (as unattended_platforms
-// gives them) could not be opened, so that it runs without a display; "" when it tries none.
+// The warning of an unattended run whose displays or other platforms of `platforms` (as
+// unattended_platforms gives them) could not be opened, so that it runs without a display; ""
+// when it tries none but offscreen.
 std::string displays_not_opened_warning(const std::string& platforms);
-// Why the window cannot be shown when no display could be opened: what DISPLAY and
-// WAYLAND_DISPLAY hold, and that the unattended run needs no display.
+// Why the window cannot be shown when no platform could be opened: the platform that
+// QT_QPA_PLATFORM asks for when it has no display of its own, else what DISPLAY and
+// WAYLAND_DISPLAY hold; and that the unattended run needs no display.
 std::string no_display_error();
 
 // The main window's size on the screen, in pixels.

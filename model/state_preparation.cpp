@@ -6,6 +6,7 @@
 
 #include "core/colour_table.h"
 #include "core/input_spectra_update.h"
+#include "core/plot_helpers.h"
 #include "core/spectrum_files.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
@@ -129,7 +130,7 @@ std::string prepare_model(const preparation& p) {
   set_fit_ranges();
 
   const bool grid_changed = grid_now() != before;
-  if (!p.keep_curves || grid_changed) nspectra = 0;
+  if (!p.keep_curves || grid_changed) empty_plot();
   if (grid_changed) {
     place_sources();
     // A record computed again since holds other values; one cleared now is noted anew.

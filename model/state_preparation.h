@@ -6,7 +6,8 @@
 // its grid is the one built from its header, kept in memory, whatever its table file holds now;
 // the settings' grid comes back with the first preparation after the image mode ended.
 // Reads and writes the grid (x_axis, FWHM, Nchannels), the spectrum records and their captions,
-// lambda_read, load_error_text, the fit ranges, nspectra, the colour table and par.
+// lambda_read, load_error_text, the fit ranges, the plot's curve count, caption and name, the
+// colour table and par.
 #pragma once
 
 #include <optional>
@@ -23,7 +24,7 @@ struct preparation {
   bool new_settings = false;
   // Every computed record is cleared, also when the grid stays as it was.
   bool clear_computed = false;
-  // The shown curves stay while the grid does (else nspectra := 0).
+  // The shown curves stay while the grid does (else the plot is emptied, empty_plot).
   bool keep_curves = false;
   // The wavelength table of an image's grid (as load_input_spectra takes it); it becomes the grid
   // kept for the image while it is shown.

@@ -126,6 +126,11 @@ TEST_F(fitparameters_test, a_bad_field_names_itself_and_writes_nothing) {
       {"g_dd", &row_controls::max, "", "g_dd maximum: a number is missing", 2},
       {"fA[2]", &row_controls::max, "0.001", "fA[2] maximum must not be below fA[2] minimum", 5},
       {"view", &row_controls::min, "1e9", "view maximum must not be below view minimum", 0},
+      // The bounds are single-precision numbers: that is the limit named.
+      {"C[0]", &row_controls::max, "1e39",
+       "C[0] maximum must not be above 3.402823E+38, the largest single-precision number", 3},
+      {"C_Y", &row_controls::min, "-1e39",
+       "C_Y minimum must not be below -3.402823E+38, the smallest single-precision number", 3},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.text);

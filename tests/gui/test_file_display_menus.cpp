@@ -195,6 +195,87 @@ TEST_F(menus, save_spectrum_writes_the_shown_curves_into_the_chosen_folder) {
   EXPECT_EQ(fs::path(dir_svFwd), fs::path(tmp.file("out")));
 }
 
+// An empty plot has nothing to save: File > Save says so, asks for no file and writes none.
+TEST_F(menus, save_spectrum_with_nothing_in_the_plot_says_so_and_writes_nothing) {
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"nothing shown since the start", [] {}},
+      {"a result pixel clicked",
+       [this] {
+         load_image(write_result_image(3, ""));
+         QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {},
+                           QPoint(image_left + 1, image_top));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    ASSERT_EQ(nspectra, 0);
+    screen.p.messages.clear();
+    screen.p.save_results.assign({tmp.file("empty.txt")});
+    form->FileMenu.Speichern2->trigger();
+    EXPECT_EQ(last_message(), "The plot shows no spectrum: there is nothing to save.");
+    EXPECT_EQ(screen.p.save_results.size(), 1u);  // no file was asked for
+    EXPECT_FALSE(fs::exists(tmp.file("empty.txt")));
+  }
+}
+
+// A step that empties the plot leaves no title or file name of the curves it no longer shows: the
+// empty plot is captioned by the spectrum type in use.
+TEST_F(menus, an_emptied_plot_shows_the_caption_of_its_type_and_no_file_name) {
+  const std::string ini = tmp.file("KEMU4.INI");
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* caption;
+  } cases[] = {
+      {"a grid change",
+       [this] {
+         QTimer::singleShot(0, [] {
+           auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
+           ASSERT_NE(d, nullptr);
+           d->findChild<QCheckBox*>("CheckBoxFile")->click();
+           d->ButtonOK->click();
+           if (d->isVisible()) d->ButtonCancel->click();
+         });
+         form->OptionsMenu.Dataformatnew1->trigger();
+       },
+       "Remote sensing reflectance (sr^-1)"},
+      {"Load INI-file of another spectrum type and grid",
+       [this, ini] {
+         std::vector<std::string> rows = testing::crlf_lines(testing::read_file(ini));
+         rows.at(239) = "0        spectrum type";
+         rows.at(227) = "2        wavelength step (nm)";
+         std::string text;
+         for (const std::string& r : rows) text += r + "\r\n";
+         testing::write_file(ini, text);
+         screen.p.answers.push_back(answer::yes);
+         form->FileMenu.LoadINIfile1->trigger();
+       },
+       "Downwelling irradiance (mW m^-2 nm^-1)"},
+      {"a result image opened", [this] { load_image(write_result_image(3, "")); },
+       "Remote sensing reflectance (sr^-1)"},
+  };
+  const std::string bundled = testing::read_file(testing::bin_dir() + "/KEMU4.INI");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The bundled settings again, and a curve of them with its caption and file name.
+    testing::write_file(ini, bundled);
+    screen.p.answers.push_back(answer::yes);
+    form->FileMenu.LoadINIfile1->trigger();
+    display_item("aw1")->trigger();
+    ASSERT_EQ(nspectra, 1);
+    ASSERT_NE(meas_name, "");
+    c.act();
+    EXPECT_EQ(nspectra, 0);
+    EXPECT_EQ(y_axis_caption, c.caption);
+    EXPECT_EQ(meas_name, "");
+    if (Format_2D != nullptr) Format_2D->close();
+  }
+}
+
 TEST_F(menus, a_forward_series_keeps_every_curve_through_a_redraw_and_file_save) {
   run_series_of_four();
   const auto series_shown = [this](const char* after) {
@@ -843,6 +924,12 @@ TEST_F(menus, a_result_pixel_shows_its_values_by_the_band_names_of_its_header) {
     EXPECT_EQ(nspectra, 0);  // nothing plotted
     EXPECT_TRUE(Format_2D->Label_values->isVisible());
     EXPECT_EQ(Format_2D->Label_values->text().toStdString(), c.clicked);
+    // The pixel not fitted holds zeros, which are no fitted values.
+    const QPoint masked(image_left + 2, image_top + 1);
+    QTest::mouseMove(Format_2D->client(), masked);
+    EXPECT_EQ(Format_2D->Label_RGB->text().toStdString(), "Masked: not fitted");
+    QTest::mouseClick(Format_2D->client(), Qt::LeftButton, {}, masked);
+    EXPECT_EQ(Format_2D->Label_values->text().toStdString(), "Masked: not fitted");
     Format_2D->close();
   }
 }

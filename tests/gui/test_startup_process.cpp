@@ -45,9 +45,9 @@ TEST(startup_process, an_unattended_run_needs_no_display) {
 const std::set<std::string> display_variables = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
                                                  "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR"};
 
-// A display that cannot be opened (a stale DISPLAY after a remote login closed) is said once, in
-// the run's words, and the run goes on as one without a display, also when QT_QPA_PLATFORM names
-// the display's platform.
+// A display that cannot be opened (a stale DISPLAY after a remote login closed) or a platform that
+// does not exist is said once, in the run's words, and the run goes on as one without a display,
+// also when QT_QPA_PLATFORM names the display's platform.
 TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_without_one) {
   const struct display_case {
     const char* name;
@@ -67,6 +67,12 @@ TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_with
       {"the X platform named without a display",
        {"QT_QPA_PLATFORM=xcb"},
        "The display DISPLAY (not set) cannot be opened"},
+      {"a platform that does not exist",
+       {"QT_QPA_PLATFORM=nosuchplatform"},
+       "The platform nosuchplatform cannot be opened"},
+      {"a platform that does not exist before the X platform",
+       {"QT_QPA_PLATFORM=nosuchplatform;xcb", "DISPLAY=:4242"},
+       "The display :4242 and the platform nosuchplatform cannot be opened"},
   };
   for (const display_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,8 +88,9 @@ TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_with
   }
 }
 
-// The window cannot be shown without a display: the start says so in its own words, names what
-// the display variables hold and that an unattended run needs none, and ends with status 1.
+// The window cannot be shown without a display: the start says so in its own words, names the
+// platform asked for or what the display variables hold and that an unattended run needs none,
+// and ends with status 1.
 TEST(startup_process, the_window_without_a_display_ends_with_a_message_and_status_1) {
   const struct display_case {
     const char* name;
@@ -101,6 +108,14 @@ TEST(startup_process, the_window_without_a_display_ends_with_a_message_and_statu
       {"the X platform named",
        {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4242"},
        "DISPLAY is \":4242\" and WAYLAND_DISPLAY is not set"},
+      // The platform asked for is what failed, not the displays it never looks at.
+      {"a platform that does not exist",
+       {"QT_QPA_PLATFORM=nosuchplatform", "DISPLAY=:4242"},
+       "QT_QPA_PLATFORM is \"nosuchplatform\""},
+      {"a platform that does not exist before the X platform",
+       {"QT_QPA_PLATFORM=nosuchplatform;xcb"},
+       "QT_QPA_PLATFORM is \"nosuchplatform;xcb\", DISPLAY is not set and WAYLAND_DISPLAY is not "
+       "set"},
   };
   temp_folder tmp;
   const std::string copy = program_in(tmp);
