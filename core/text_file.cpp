@@ -70,11 +70,21 @@ bool write_protected(const std::string& target, bool follow_links) {
 }
 }  // namespace
 
-std::string temporary_name(const std::string& path, int n) {
+namespace {
+std::string marked_name(const std::string& path, std::string_view mark, int n) {
   std::string name = path;
-  name += temporary_mark;
+  name += mark;
   if (n > 0) name += std::to_string(n);
   return name;
+}
+}  // namespace
+
+std::string temporary_name(const std::string& path, int n) {
+  return marked_name(path, temporary_mark, n);
+}
+
+std::string set_aside_name(const std::string& path, int n) {
+  return marked_name(path, set_aside_mark, n);
 }
 
 file_system_calls& writer_calls() {
@@ -338,10 +348,26 @@ void remove_stale_temporaries(const std::string& path) {
 
 namespace {
 
-// The previous file of a name, kept under a temporary name while the files of a result are
-// replaced (commit_together): as a second name of the file, so that the name keeps it meanwhile,
-// or moved there when it is to leave its name or the file system has no second names. Locked
-// while kept, so that no clean-up (remove_stale_temporaries) takes it.
+// Why a previous file stays set aside, for the message of the error that left it there.
+std::string still_set_aside_text(const std::string& name, const std::string& aside, int err) {
+  return "The earlier " + name + " could not be put back (" + std::strerror(err) +
+         "): it lies at " + aside + ", and the next run of the same result puts it back first.";
+}
+
+bool name_free(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+bool same_inode(const struct stat& a, const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && st.st_dev == a.st_dev && st.st_ino == a.st_ino;
+}
+
+// The previous file of a name, set aside while the files of a result are replaced
+// (commit_together): as a second name of the file, so that the name keeps it meanwhile, or moved
+// there when it is to leave its name or the file system has no second names. Locked while set
+// aside, so that no other run puts it back meanwhile (put_back_set_aside).
 class kept_file {
  public:
   // Throws io_error when the file cannot be kept; nothing has changed then.
@@ -353,15 +379,15 @@ class kept_file {
       throw io_error(with_reason("Cannot keep the previous file " + name_, err));
     }
     if (S_ISDIR(st.st_mode)) throw io_error("Cannot replace " + name_ + ": it is a folder");
-    // The lock comes before the temporary name, which shares it as a name of the same file. A file
-    // that another program holds locked is not waited for: the clean-up leaves it alone as well.
+    // The lock comes before the second name, which shares it as a name of the same file. A file
+    // that another program holds locked is not waited for.
     if (S_ISREG(st.st_mode)) {
       lock_ = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
     }
     int err = EEXIST;
     for (int n = 0; n < max_temporaries && err == EEXIST; ++n) {
-      kept_ = temporary_name(name_, n);
+      kept_ = set_aside_name(name_, n);
       err = keep_under(kept_, leave);
     }
     if (err != 0) {
@@ -379,17 +405,24 @@ class kept_file {
   }
 
   // The previous file takes its name again; `replaced` tells whether a new file took the name
-  // meanwhile (it is removed where there was no previous file).
-  void put_back(bool replaced) {
+  // meanwhile (it is removed where there was no previous file). Says where a previous file lies
+  // that cannot take its name again ("" when none).
+  std::string put_back(bool replaced) {
+    std::string left;
     if (kept_.empty()) {
       if (replaced) ::unlink(name_.c_str());
     } else if (replaced || moved_) {
-      writer_calls().rename(kept_, name_);
+      if (const int err = writer_calls().rename(kept_, name_); err != 0) {
+        // The new file would stand beside the earlier ones put back: the name is left free.
+        if (replaced) ::unlink(name_.c_str());
+        left = still_set_aside_text(name_, kept_, err);
+      }
     } else {
       ::unlink(kept_.c_str());
     }
-    // A previous file that cannot take its name again stays under the temporary one.
+    // One that cannot take its name again stays set aside for the next run.
     kept_.clear();
+    return left;
   }
 
  private:
@@ -401,8 +434,7 @@ class kept_file {
       if (err == 0 || err == EEXIST) return err;
     }
     // A rename replaces what it finds: only a free name is taken.
-    struct stat st {};
-    if (::lstat(kept.c_str(), &st) == 0) return EEXIST;
+    if (!name_free(kept)) return EEXIST;
     const int err = calls.rename(name_, kept);
     moved_ = err == 0;
     return err;
@@ -415,6 +447,77 @@ class kept_file {
   std::string name_, kept_;  // kept_ empty: no previous file (any more)
   bool moved_ = false;       // the previous file left its name
   int lock_ = -1;
+};
+
+bool later(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// The file last set aside for a name (by its change time, which setting aside renews), unless a
+// running program holds one of them; locked while the object lives.
+class set_aside_file {
+ public:
+  explicit set_aside_file(std::string name) : name_(std::move(name)) {
+    for (int n = 0; n < max_temporaries; ++n) {
+      const std::string aside = set_aside_name(name_, n);
+      struct stat st {};
+      if (::lstat(aside.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        continue;
+      int fd = -1;
+      if (S_ISREG(st.st_mode)) {
+        fd = ::open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+          ::close(fd);
+          busy_ = true;
+          continue;
+        }
+      }
+      if (!path_.empty() && !later(st.st_ctim, st_.st_ctim)) {
+        if (fd >= 0) ::close(fd);
+        continue;
+      }
+      release_lock();
+      path_ = aside;
+      st_ = st;
+      lock_ = fd;
+    }
+    if (busy_) {
+      release_lock();
+      path_.clear();
+    }
+  }
+  set_aside_file(const set_aside_file&) = delete;
+  set_aside_file& operator=(const set_aside_file&) = delete;
+  ~set_aside_file() { release_lock(); }
+
+  bool found() const { return !path_.empty(); }
+  // Takes its name again, in place of what is there; a second name of the file there is only
+  // removed. Throws io_error.
+  void put_back() {
+    if (same_inode(st_, name_)) {
+      ::unlink(path_.c_str());
+    } else if (const int err = writer_calls().rename(path_, name_); err != 0) {
+      throw io_error(with_reason("Cannot put back " + name_ + " from " + path_, err) +
+                     "; it stays there.");
+    }
+    path_.clear();
+  }
+  // The same where its name is free or holds the same file.
+  void put_back_where_free() {
+    if (found() && (name_free(name_) || same_inode(st_, name_))) put_back();
+  }
+
+ private:
+  void release_lock() {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+  }
+
+  std::string name_, path_;  // path_ empty: none found
+  struct stat st_ {};
+  int lock_ = -1;
+  bool busy_ = false;  // a running program holds one
 };
 
 }  // namespace
@@ -432,12 +535,31 @@ void commit_together(const std::vector<text_writer*>& files, text_writer& last) 
       ++replaced;
     }
     last.commit();
-  } catch (const io_error&) {
+  } catch (const io_error& e) {
     // In the reverse order, so that `last` comes back last.
-    for (std::size_t i = kept.size(); i-- > 1;) kept[i].put_back(i - 1 < replaced);
-    if (!kept.empty()) kept.front().put_back(false);
-    throw;
+    std::string left;
+    const auto put_back = [&left](kept_file& k, bool was_replaced) {
+      const std::string text = k.put_back(was_replaced);
+      if (!text.empty()) left += " " + text;
+    };
+    for (std::size_t i = kept.size(); i-- > 1;) put_back(kept[i], i - 1 < replaced);
+    if (!kept.empty()) put_back(kept.front(), false);
+    if (left.empty()) throw;
+    throw io_error(e.what() + ("." + left));
   }
+}
+
+void put_back_set_aside(const std::vector<std::string>& files, const std::string& last) {
+  set_aside_file last_aside(last);
+  const bool unfinished = last_aside.found() && name_free(last);
+  for (const std::string& f : files) {
+    set_aside_file aside(f);
+    if (unfinished && aside.found())
+      aside.put_back();
+    else
+      aside.put_back_where_free();
+  }
+  last_aside.put_back_where_free();
 }
 
 line_file::~line_file() {

@@ -133,13 +133,30 @@ std::string temporary_name(const std::string& path, int n);
 // Other files stay.
 void remove_stale_temporaries(const std::string& path);
 
+// The previous files that commit_together sets aside while it replaces them carry a mark of their
+// own, which no clean-up of temporaries removes: the file's name followed by ".kemu4-kept" (n = 0)
+// or ".kemu4-kept1" ... ".kemu4-kept99".
+inline constexpr std::string_view set_aside_mark = ".kemu4-kept";
+std::string set_aside_name(const std::string& path, int n);
+
 // Puts the files of completed writers in place as one result: the previous file of `last` (the
 // file that marks the others complete, a result image's header) leaves its name first, then the
 // `files` are replaced in their order and `last` comes in after them, so that a program killed
-// meanwhile leaves the previous files, the new ones, or files without `last`. The previous files
-// keep temporary names, locked, until all new ones are in place: when a step fails they take
-// their names again, a new file where there was none is removed, and the io_error goes on.
+// meanwhile leaves the previous files, the new ones, or files without `last`, and the previous
+// files it set aside (put_back_set_aside). The previous files are set aside, locked, until all new
+// ones are in place: when a step fails they take their names again, a new file where there was
+// none is removed, and the io_error goes on. A previous file that cannot take its name again stays
+// set aside, the new file at its name removed, and the error names where it lies.
 void commit_together(const std::vector<text_writer*>& files, text_writer& last);
+
+// Puts back what a commit_together of these files set aside when its program was killed (or could
+// not put back), before they are written again. Where `last` has no file at its name but one set
+// aside, that commit never came to its end: every file set aside takes its name again, in place of
+// a new file there, which belongs to no result without `last`. Otherwise a file set aside takes its
+// name again where that is free. Anything else stays as it is, and files that a running program
+// holds are left alone. A file that cannot take its name again is a kemu::io_error naming where it
+// lies.
+void put_back_set_aside(const std::vector<std::string>& files, const std::string& last);
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):
 // each completed line reaches the file at once, so that a run that stops leaves the lines it wrote.

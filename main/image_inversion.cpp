@@ -67,6 +67,11 @@ class line_spectra {
   }
   // Pixel (h, line read last) into spek.y[1..hsi_bands]; sets flag_from_image.
   void spectrum(Attr_spec& spek, int h) const {
+    samples(spek, h);
+    flag_from_image = true;
+  }
+  // The same without flag_from_image.
+  void samples(Attr_spec& spek, int h) const {
     if (h < 0 || h >= hsi_samples || line_ < 0)
       throw range_error("Pixel (" + std::to_string(h) + ", " + std::to_string(line_) +
                         ") lies outside image " + path_);
@@ -78,7 +83,6 @@ class line_spectra {
       if (scale_) value = value / hsi_scale_factor;
       spek.y[k] = value;
     }
-    flag_from_image = true;
   }
 
  private:
@@ -123,11 +127,57 @@ channel_span fitted_channels() {
   return c;
 }
 
-bool finite_within(const Attr_spec& spectrum, channel_span c) {
-  for (int ch = c.lo; ch <= c.hi; ++ch)
-    if (!std::isfinite(spectrum.y[ch])) return false;
-  return true;
-}
+// The pixels left out for samples that are not finite in the fitted channels: how many, which
+// bands hold such samples and what they hold.
+class left_out_samples {
+ public:
+  explicit left_out_samples(channel_span c) : c_(c), bands_(static_cast<std::size_t>(c.hi) + 1) {}
+  // True when the spectrum is finite in the fitted channels; else it is counted.
+  bool fittable(const Attr_spec& spectrum) {
+    bool finite = true;
+    for (int ch = c_.lo; ch <= c_.hi; ++ch) {
+      const double v = spectrum.y[ch];
+      if (std::isfinite(v)) continue;
+      finite = false;
+      bands_[static_cast<std::size_t>(ch)] = true;
+      (std::isnan(v) ? not_numbers_ : infinite_) = true;
+    }
+    if (!finite) ++pixels_;
+    return finite;
+  }
+  int pixels() const { return pixels_; }
+  // "infinite values in bands 6 to 30 (455.0 to 695.0 nm)", one range of bands after the other.
+  std::string text() const {
+    std::string what = not_numbers_ && infinite_ ? "values that are not numbers and infinite values"
+                       : not_numbers_            ? "values that are not numbers"
+                                                 : "infinite values";
+    std::vector<std::pair<int, int>> runs;
+    for (int b = c_.lo; b <= c_.hi; ++b) {
+      if (!bands_[static_cast<std::size_t>(b)]) continue;
+      if (!runs.empty() && runs.back().second == b - 1)
+        runs.back().second = b;
+      else
+        runs.emplace_back(b, b);
+    }
+    const auto nm = [](int b) { return format_number(x_axis->y[b], 4); };
+    const bool several = runs.size() > 1 || runs[0].first < runs[0].second;
+    what += several ? " in bands " : " in band ";
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const auto [first, last] = runs[k];
+      if (k > 0) what += k + 1 == runs.size() ? " and " : ", ";
+      what += first == last ? std::to_string(first) + " (" + nm(first) + " nm)"
+                            : std::to_string(first) + " to " + std::to_string(last) + " (" +
+                                  nm(first) + " to " + nm(last) + " nm)";
+    }
+    return what;
+  }
+
+ private:
+  channel_span c_;
+  std::vector<bool> bands_;
+  bool not_numbers_ = false, infinite_ = false;
+  int pixels_ = 0;
+};
 
 // The fitted values of par, the residual and the iteration count into the result of pixel (x, y),
 // as the result image holds them. A fit that ends with a value that is not finite there (it
@@ -182,28 +232,61 @@ class progress_record {
   bool warned_ = false;
 };
 
-// A run whose area the mask leaves without a pixel fits nothing; "" when a pixel is used, else
-// what the mask band holds there against its limits (an integer image whose divisor was left at
-// 1 gives values far above the limits of reflectances).
+constexpr const char* nothing_written =
+    " Nothing was fitted or written, and an earlier result of the name is left as it was.";
+
+// A run whose area the mask leaves without a pixel fits nothing: what the mask band holds there
+// against its limits (an integer image whose divisor was left at 1 gives values far above the
+// limits of reflectances).
 std::string all_masked_text(const image_area& a) {
   float lo = 0, hi = 0;
-  bool any = false;
+  bool any = false, not_numbers = false, infinite = false;
   for (int y = a.y1; y <= a.y2; ++y)
     for (int x = a.x1; x <= a.x2; ++x) {
-      if (pixel_used(x, y)) return {};
       const float v = cube_RGB(x, y, 3);
-      if (!std::isfinite(v)) continue;
+      if (!std::isfinite(v)) {
+        (std::isnan(v) ? not_numbers : infinite) = true;
+        continue;
+      }
       lo = any ? std::min(lo, v) : v;
       hi = any ? std::max(hi, v) : v;
       any = true;
     }
-  return "No pixel was fitted: the mask leaves out every pixel, as the values of the mask band " +
+  return "No pixel can be fitted: the mask leaves out every pixel, as the values of the mask "
+         "band " +
          std::to_string(hsi_band_mask) +
-         (any ? " range from " + message_number(lo) + " to " + message_number(hi)
-              : std::string(" are no numbers")) +
+         (any           ? " range from " + message_number(lo) + " to " + message_number(hi)
+          : !infinite   ? std::string(" are not numbers")
+          : not_numbers ? std::string(" are not numbers or infinite")
+                        : std::string(" are infinite")) +
          ", outside its limits " + message_number(mask_min) + " to " + message_number(mask_max) +
          " (Options > 2D; rows 424 to 427 of the settings file: the divisor of the samples, the "
-         "mask band and its limits).";
+         "mask band and its limits)." +
+         nothing_written;
+}
+
+// A run that can fit no pixel of its area, as the mask leaves them all out or their samples are
+// not finite in the fitted channels, is refused before its first fit, naming the cause. Reads the
+// area's lines up to the first pixel that can be fitted.
+void refuse_area_without_fittable_pixel(line_spectra& image, const image_area& a,
+                                        channel_span fitted) {
+  left_out_samples left_out(fitted);
+  Attr_spec pixel;
+  bool used = false;
+  for (int y = a.y1; y <= a.y2; ++y) {
+    image.read_line(y);
+    for (int x = a.x1; x <= a.x2; ++x) {
+      if (!pixel_used(x, y)) continue;
+      used = true;
+      image.samples(pixel, x);
+      if (left_out.fittable(pixel)) return;
+    }
+  }
+  if (!used) throw run_error(all_masked_text(a));
+  throw run_error("No pixel can be fitted: the " + std::to_string(left_out.pixels()) +
+                  " pixels that the mask leaves in hold " + left_out.text() +
+                  ", within the fit range of bands " + std::to_string(fitted.lo) + " to " +
+                  std::to_string(fitted.hi) + "." + nothing_written);
 }
 
 // Writes the settings copy beside the completed result (none for an empty name) and puts the
@@ -326,14 +409,18 @@ void Invert_2D(main_view& view) {
   const bool copy_due = !same_absolute_path(settings_copy, settings_file_path());
   // No output may replace a file the run reads, and no result file a folder (which would end the
   // run only after its last fit; PROGRESS.TXT only records the run). Temporaries of these outputs
-  // that a killed run left are removed.
-  std::vector<std::string> outputs = {resolve_path(fitresult_filename),
-                                      resolve_path(replace_extension(fitresult_filename, ".hdr"))};
+  // that a killed run left are removed, and what it set aside of an earlier result comes back.
+  const std::string data_file = resolve_path(fitresult_filename);
+  const std::string header_file = resolve_path(replace_extension(fitresult_filename, ".hdr"));
+  std::vector<std::string> outputs = {data_file, header_file};
   if (copy_due) outputs.push_back(settings_copy);
   for (const std::string& out : outputs) refuse_folder_as_result(out);
   outputs.push_back(progress_file_name());
   refuse_replacing_inputs(outputs, run_inputs());
   for (const std::string& out : outputs) remove_stale_temporaries(out);
+  std::vector<std::string> set_aside = {data_file};
+  if (copy_due) set_aside.insert(set_aside.begin(), settings_copy);
+  put_back_set_aside(set_aside, header_file);
   // The copy's template is read now: one that cannot be read would lose the result once every
   // pixel is fitted.
   const std::vector<std::string> copy_template =
@@ -341,6 +428,14 @@ void Invert_2D(main_view& view) {
   // Checked before any work: the image's layout against its file (before anything is sized after
   // it), and that the result can be written.
   line_spectra image(hsi_file->FName);
+  // An area shown in the window is outlined in red; image mode takes the whole image.
+  const bool outlined = flag_batch && !hide_main_form;
+  const image_area area = inversion_area(!outlined && flag_invert);
+  // A pixel with a sample that is not a number within the fit range is left out as a masked
+  // one: its fit would end on its start values with a residual that is not a number. Nor does it
+  // become the measurement, which the plot shows at the end.
+  const channel_span checked = fitted_channels();
+  if (n_result > 0) refuse_area_without_fittable_pixel(image, area, checked);
   result_image_file result;
   // Every run starts from a cleared result: the pixels it does not fit (outside the area, masked,
   // not reached before a stop) hold 0, never the values of an earlier run.
@@ -351,9 +446,6 @@ void Invert_2D(main_view& view) {
   progress.save();
   pause_pressed();
 
-  // An area shown in the window is outlined in red; image mode takes the whole image.
-  const bool outlined = flag_batch && !hide_main_form;
-  const image_area area = inversion_area(!outlined && flag_invert);
   if (outlined && window != nullptr)
     window->draw_rectangle(area.x1, area.x2, area.y1, area.y2, 255);
   // The neighbour helpers take the area as its first and last column and line.
@@ -364,12 +456,8 @@ void Invert_2D(main_view& view) {
   const int progress_max = std::max(area.lines(), 0) * std::max(area.columns(), 0);
   if (window != nullptr) window->show_progress(0, progress_max);
 
-  // A pixel with a sample that is not a number within the fit range is left out as a masked
-  // one: its fit would end on its start values with a residual that is not a number. Nor does it
-  // become the measurement, which the plot shows at the end.
-  const channel_span checked = fitted_channels();
   Attr_spec pixel;
-  int not_numbers = 0;
+  left_out_samples left_out(checked);
   int not_finite = 0;
   int fitted_pixels = 0;
   const bool depth_estimate = zB.fit == 1 && flag_anzB;
@@ -397,11 +485,8 @@ void Invert_2D(main_view& view) {
         bool used = pixel_used(x, y);
         if (used) {
           image.spectrum(pixel, x);
-          used = finite_within(pixel, checked);
-          if (used)
-            measured.y = pixel.y;
-          else
-            ++not_numbers;
+          used = left_out.fittable(pixel);
+          if (used) measured.y = pixel.y;
         }
         if (used) {
           bool estimate_depth = false;
@@ -469,9 +554,9 @@ void Invert_2D(main_view& view) {
   fl_draw_fit = true;
   fl_plot_fit = true;
   Finalize_Invers(view);
-  // A run in which no pixel's fit ended finite has no result: it writes none, and an earlier result
-  // of the name stays as it was.
-  const bool has_result = fitted_pixels > 0 || not_finite == 0;
+  // A run that fitted no pixel (its fits all ended not finite, or it was stopped before one ended)
+  // has no result: it writes none, and an earlier result of the name stays as it was.
+  const bool has_result = fitted_pixels > 0 || n_result == 0;
   if (has_result) result.complete(hsi_lines - 1);
   calc_time = seconds_since_start();
   std::optional<result_header_file> header;
@@ -482,32 +567,39 @@ void Invert_2D(main_view& view) {
   if (has_result)
     put_result_in_place(result, *header, copy_due ? settings_copy : "", copy_template);
   progress.lines[1] = "fit finished";
-  std::string left_out;
-  if (not_numbers > 0) {
-    left_out = std::to_string(not_numbers) + " pixels were not fitted: their spectra hold " +
-               not_finite_values_text(checked.lo, checked.hi) + ".";
-    progress.lines.push_back(left_out);
+  std::string samples_said;
+  if (left_out.pixels() > 0) {
+    samples_said = std::to_string(left_out.pixels()) +
+                   " pixels were not fitted: their spectra hold " + left_out.text() + ".";
+    progress.lines.push_back(samples_said);
   }
-  std::string diverged;
+  const char* no_result =
+      "no result was written, and an earlier result of the name is left as it was.";
+  std::string fits_said;
   if (not_finite > 0) {
-    diverged = std::to_string(not_finite) +
-               " pixels were not fitted: their fits ended with values that are not finite "
-               "(infinite, not a number or beyond single precision); " +
-               std::string(has_result ? "their result holds 0 and 0 iterations."
-                                      : "no result was written, and an earlier result of the "
-                                        "name is left as it was.") +
-               " Check the start values and the bounds of the fitted parameters.";
-    progress.lines.push_back(diverged);
+    fits_said = std::to_string(not_finite) +
+                " pixels were not fitted: their fits ended with values that are not finite "
+                "(infinite, not a number or beyond single precision); " +
+                std::string(has_result ? "their result holds 0 and 0 iterations." : no_result) +
+                " Check the start values and the bounds of the fitted parameters.";
+    progress.lines.push_back(fits_said);
   }
   progress.save();
-  if (!left_out.empty()) ui.show_message(message_kind::warning, "Warning", left_out);
-  if (fitted_pixels == 0)
-    if (const std::string masked = all_masked_text(area); !masked.empty())
-      ui.show_message(message_kind::warning, "Warning", masked);
-  // A run whose fits all diverged has no result at all.
-  if (!diverged.empty())
-    ui.show_message(has_result ? message_kind::warning : message_kind::error,
-                    has_result ? "Warning" : "Error", diverged);
+  if (has_result) {
+    if (!samples_said.empty()) ui.show_message(message_kind::warning, "Warning", samples_said);
+    if (!fits_said.empty()) ui.show_message(message_kind::warning, "Warning", fits_said);
+  } else {
+    // One message says why there is no result: the fits, or else a stop before the first fit
+    // ended (a pixel that can be fitted was found before the first fit); the pixels left out for
+    // their samples are part of it.
+    const bool stopped = fits_said.empty();
+    std::string why =
+        stopped ? std::string("The run was stopped before it fitted a pixel: ") + no_result
+                : fits_said;
+    if (!samples_said.empty()) why += " " + samples_said;
+    ui.show_message(stopped ? message_kind::warning : message_kind::error,
+                    stopped ? "Warning" : "Error", why);
+  }
   const long long pixels = static_cast<long long>(hsi_samples) * hsi_lines;
   const std::string of_them =
       not_finite > 0 ? " (" + std::to_string(not_finite) + " fits not finite)" : "";

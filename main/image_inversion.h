@@ -26,14 +26,19 @@ namespace kemu {
 // name is refused then. An error after the first fit ends the run with no result written and an
 // earlier result of the name whole: the result files are replaced together once all are complete
 // (commit_together), the header last, after the previous one left its name, so that a run killed
-// meanwhile leaves the earlier result whole, the new one whole, or a result without header. A
-// PROGRESS.TXT that cannot be written is a warning, once. Temporaries that a killed run left beside
-// the outputs are removed (remove_stale_temporaries). A pixel with a sample within the fit range
-// that is not a number or infinite is left out as a masked one; their number is shown at the end (a
-// warning) and added to PROGRESS.TXT as a fourth line. So is a pixel whose fit ends with a value
-// the result image cannot hold (not finite in single precision): it keeps 0 and 0 iterations, the
-// next pixel starts from the start values, their number is a warning, a line of PROGRESS.TXT and
-// part of the summary line, and an error when no pixel's fit ended finite, which writes no result.
+// meanwhile leaves the earlier result whole, the new one whole, or a result without header and
+// the earlier files set aside, which the next run puts back before its first pixel
+// (put_back_set_aside). A PROGRESS.TXT that cannot be written is a warning, once. Temporaries that
+// a killed run left beside the outputs are removed (remove_stale_temporaries). A pixel with a
+// sample within the fit range that is not a number or infinite is left out as a masked one; their
+// number and the bands that hold such samples are shown at the end (a warning) and added to
+// PROGRESS.TXT as a fourth line. So is a pixel whose fit ends with a value the result image cannot
+// hold (not finite in single precision): it keeps 0 and 0 iterations, the next pixel starts from
+// the start values, their number is a warning, a line of PROGRESS.TXT and part of the summary line.
+// A run with fitted parameters that fits no pixel writes no result: one whose area holds no pixel
+// that the mask leaves in with finite samples is refused before its first fit, naming the cause;
+// one whose fits all end not finite is an error at its end, and one stopped before its first fit
+// ended a warning.
 void Invert_2D(main_view& view);
 
 // ---- pieces of the run that tests use ----

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -178,9 +182,9 @@ TEST_F(TextFileTest, StaleTemporariesOfATargetAreRemoved) {
   const char* const stale[] = {"out.fit.kemu4-tmp", "out.fit.kemu4-tmp1", "out.fit.kemu4-tmp7",
                                "out.fit.kemu4-tmp99"};
   const char* const others[] = {
-      "out.fit.tmp",        "out.fit.tmp1",          "out.fit.bak.new",     "out.fit.bak.new1",
-      "out.fit.kemu4-tmpx", "out.fit.kemu4-tmp100",  "out.fit.kemu4-tmp01", "out.fit.old",
-      "out.kemu4-tmp",      "out.fit.kemu4-tmp.keep"};
+      "out.fit.tmp",        "out.fit.tmp1",           "out.fit.bak.new",     "out.fit.bak.new1",
+      "out.fit.kemu4-tmpx", "out.fit.kemu4-tmp100",   "out.fit.kemu4-tmp01", "out.fit.old",
+      "out.kemu4-tmp",      "out.fit.kemu4-tmp.keep", "out.fit.kemu4-kept",  "out.fit.kemu4-kept1"};
   for (const char* f : stale) put(f, "half a result");
   for (const char* f : others) put(f, "keep");
   {
@@ -385,6 +389,69 @@ TEST_F(TextFileTest, FilesCommittedTogetherAreAllNewOrAllAsBefore) {
         writers.clear();
         EXPECT_EQ(entries(), fails.empty() || earlier ? 3u : 0u) << "a temporary file was left";
       }
+}
+
+// What a commit that was killed (or could not put back) set aside comes back before the next one:
+// all of it where the last file is missing, in place of the new files beside it; otherwise only
+// where its name is free, a second name of the file at its name being removed. A result whose last
+// file is in place keeps its files, and what a running program holds stays as it is.
+TEST_F(TextFileTest, FilesSetAsideComeBackBeforeTheNextCommit) {
+  using files = std::map<std::string, std::string>;  // name: content, or "=name" for a second name
+  const struct set_aside_case {
+    const char* what;
+    files before, after;
+    bool held = false;  // the set-aside header is held by a running program
+  } cases[] = {
+      {"a commit killed before its header came in",
+       {{"r.par", "new"},
+        {"r.par.kemu4-kept", "earlier par"},
+        {"r.fit.kemu4-kept", "earlier fit"},
+        {"r.hdr.kemu4-kept", "earlier hdr"}},
+       {{"r.par", "earlier par"}, {"r.fit", "earlier fit"}, {"r.hdr", "earlier hdr"}}},
+      {"the same with second names",
+       {{"r.par", "earlier par"},
+        {"r.par.kemu4-kept", "=r.par"},
+        {"r.fit", "earlier fit"},
+        {"r.fit.kemu4-kept", "=r.fit"},
+        {"r.hdr.kemu4-kept", "earlier hdr"}},
+       {{"r.par", "earlier par"}, {"r.fit", "earlier fit"}, {"r.hdr", "earlier hdr"}}},
+      {"a data file that could not be put back",
+       {{"r.par", "earlier par"}, {"r.fit.kemu4-kept", "earlier fit"}, {"r.hdr", "earlier hdr"}},
+       {{"r.par", "earlier par"}, {"r.fit", "earlier fit"}, {"r.hdr", "earlier hdr"}}},
+      {"a commit killed after its header came in",
+       {{"r.par", "new"},
+        {"r.par.kemu4-kept", "earlier par"},
+        {"r.fit", "new"},
+        {"r.hdr", "new"},
+        {"r.hdr.kemu4-kept", "earlier hdr"}},
+       {{"r.par", "new"},
+        {"r.par.kemu4-kept", "earlier par"},
+        {"r.fit", "new"},
+        {"r.hdr", "new"},
+        {"r.hdr.kemu4-kept", "earlier hdr"}}},
+      {"a commit running",
+       {{"r.par", "new"}, {"r.par.kemu4-kept", "earlier par"}, {"r.hdr.kemu4-kept", "earlier hdr"}},
+       {{"r.par", "new"}, {"r.par.kemu4-kept", "earlier par"}, {"r.hdr.kemu4-kept", "earlier hdr"}},
+       true},
+  };
+  for (const set_aside_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const auto& [name, content] : c.before)
+      if (content.starts_with("="))
+        fs::create_hard_link(file(content.substr(1)), file(name));
+      else
+        put(name, content);
+    const int held = c.held ? ::open(file("r.hdr.kemu4-kept").c_str(), O_RDONLY) : -1;
+    if (held >= 0) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    put_back_set_aside({file("r.par"), file("r.fit")}, file("r.hdr"));
+    if (held >= 0) ::close(held);
+    files after;
+    for (const auto& e : fs::directory_iterator(dir_))
+      after[e.path().filename().string()] = slurp(e.path().string());
+    EXPECT_EQ(after, c.after);
+  }
 }
 
 }  // namespace

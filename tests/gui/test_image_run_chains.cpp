@@ -1,7 +1,8 @@
 // Image runs one after another in the window, through File > Load image, a drag in the image
 // window, Start and the Pause key: each result holds the pixels of its own run only, so that it is
 // byte for byte the file that the same run writes on a fresh start; a disk that fills during a run,
-// or a run whose fits all end not finite, leaves the result of the run before whole.
+// a run whose fits all end not finite, or a Start on pixels whose samples are not finite, leaves
+// the result of the run before whole.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -201,10 +202,16 @@ TEST_F(image_run_chains, a_run_whose_fits_all_end_not_finite_keeps_the_earlier_r
     EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
 }
 
-// An image whose every pixel holds infinite values in bands 6 to 30, within the fit range: the
-// run fits none of them and ends with the one warning that names the cause, PROGRESS.TXT says
-// that the run ended, and the window shows no error when it is drawn again.
-TEST_F(image_run_chains, an_image_of_infinite_samples_ends_with_one_warning_naming_them) {
+// An image whose every pixel holds infinite values in bands 6 to 30, within the fit range: Start
+// fits none of them, so it is refused before the first fit with one error that names them, writes
+// no PROGRESS.TXT and leaves the result of that name from the run before whole.
+TEST_F(image_run_chains,
+       a_start_on_an_image_of_infinite_samples_is_refused_and_keeps_the_earlier_result) {
+  std::vector<std::string> earlier;
+  start("infinite.fit");
+  for (const char* f : {"infinite.fit", "infinite.hdr", "infinite.KEMU4.par"})
+    earlier.push_back(testing::read_file(tmp.file(f)));
+  fs::remove(tmp.file("results_fits/PROGRESS.TXT"));
   std::string bytes = testing::read_file(tmp.file("data/demo_image.bil"));
   constexpr int demo_bands = 40;
   const float infinite = std::numeric_limits<float>::infinity();
@@ -225,16 +232,18 @@ TEST_F(image_run_chains, an_image_of_infinite_samples_ends_with_one_warning_nami
 
   press_start("infinite.fit");
   QApplication::processEvents();
-  const std::string said =
-      "1440 pixels were not fitted: their spectra hold values that are not numbers or infinite "
-      "between 405.0 and 795.0 nm (bands 1 to 40).";
   std::vector<std::string> shown;
   for (const auto& m : screen.p.messages) shown.push_back(m.caption + ": " + m.text);
-  EXPECT_EQ(shown, std::vector<std::string>{"Warning: " + said});
-  std::vector<std::string> progress;
-  ASSERT_TRUE(read_all_lines(tmp.file("results_fits/PROGRESS.TXT"), progress));
-  EXPECT_EQ(progress, (std::vector<std::string>{image, "fit finished", "100", said}));
-  EXPECT_EQ(fitted_pixels(testing::read_file(tmp.file("infinite.fit"))), 0);
+  EXPECT_EQ(shown,
+            std::vector<std::string>{
+                "Error: No pixel can be fitted: the 1440 pixels that the mask leaves in hold "
+                "infinite values in bands 6 to 30 (455.0 to 695.0 nm), within the fit range "
+                "of bands 1 to 40. Nothing was fitted or written, and an earlier result of "
+                "the name is left as it was."});
+  EXPECT_FALSE(fs::exists(tmp.file("results_fits/PROGRESS.TXT")));
+  int k = 0;
+  for (const char* f : {"infinite.fit", "infinite.hdr", "infinite.KEMU4.par"})
+    EXPECT_TRUE(testing::read_file(tmp.file(f)) == earlier[k++]) << f << " was replaced";
 }
 
 }  // namespace

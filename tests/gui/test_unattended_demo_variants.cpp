@@ -241,22 +241,23 @@ TEST_F(demo_variant, a_spectrum_of_other_separators_names_its_first_line) {
   }
 }
 
-// Mask limits that no value of the mask band meets: the run fits nothing and says so, naming the
-// mask band, its limits and the range of its values.
+// Mask limits that no value of the mask band meets: the run is refused before its first fit,
+// naming the mask band, its limits and the range of its values, and writes nothing.
 TEST_F(demo_variant, a_run_whose_mask_leaves_out_every_pixel_says_so) {
   set_row(426, "1        lower limit of the mask band");
   set_row(427, "2        upper limit of the mask band");
   const program_outcome o = run();
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 0, not fitted: 1536, time: ")) << o.out;
-  EXPECT_EQ(testing::read_file(result_file), std::string(48 * 32 * 5 * 4, '\0'));
-  EXPECT_NE(o.err.find("Warning: No pixel was fitted: the mask leaves out every pixel, as the "
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_FALSE(fs::exists(result_file));
+  EXPECT_NE(o.err.find("Error: No pixel can be fitted: the mask leaves out every pixel, as the "
                        "values of the mask band 40 range from "),
             std::string::npos)
       << o.err;
   EXPECT_NE(o.err.find(", outside its limits 1 to 2 (Options > 2D; rows 424 to 427 of the "
                        "settings file: the divisor of the samples, the mask band and its "
-                       "limits)."),
+                       "limits). Nothing was fitted or written, and an earlier result of the name "
+                       "is left as it was."),
             std::string::npos)
       << o.err;
 }

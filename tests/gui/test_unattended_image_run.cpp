@@ -50,6 +50,37 @@ int pixels_of(const QImage& image, const QColor& c) {
   return n;
 }
 
+// The environment that makes a started program preload `library`: through the emulator, for the
+// program it runs.
+std::string preloading(const std::string& library) {
+  const std::string emulator = KEMU_TEST_EMULATOR;
+  return (emulator.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + library;
+}
+
+// A result as a reader sees it: the header without the time the run took.
+std::vector<std::string> seen(std::vector<std::string> f) {
+  const std::size_t at = f[2].find("  CPU time:");
+  if (at != std::string::npos) f[2].erase(at, f[2].find("\r\n", at) - at);
+  return f;
+}
+
+// The environment of a run under the faults of the preload library that `faults` set, on a file
+// system with or without hard links.
+std::vector<std::string> with_faults(std::vector<std::string> faults, bool hard_links) {
+  faults.insert(faults.begin(), {"QT_QPA_PLATFORM=offscreen", preloading(KEMU_RENAME_FAULTS)});
+  if (!hard_links) faults.push_back("KEMU_FAIL_LINK=1");
+  return faults;
+}
+
+// The files below `folder` whose names hold `mark` ("" when none).
+std::string marked_files(const std::string& folder, std::string_view mark) {
+  std::string found;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().find(mark) != std::string::npos)
+      found += e.path().string() + " ";
+  return found;
+}
+
 // A copy of the program with its settings template in a folder of its own, so that what it writes
 // beside itself stays in the test; the demo settings name the image scene.bil there.
 class unattended_image_run : public ::testing::Test {
@@ -78,6 +109,44 @@ class unattended_image_run : public ::testing::Test {
          {446, "     0.3      0.3      0.3        0       10   0  1   C_Y"},
          {447, "   0.014    0.014    0.014    0.005     0.03   1  1   S"}},
         "other.ini");
+  }
+
+  // The result files of a run on other_settings() as a reader sees them (`newer`), then those of a
+  // run on the settings (`earlier`), which differ in every file.
+  void two_results(std::vector<std::string>& newer, std::vector<std::string>& earlier) {
+    ASSERT_EQ(run_program(program, {other_settings()}, tmp).status, 0);
+    newer = seen(result_files());
+    ASSERT_EQ(run_program(program, {settings}, tmp).status, 0);
+    earlier = result_files();
+    for (std::size_t k = 0; k < result_names.size(); ++k)
+      ASSERT_NE(seen(earlier)[k], newer[k]) << result_names[k];
+  }
+  // The results folder holding the files of `earlier` alone.
+  void lay_out(const std::vector<std::string>& earlier) const {
+    fs::remove_all(results);
+    fs::create_directories(results);
+    for (std::size_t k = 0; k < result_names.size(); ++k)
+      testing::write_file(results + result_names[k], earlier[k]);
+  }
+  // The next run on other_settings() puts back what was set aside before its first fit: killed at
+  // its first progress write, it leaves `earlier` whole; run to its end, `newer`, and no file of
+  // the program's marks.
+  void expect_next_runs_put_back(const std::vector<std::string>& earlier,
+                                 const std::vector<std::string>& newer, bool hard_links) {
+    const std::string other = other_settings();
+    const program_outcome next = run_program(
+        program, {other}, tmp, {},
+        with_faults({"KEMU_KILL_BEFORE_RENAME_TO=/results_fits/PROGRESS.TXT"}, hard_links));
+    EXPECT_EQ(next.status, -1) << "the next run was not killed: " << next.err;
+    EXPECT_TRUE(result_files() == earlier) << "the earlier result is not whole";
+    EXPECT_EQ(marked_files(results, set_aside_mark), "");
+
+    const program_outcome last =
+        run_program(program, {other}, tmp, {}, with_faults({}, hard_links));
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_TRUE(seen(result_files()) == newer) << "the new result is not whole";
+    EXPECT_EQ(marked_files(tmp.path(), set_aside_mark) + marked_files(tmp.path(), temporary_mark),
+              "");
   }
 
   temp_folder tmp;
@@ -361,46 +430,84 @@ TEST_F(unattended_image_run, a_stop_signal_ends_the_run_as_an_abort_with_its_res
     EXPECT_EQ(e.path().string().find(temporary_mark), std::string::npos) << e.path();
 }
 
-// The environment that makes a started program preload `library`: through the emulator, for the
-// program it runs.
-std::string preloading(const std::string& library) {
-  const std::string emulator = KEMU_TEST_EMULATOR;
-  return (emulator.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + library;
-}
-
 // A run killed while its result replaces an earlier one of the name leaves the earlier result
 // whole, the new one whole, or a result without header, which no reader takes for complete:
-// never files of two runs side by side. Killed before each rename of the result's files in turn.
+// never files of two runs side by side. What it set aside of the earlier result, with or without
+// hard links, the next run puts back before its first fit: killed at its first progress write, it
+// leaves the earlier result whole; run to its end, the new one. Killed before each rename of the
+// result's files in turn, the earlier files' setting aside included.
 TEST_F(unattended_image_run, a_kill_while_the_result_is_replaced_never_mixes_two_runs) {
   ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
-  // A result as a reader sees it: the header without the time the run took.
-  const auto seen = [](std::vector<std::string> f) {
-    const std::size_t at = f[2].find("  CPU time:");
-    if (at != std::string::npos) f[2].erase(at, f[2].find("\r\n", at) - at);
-    return f;
-  };
-  const std::string other = other_settings();
-  ASSERT_EQ(run_program(program, {other}, tmp).status, 0);
-  const std::vector<std::string> newer = seen(result_files());
-  ASSERT_EQ(run_program(program, {settings}, tmp).status, 0);
-  const std::vector<std::string> earlier = result_files();
-  for (std::size_t k = 0; k < result_names.size(); ++k)
-    ASSERT_NE(seen(earlier)[k], newer[k]) << result_names[k];
+  std::vector<std::string> newer, earlier;
+  ASSERT_NO_FATAL_FAILURE(two_results(newer, earlier));
 
-  for (const std::string& killed_at : result_names) {
-    SCOPED_TRACE("killed before " + killed_at + " is renamed");
-    const program_outcome o =
-        run_program(program, {other}, tmp, {},
-                    {"QT_QPA_PLATFORM=offscreen", preloading(KEMU_RENAME_FAULTS),
-                     "KEMU_KILL_BEFORE_RENAME_TO=/results_images/" + killed_at});
-    EXPECT_EQ(o.status, -1) << "the run was not killed: " << o.err;
-    const std::vector<std::string> left = result_files();
-    if (!left[2].empty())
-      EXPECT_TRUE(seen(left) == seen(earlier) || seen(left) == newer)
-          << "a header beside the files of another run";
-    for (std::size_t k = 0; k < result_names.size(); ++k)
-      testing::write_file(results + result_names[k], earlier[k]);
-  }
+  const struct kill_step {
+    const char* before;  // the end of the name the rename gives
+    bool without_links;  // only without hard links do the earlier copy and data leave their names
+  } steps[] = {{"scene_3p.hdr.kemu4-kept", false},
+               {"scene_3p.KEMU4.par.kemu4-kept", true},
+               {"scene_3p.KEMU4.par", false},
+               {"scene_3p.fit.kemu4-kept", true},
+               {"scene_3p.fit", false},
+               {"scene_3p.hdr", false}};
+  for (const bool hard_links : {true, false})
+    for (const kill_step& step : steps) {
+      if (hard_links && step.without_links) continue;
+      SCOPED_TRACE(std::string("killed before the rename to ") + step.before +
+                   (hard_links ? ", hard links" : ", no hard links"));
+      lay_out(earlier);
+      const program_outcome o = run_program(
+          program, {other_settings()}, tmp, {},
+          with_faults({std::string("KEMU_KILL_BEFORE_RENAME_TO=/results_images/") + step.before},
+                      hard_links));
+      EXPECT_EQ(o.status, -1) << "the run was not killed: " << o.err;
+      const std::vector<std::string> left = result_files();
+      if (!left[2].empty())
+        EXPECT_TRUE(seen(left) == seen(earlier) || seen(left) == newer)
+            << "a header beside the files of another run";
+      expect_next_runs_put_back(earlier, newer, hard_links);
+    }
+}
+
+// A rename that fails while the result replaces an earlier one, and then a second one that puts an
+// earlier file back: the run names where that file lies, leaves it there, and the next run puts it
+// back before its first fit (killed at its first progress write, it leaves the earlier result
+// whole; run to its end, the new one). Every rename to the header's name failing included, with
+// and without hard links.
+TEST_F(unattended_image_run, a_failed_put_back_names_where_the_earlier_file_lies_for_the_next_run) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  std::vector<std::string> newer, earlier;
+  ASSERT_NO_FATAL_FAILURE(two_results(newer, earlier));
+  const struct put_back_case {
+    const char* faults;
+    const char* lies;  // the earlier file that is not put back
+  } cases[] = {
+      {"/results_images/scene_3p.hdr#1,/results_images/scene_3p.fit#2", "scene_3p.fit"},
+      {"/results_images/scene_3p.hdr#1,/results_images/scene_3p.KEMU4.par#2", "scene_3p.KEMU4.par"},
+      {"/results_images/scene_3p.hdr#*", "scene_3p.hdr"},
+  };
+  for (const bool hard_links : {true, false})
+    for (const put_back_case& c : cases) {
+      SCOPED_TRACE(std::string(c.faults) + (hard_links ? ", hard links" : ", no hard links"));
+      lay_out(earlier);
+      const program_outcome o =
+          run_program(program, {other_settings()}, tmp, {},
+                      with_faults({std::string("KEMU_FAIL_RENAME_TO=") + c.faults}, hard_links));
+      EXPECT_EQ(o.status, 1) << o.err;
+      const std::string lies = results + c.lies;
+      EXPECT_NE(o.err.find("Error: Cannot replace file " + tmp.file("results_images/scene_3p.hdr") +
+                           ": Input/output error. The earlier " + lies +
+                           " could not be put back (Input/output error): it lies at " + lies +
+                           ".kemu4-kept, and the next run of the same result puts it back first."),
+                std::string::npos)
+          << o.err;
+      const std::size_t k = static_cast<std::size_t>(
+          std::find(result_names.begin(), result_names.end(), c.lies) - result_names.begin());
+      EXPECT_FALSE(fs::exists(lies));
+      EXPECT_TRUE(fs::exists(lies + ".kemu4-kept") &&
+                  testing::read_file(lies + ".kemu4-kept") == earlier[k]);
+      expect_next_runs_put_back(earlier, newer, hard_links);
+    }
 }
 
 // A rename that fails while the result replaces an earlier one of the name (an input/output error)
@@ -508,15 +615,18 @@ TEST_F(unattended_image_run, pixels_with_samples_that_are_not_numbers_are_counte
     std::vector<pixel> pixels;
     int first_band, last_band;
     int left_out;
+    const char* held;
   } cases[] = {
       {"not a number in band 20 of two pixels",
        std::numeric_limits<float>::quiet_NaN(),
        {{0, 0}, {3, 2}},
        20,
        20,
-       2},
-      {"infinite in bands 6 to 30 of every pixel", std::numeric_limits<float>::infinity(),
-       every_pixel, 6, 30, samples * lines - 1},
+       2,
+       "their spectra hold values that are not numbers in band 20 (595.0 nm)."},
+      {"infinite in bands 6 to 30 of every pixel but one", std::numeric_limits<float>::infinity(),
+       std::vector<pixel>(every_pixel.begin() + 1, every_pixel.end()), 6, 30, samples * lines - 2,
+       "their spectra hold infinite values in bands 6 to 30 (455.0 to 695.0 nm)."},
   };
   for (const bad_samples_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -529,10 +639,7 @@ TEST_F(unattended_image_run, pixels_with_samples_that_are_not_numbers_are_counte
 
     const program_outcome o = run_program(program, {settings}, tmp);
     EXPECT_EQ(o.status, 0) << o.err;
-    const std::string said =
-        std::to_string(c.left_out) +
-        " pixels were not fitted: their spectra hold values that are not numbers or infinite "
-        "between 405.0 and 795.0 nm (bands 1 to 40).";
+    const std::string said = std::to_string(c.left_out) + " pixels were not fitted: " + c.held;
     EXPECT_NE(o.err.find("Warning: " + said), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("rror"), std::string::npos) << o.err;
     std::vector<std::string> progress;

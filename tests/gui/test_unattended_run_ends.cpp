@@ -3,12 +3,14 @@
 // image cannot hold ends it before its first fit, and so does a missing template of the settings
 // copy or a folder at a result file's name, leaving an earlier result of the name as it was; a
 // PROGRESS.TXT that cannot be written is a warning; pixels whose fits end with values that are not
-// finite are left out and counted, and a run in which no pixel's fit ends finite is an error that
-// writes no result.
+// finite are left out and counted, and a run that fits no pixel, whatever the cause, is an error
+// that writes no result.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -217,31 +219,84 @@ TEST(unattended_not_finite_fits, are_left_out_of_the_result_counted_and_said) {
   EXPECT_EQ(progress[3], said);
 }
 
-// A run in which no pixel's fit ends finite has no result at all: it says so as an error, ends
+// A run that fits no pixel has no result, whatever the cause: the mask leaves out every pixel,
+// the samples of every pixel it leaves in are not finite in the fit range (known before the first
+// fit, which the run then refuses), or every fit ends not finite. It says why in one error, ends
 // with a status that is not 0 and writes no result; an earlier result of the name stays as it was.
-TEST_F(unattended_run_ends, a_run_whose_fits_all_end_not_finite_ends_in_an_error) {
-  for (const bool earlier : {true, false}) {
-    SCOPED_TRACE(earlier ? "an earlier result" : "no earlier result");
-    if (earlier) write_earlier_result();
-    const program_outcome o =
-        run({{437, "    3e38     3e38     3e38     3e38     1e39   1  1   C[0]"}});
-    EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find("Error: 12 pixels were not fitted: their fits ended with values that are "
-                         "not finite (infinite, not a number or beyond single precision); no "
-                         "result was written, and an earlier result of the name is left as it "
-                         "was."),
-              std::string::npos)
-        << o.err;
-    EXPECT_TRUE(o.out.starts_with("Pixels fitted: 0, not fitted: 12 (12 fits not finite), time: "))
-        << o.out;
-    EXPECT_TRUE(o.out.ends_with(" s, no result written\n")) << o.out;
-    if (earlier) {
-      expect_earlier_result();
-      for (const std::string& f : results()) fs::remove(f);
-    } else {
-      for (const std::string& f : results()) EXPECT_FALSE(fs::exists(f)) << f;
+TEST_F(unattended_run_ends,
+       a_run_that_fits_no_pixel_ends_in_an_error_and_keeps_the_earlier_result) {
+  const std::string model = testing::read_file(image);
+  // Every sample of bands 1 to 39 set to `value`; band 40, the mask band, stays.
+  const auto bands_1_to_39 = [&](float value) {
+    std::string bytes = model;
+    for (int y = 0; y < lines; ++y)
+      for (int b = 1; b <= 39; ++b)
+        for (int x = 0; x < samples; ++x)
+          std::memcpy(bytes.data() + ((static_cast<std::size_t>(y) * 40 + b - 1) * samples + x) * 4,
+                      &value, 4);
+    return bytes;
+  };
+  const struct no_pixel_case {
+    const char* cause;
+    std::map<int, std::string> rows;
+    std::string image_bytes;
+    const char* said;
+    const char* summary;  // "" when the run is refused before its first fit
+  } cases[] = {
+      {"the mask",
+       {{426, "1        lower limit of the mask band"},
+        {427, "2        upper limit of the mask band"}},
+       model,
+       "Error: No pixel can be fitted: the mask leaves out every pixel, as the values of the mask "
+       "band 40 range from ",
+       ""},
+      {"samples that are not numbers",
+       {},
+       bands_1_to_39(std::nanf("")),
+       "Error: No pixel can be fitted: the 12 pixels that the mask leaves in hold values that are "
+       "not numbers in bands 1 to 39 (405.0 to 785.0 nm), within the fit range of bands 1 to 40. "
+       "Nothing was fitted or written, and an earlier result of the name is left as it was.",
+       ""},
+      {"infinite samples",
+       {},
+       bands_1_to_39(-std::numeric_limits<float>::infinity()),
+       "Error: No pixel can be fitted: the 12 pixels that the mask leaves in hold infinite values "
+       "in bands 1 to 39 (405.0 to 785.0 nm), within the fit range of bands 1 to 40.",
+       ""},
+      {"fits not finite",
+       {{437, "    3e38     3e38     3e38     3e38     1e39   1  1   C[0]"}},
+       model,
+       "Error: 12 pixels were not fitted: their fits ended with values that are not finite "
+       "(infinite, not a number or beyond single precision); no result was written, and an "
+       "earlier result of the name is left as it was.",
+       "Pixels fitted: 0, not fitted: 12 (12 fits not finite), time: "},
+  };
+  for (const no_pixel_case& c : cases)
+    for (const bool earlier : {true, false}) {
+      SCOPED_TRACE(std::string(c.cause) +
+                   (earlier ? ", an earlier result" : ", no earlier result"));
+      testing::write_file(image, c.image_bytes);
+      if (earlier) write_earlier_result();
+      const program_outcome o = run(c.rows);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(count_of(o.err, "Error: "), 1u) << o.err;
+      EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find("Warning"), std::string::npos) << o.err;
+      if (*c.summary == '\0') {
+        EXPECT_EQ(o.out, "");
+        EXPECT_FALSE(fs::exists(tmp.file("results_fits/PROGRESS.TXT")));
+      } else {
+        EXPECT_TRUE(o.out.starts_with(c.summary)) << o.out;
+        EXPECT_TRUE(o.out.ends_with(" s, no result written\n")) << o.out;
+      }
+      if (earlier) {
+        expect_earlier_result();
+        for (const std::string& f : results()) fs::remove(f);
+      } else {
+        for (const std::string& f : results()) EXPECT_FALSE(fs::exists(f)) << f;
+      }
+      fs::remove_all(tmp.file("results_fits"));
     }
-  }
 }
 
 // A folder at the name of a result file cannot be replaced by the file: the run ends before its

@@ -63,6 +63,16 @@ class recording_image_view : public image_view {
 
 constexpr int samples = 5, lines = 4;
 
+// "invert area" over the rectangle a drag marks: from (x1, y1) to one before (x2, y2).
+void select_area(int x1, int x2, int y1, int y2) {
+  flag_invert = false;
+  flag_batch = true;
+  sel_x1 = x1;
+  sel_x2 = x2;
+  sel_y1 = y1;
+  sel_y2 = y2;
+}
+
 // Known water of every pixel; one land pixel in the first line.
 pixel_water known(int x, int y) {
   if (x == 1 && y == 0) return {0, 0, 0, true};
@@ -250,8 +260,8 @@ TEST_F(image_inversion, pixels_with_samples_that_are_not_numbers_are_left_out_an
   EXPECT_GT(result(2, 2)[4], 0);
   EXPECT_EQ(window_.marks.size(), static_cast<std::size_t>(samples * lines - 3));
   const std::string said =
-      "2 pixels were not fitted: their spectra hold values that are not numbers or infinite "
-      "between 405.0 and 795.0 nm (bands 1 to 40).";
+      "2 pixels were not fitted: their spectra hold values that are not numbers and infinite "
+      "values in bands 5 (445.0 nm) and 30 (695.0 nm).";
   ASSERT_EQ(platform_.p.messages.size(), 1u);
   EXPECT_EQ(platform_.p.messages[0].text, said);
   EXPECT_EQ(progress_lines(), (std::vector<std::string>{image_, "fit finished", "100", said}));
@@ -286,6 +296,82 @@ TEST_F(image_inversion, pause_stops_after_the_current_pixel_and_what_was_fitted_
   // The window marked the two fitted pixels.
   ASSERT_EQ(window_.marks.size(), 2u);
   EXPECT_EQ(window_.marks[1].x, 2);
+}
+
+// A run of an area that fits no pixel writes no result, and an earlier result of the name stays
+// as it was: an area that the mask leaves out, or whose pixels hold samples that are not finite, is
+// refused before the first fit (after a drag over such pixels, say), and a run stopped before its
+// first fit ended says so.
+TEST_F(image_inversion, an_area_run_that_fits_no_pixel_writes_no_result) {
+  const struct area_case {
+    const char* cause;
+    int x1, x2, y1, y2;  // as a drag selects: one beyond the last column and line
+    bool stopped;        // Pause after the first pixel, the land one
+    const char* said;
+  } cases[] = {
+      {"the mask", 1, 2, 0, 1, false,
+       "No pixel can be fitted: the mask leaves out every pixel, as the values of the mask band"},
+      {"an infinite mask band", 3, 5, 0, 1, false,
+       "No pixel can be fitted: the mask leaves out every pixel, as the values of the mask band 40 "
+       "are infinite, outside its limits"},
+      {"samples that are not numbers", 3, 5, 2, 4, false,
+       "No pixel can be fitted: the 4 pixels that the mask leaves in hold values that are not "
+       "numbers in band 5 (445.0 nm), within the fit range of bands 1 to 40. Nothing was fitted or "
+       "written, and an earlier result of the name is left as it was."},
+      {"a stop", 1, 3, 0, 1, true,
+       "The run was stopped before it fitted a pixel: no result was written, and an earlier result "
+       "of the name is left as it was."},
+  };
+  for (const area_case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    platform_.p.messages.clear();
+    platform_.p.pause_script.clear();
+    window_ = {};
+    start(false);
+    std::string bytes = testing::read_file(image_);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinite = std::numeric_limits<float>::infinity();
+    const auto put = [&](int x, int y, int band, const float& v) {
+      std::memcpy(
+          bytes.data() + ((static_cast<std::size_t>(y) * hsi_bands + band - 1) * samples + x) * 4,
+          &v, 4);
+    };
+    for (int y = 2; y <= 3; ++y)
+      for (int x = 3; x <= 4; ++x) put(x, y, 5, nan);
+    for (int x = 3; x <= 4; ++x) put(x, 0, hsi_band_mask, infinite);
+    testing::write_file(image_, bytes);
+    import_RGB();
+    select_area(c.x1, c.x2, c.y1, c.y2);
+    const char* files[] = {"chosen.fit", "chosen.hdr", "chosen.KEMU4.par"};
+    for (const char* f : files) testing::write_file(dir_.file(f), std::string("earlier ") + f);
+    platform_.p.save_results.push_back(dir_.file("chosen"));
+    if (c.stopped) {
+      platform_.p.pause_script.push_back({});
+      platform_.p.pause_script.push_back({false, true});
+      platform_.p.answers.push_back(answer::yes);
+    }
+    std::string refused;
+    try {
+      Invert_2D(view_);
+    } catch (const run_error& e) {
+      refused = e.what();
+    }
+    if (c.stopped) {
+      EXPECT_EQ(refused, "");
+      ASSERT_EQ(platform_.p.messages.size(), 1u);
+      EXPECT_EQ(platform_.p.messages[0].kind, message_kind::warning);
+      EXPECT_EQ(platform_.p.messages[0].text, c.said);
+      EXPECT_EQ(progress_lines().at(1), "fit finished");
+    } else {
+      EXPECT_TRUE(refused.starts_with(c.said)) << refused;
+      EXPECT_FALSE(fs::exists(dir_.file("results_fits/PROGRESS.TXT")));
+      EXPECT_TRUE(window_.rectangles.empty());
+    }
+    for (const char* f : files)
+      EXPECT_EQ(testing::read_file(dir_.file(f)), std::string("earlier ") + f) << f;
+    EXPECT_EQ(sel_x2, c.x2);
+    fs::remove_all(dir_.file("results_fits"));
+  }
 }
 
 TEST_F(image_inversion, a_cancelled_file_dialog_fits_and_writes_nothing) {
@@ -411,12 +497,7 @@ TEST_F(start_values, an_area_takes_start_values_only_from_pixels_fitted_in_this_
   start_probe({{433, "1        neighbourhood size"}}, 6, 5);
   // Results of an earlier run in the whole image.
   cube_fitresult.resize(6, 5, 5, 100.0f);
-  flag_invert = false;
-  flag_batch = true;
-  sel_x1 = 1;
-  sel_x2 = 4;
-  sel_y1 = 1;
-  sel_y2 = 4;
+  select_area(1, 4, 1, 4);
   Invert_2D(view_);
   // Columns 1..3 and lines 1..3, the last column and line of the rectangle included; the pixels
   // outside hold 0, not the earlier run's values.
@@ -446,12 +527,7 @@ TEST_F(start_values, areas_of_one_line_or_column_and_zero_settings_run_to_the_en
     reset_state();
     window_ = {};
     start_probe({{428, "0        update interval"}, {430, "0        preview parameter"}}, 5, 4);
-    flag_invert = false;
-    flag_batch = true;
-    sel_x1 = c.x1;
-    sel_x2 = c.x2;
-    sel_y1 = c.y1;
-    sel_y2 = c.y2;
+    select_area(c.x1, c.x2, c.y1, c.y2);
     ASSERT_NO_THROW(Invert_2D(view_));
     EXPECT_EQ(window_.marks.size(), static_cast<std::size_t>(c.fitted));
     for (const auto& m : window_.marks) EXPECT_EQ(m.grey, 0);
