@@ -462,9 +462,10 @@ TEST_F(unattended_image_run, a_kill_while_the_result_is_replaced_never_mixes_two
                       hard_links));
       EXPECT_EQ(o.status, -1) << "the run was not killed: " << o.err;
       const std::vector<std::string> left = result_files();
-      if (!left[2].empty())
+      if (!left[2].empty()) {
         EXPECT_TRUE(seen(left) == seen(earlier) || seen(left) == newer)
             << "a header beside the files of another run";
+      }
       expect_next_runs_put_back(earlier, newer, hard_links);
     }
 }
