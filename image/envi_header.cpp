@@ -892,6 +892,7 @@ void Read_Envi_Header(const std::string& FileName) {
     band_name.clear();
     map_info_line.clear();
     ENVI_info.fill(false);
+    hsi_byte_order = 0;
     note_band_wavelengths(FileName, {});
     return;
   }

@@ -31,8 +31,8 @@ extern std::string last_image_file;  // image shown when the image window last c
 extern bool flag_lambda;             // the header's wavelengths are to become the grid
 // Per key 1..12: the last header line that held the key had a value that was taken.
 extern checked_array<bool, 1, 12> ENVI_info;
-// Byte order of the samples from the header's "byte order" (0 little-endian, 1 big-endian). Set to
-// 0 by every header that opens, so it describes the image of the last header read.
+// Byte order of the samples from the header's "byte order" (0 little-endian, 1 big-endian). An
+// image without a header of its own, or whose header gives none, is little-endian.
 extern int hsi_byte_order;
 
 // The header files of an image, in the order they are looked for: its name with the extension
@@ -45,7 +45,8 @@ std::string read_envi_header_file(const std::string& image, std::string& text);
 std::string layout_source_text(const std::string& image);
 
 // Reads the header of the image FileName (the first of envi_header_candidates that can be read).
-// An image without a header changes nothing and reports nothing. Each header line ends in CR LF,
+// An image without a header changes only what a header reads anew (hsi_byte_order becomes 0) and
+// reports nothing. Each header line ends in CR LF,
 // CR or LF, whatever the other lines use. A header whose samples or lines (below 2), header
 // offset, data type or interleave cannot be read, or whose wavelength or bandwidth list holds
 // fewer values than bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error

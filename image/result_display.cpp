@@ -17,15 +17,17 @@ namespace kemu {
 namespace {
 
 // The settings rows of the layout of the raw image, which an image's header sets for that image.
+// The byte order has no row, but is the header's as well.
 struct layout_rows {
   int samples = 0, lines = 0, band_count = 0, header_offset = 0;
   std::uint8_t data_type = 0, interleave = 0;
   float lambda_factor = 1;
+  int byte_order = 0;
 };
 
 layout_rows layout_now() {
-  return {hsi_samples,   hsi_lines,      hsi_bands,        hsi_header_offset,
-          hsi_data_type, hsi_interleave, hsi_lambda_factor};
+  return {hsi_samples,   hsi_lines,      hsi_bands,         hsi_header_offset,
+          hsi_data_type, hsi_interleave, hsi_lambda_factor, hsi_byte_order};
 }
 
 void set_layout(const layout_rows& l) {
@@ -36,6 +38,7 @@ void set_layout(const layout_rows& l) {
   hsi_data_type = l.data_type;
   hsi_interleave = l.interleave;
   hsi_lambda_factor = l.lambda_factor;
+  hsi_byte_order = l.byte_order;
 }
 
 // What an image replaces for itself: the display and mask bands and the layout of every image,

@@ -167,6 +167,9 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
       hsi_file->FName = previous_image;
       throw;
     }
+  } else {
+    // The settings describe little-endian samples; a byte order is only a header's.
+    hsi_byte_order = 0;
   }
   if (kind == image_kind::result) choose_result_bands(path);
   // The stored rectangle of the last image, averaged again with fl_load_avg when it fits.

@@ -274,6 +274,69 @@ TEST_F(chained_images, an_image_of_fewer_bands_says_once_which_bands_replace_the
   }
 }
 
+// The byte order of a big-endian image is its own: the demo image's bytes opened after it without
+// a header, or with "Use settings from ENVI header" unticked, are read little-endian as the
+// settings describe them, and inverted as on a fresh start.
+TEST_F(chained_images, a_closed_image_gives_back_its_byte_order) {
+  // The grid of the demo image's bands, for an image of unknown wavelength.
+  std::vector<std::string> rows = testing::crlf_lines(bundled_ini);
+  rows.at(225) = "405      first wavelength of the computed grid (nm)";
+  rows.at(226) = "795      last wavelength (nm)";
+  rows.at(227) = "10       wavelength step (nm)";
+  std::string band_grid;
+  for (const std::string& r : rows) band_grid += r + "\r\n";
+  const auto untick_envi = [this] {
+    testing::confirm_option(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
+      auto* box = d.findChild<QCheckBox*>("CheckBox_ENVI");
+      ASSERT_NE(box, nullptr);
+      if (box->isChecked()) box->click();
+    });
+  };
+  const std::string demo = testing::read_file(data("demo_image.bil"));
+  std::string swapped = demo;
+  for (std::size_t k = 0; k + 4 <= swapped.size(); k += 4) {
+    std::swap(swapped[k], swapped[k + 3]);
+    std::swap(swapped[k + 1], swapped[k + 2]);
+  }
+  const std::string big = tmp.file("big.bil");
+  testing::write_file(big, swapped);
+  std::string header = testing::read_file(data("demo_image.hdr"));
+  header.replace(header.find("byte order = 0"), 14, "byte order = 1");
+  testing::write_file(tmp.file("big.hdr"), header);
+  testing::write_file(tmp.file("plain.bil"), demo);
+
+  const struct byte_order_case {
+    const char* name;
+    std::string image;
+    bool untick;  // "Use settings from ENVI header" before the demo bytes are opened
+  } cases[] = {{"no header", tmp.file("plain.bil"), false},
+               {"the ENVI header unticked", data("demo_image.bil"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_on(band_grid);
+    if (c.untick) untick_envi();
+    load_image(c.image);
+    start_run(tmp.file("fresh.fit"));
+    expect_no_message();
+
+    for (bool close_first : {true, false}) {
+      SCOPED_TRACE(close_first ? "closed" : "replaced by Load image");
+      start_on(band_grid);
+      load_image(big);
+      ASSERT_TRUE(flag_2D);
+      if (close_first) Format_2D->close();
+      if (c.untick) untick_envi();
+      screen.p.messages.clear();  // the grid of the big-endian image, which is not judged here
+      load_image(c.image);
+      ASSERT_TRUE(flag_2D);
+      start_run(tmp.file("after_big.fit"));
+      expect_no_message();
+      EXPECT_TRUE(testing::read_file(tmp.file("after_big.fit")) ==
+                  testing::read_file(tmp.file("fresh.fit")));
+    }
+  }
+}
+
 // A result image's layout and bands are its own, while it is shown and after it closed.
 TEST_F(chained_images, a_result_image_leaves_the_layout_of_the_images_to_the_user) {
   load_image(data("demo_image.bil"));

@@ -448,11 +448,13 @@ TEST_F(EnviHeader, ParserTouchesNothingUntilApplied) {
   EXPECT_EQ(hsi_samples, 48);
 }
 
+// An image without a header has the layout of the settings, which describe little-endian samples:
+// the byte order of the image read before is that image's.
 TEST_F(EnviHeader, MissingHeaderChangesNothing) {
   hsi_byte_order = 1;
   Read_Envi_Header(dir.file("none.bil"));
   EXPECT_EQ(hsi_samples, 500);
-  EXPECT_EQ(hsi_byte_order, 1);
+  EXPECT_EQ(hsi_byte_order, 0);
   EXPECT_TRUE(platform.p.messages.empty());
 }
 
