@@ -52,19 +52,11 @@ void reset_header_state() {
 }
 const bool hooked = add_reset_hook(reset_header_state);
 
-// The keywords of keys 1..12, matched as substrings of the lower-cased line.
-constexpr std::string_view envi_keywords[12] = {"samples",
-                                                "lines",
-                                                "bands",
-                                                "header offset",
-                                                "data type",
-                                                "interleave",
-                                                "wavelength units =",
-                                                "wavelength =",
-                                                "fwhm",
-                                                "default bands",
-                                                "map info",
-                                                "band names"};
+// The keys 1..12, lower-cased. A line is read for the key it assigns (key_of) only: a value on
+// one line, as a description or a history, may name other keys.
+constexpr std::string_view envi_keywords[12] = {
+    "samples",          "lines",      "bands", "header offset", "data type", "interleave",
+    "wavelength units", "wavelength", "fwhm",  "default bands", "map info",  "band names"};
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -199,19 +191,6 @@ int list_numbers(const std::string& Zeile) {
     digit = false;
   }
   return numbers;
-}
-
-// Whether Zeile holds a keyword; one that ends in " =" ("wavelength =") is found with any blanks
-// or tabs before its "=", also none, as the values of other keys are read.
-bool holds_keyword(const std::string& Zeile, std::string_view keyword) {
-  if (!keyword.ends_with(" =")) return Zeile.find(keyword) != std::string::npos;
-  const std::string_view word = keyword.substr(0, keyword.size() - 2);
-  for (std::size_t at = Zeile.find(word); at != std::string::npos; at = Zeile.find(word, at + 1)) {
-    std::size_t k = at + word.size();
-    while (k < Zeile.size() && (Zeile[k] == ' ' || Zeile[k] == '\t')) ++k;
-    if (k < Zeile.size() && Zeile[k] == '=') return true;
-  }
-  return false;
 }
 
 // A value in braces that its key line leaves open goes on to the line that closes it: the lines
@@ -603,17 +582,16 @@ void read_keys(envi_header_text& text, envi_header& h) {
     }
     std::string Zeile = line;
     for (int j = 1; j <= 12; ++j)
-      if (holds_keyword(Zeile, envi_keywords[j - 1])) h.info[j] = set_par(j, Zeile, text, h);
+      if (key == envi_keywords[j - 1]) h.info[j] = set_par(j, Zeile, text, h);
     check_supported(line, raw_line, key_line, text, h, wavelength_values, bandwidth_values);
     if (key == "fwhm") bandwidth_lines = text.list_lines;
-    if (line.find("byte order") != std::string::npos) {
+    if (key == "byte order") {
       std::string V;
       int order = 0;
-      if (value_text(line, V) && take_int(V, 0, 1, order))
-        h.byte_order = order;
-      else if (key == "byte order")
+      if (!value_text(line, V) || !take_int(V, 0, 1, order))
         refuse(text.path, raw_line,
                "the byte orders read are 0 (little-endian) and 1 (big-endian)");
+      h.byte_order = order;
     }
     // The lists read up to their own closing brace.
     if (!key.empty() && key != "wavelength" && key != "fwhm") skip_open_block(text, key_line);

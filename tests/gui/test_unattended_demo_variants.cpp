@@ -86,6 +86,17 @@ TEST_F(demo_variant, headers_that_say_the_same_give_the_demo_result) {
                  "  samples = 1 of a subset\n  byte order = big\n");
        },
        "demo_image.hdr"},
+      {"a description on one line after the interleave, naming others",
+       [](std::string& s) {
+         replace(s, "byte order = 0\n",
+                 "byte order = 0\ndescription = {converted from BSQ; interleave changed to BIL}\n");
+       },
+       "demo_image.hdr"},
+      {"a history on one line that sets another interleave",
+       [](std::string& s) {
+         replace(s, "byte order = 0\n", "byte order = 0\nhistory = {subset; interleave = bsq}\n");
+       },
+       "demo_image.hdr"},
       {"a whole number after the brace on the key line",
        [](std::string& s) { replace(s, "wavelength = {\n 405.0,", "wavelength = {405,\n"); },
        "demo_image.hdr"},

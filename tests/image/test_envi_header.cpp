@@ -46,9 +46,9 @@ TEST_F(EnviHeader, KeyTable) {
          EXPECT_EQ(hsi_band_G, 2);
          EXPECT_EQ(hsi_band_B, 2);
          EXPECT_EQ(hsi_band_mask, 2);
-         for (int k : {1, 2, 4, 5, 6, 10}) EXPECT_TRUE(ENVI_info[k]) << k;
-         // "default bands" is the last line holding "bands", and its value is no integer.
-         for (int k : {3, 7, 8, 9, 11, 12}) EXPECT_FALSE(ENVI_info[k]) << k;
+         // "default bands" is a key of its own, not a band count.
+         for (int k : {1, 2, 3, 4, 5, 6, 10}) EXPECT_TRUE(ENVI_info[k]) << k;
+         for (int k : {7, 8, 9, 11, 12}) EXPECT_FALSE(ENVI_info[k]) << k;
        }},
       {"CR LF lines and blanks before the value",
        "ENVI\r\nsamples =    640\r\nlines = 2\r\nheader offset = -16\r\n",
@@ -176,6 +176,54 @@ TEST_F(EnviHeader, EachLineEndsAtAnyLineEnd) {
   EXPECT_EQ(refused.problems[0].message,
             "The ENVI header x.hdr cannot be used: \"data type = 5\" is not supported; the data "
             "types read are 1, 2, 3, 4 and 12.");
+}
+
+// A key is read from its own line only: a value on one line that names other keys (a description,
+// a history) holds its key alone, as one that spans several lines does, over every line end. The
+// header reads as it does without that line.
+TEST_F(EnviHeader, AValueOnOneLineHoldsItsKeyOnly) {
+  const std::vector<std::string> keys = {"samples = 5",
+                                         "lines = 3",
+                                         "bands = 4",
+                                         "header offset = 128",
+                                         "data type = 4",
+                                         "interleave = bil",
+                                         "byte order = 1",
+                                         "wavelength = {450.0, 460.0, 470.0, 480.0}",
+                                         "fwhm = {10.0, 11.0, 12.0, 13.0}"};
+  const std::vector<std::vector<std::string>> values = {
+      {"description = {converted from BSQ; interleave changed to BIL}"},
+      {"history = {subset; interleave = bsq}"},
+      {"description = {band 1 wavelength = 455.5 nm}"},
+      {"history = {resampled; fwhm = 20.5 nm}"},
+      {"description = {5 bands; byte order = 0}"},
+      {"description = {", " converted from BSQ;", " interleave = bsq}"},
+  };
+  const envi_header start = envi_header_in_use();
+  const struct ends_case {
+    const char* name;
+    std::vector<std::string> ends;  // line k ends in ends[k % ends.size()]
+  } cases[] = {{"CR LF", {"\r\n"}},
+               {"CR", {"\r"}},
+               {"LF", {"\n"}},
+               {"CR LF, CR and LF in turn", {"\r\n", "\r", "\n"}}};
+  for (const ends_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto text = [&c](std::vector<std::string> lines) {
+      lines.insert(lines.begin(), "ENVI");
+      std::string t;
+      for (std::size_t k = 0; k < lines.size(); ++k) t += lines[k] + c.ends[k % c.ends.size()];
+      return t;
+    };
+    const std::string expected = summary(parse_envi_header(text(keys), "x.hdr", start));
+    for (const std::vector<std::string>& value : values)
+      for (bool after : {true, false}) {
+        std::vector<std::string> lines = value;
+        lines.insert(after ? lines.begin() : lines.end(), keys.begin(), keys.end());
+        EXPECT_EQ(summary(parse_envi_header(text(lines), "x.hdr", start)), expected)
+            << value.front() << (after ? " after" : " before") << " the keys";
+      }
+  }
 }
 
 TEST_F(EnviHeader, WavelengthLists) {
