@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/errors.h"
 #include "core/input_spectra_update.h"
 #include "core/numbers.h"
@@ -662,6 +663,14 @@ envi_header parse_envi_header(std::string_view text, const std::string& path, en
   h.band_name.clear();
   h.map_line.clear();
   h.info.fill(false);
+  // Its keys could not be read: the image would be read in the layout of the settings.
+  single_byte_check single_byte;
+  single_byte.add(text);
+  if (const std::string problem = single_byte.problem(); !problem.empty()) {
+    h.problems.push_back({read_problem::kind::io,
+                          "The ENVI header " + path + " cannot be used: it is " + problem + "."});
+    return h;
+  }
   envi_header_text lines;
   lines.path = path;
   // An editor that changed one line of a CR LF header may have ended it in LF alone.

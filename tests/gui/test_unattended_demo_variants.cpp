@@ -164,8 +164,8 @@ TEST_F(demo_variant, a_header_line_that_ends_in_lf_alone_is_read_as_it_stands) {
 }
 
 // A byte order that is neither 0 nor 1, a header offset that is no number, and a bandwidth wider
-// than all the image's wavelengths, are refused naming the header, the key and the value; no
-// result is written.
+// than all the image's wavelengths, are refused naming the header, the key and the value, and a
+// header saved as UTF-16 as text that is not single-byte; no result is written.
 TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_refused) {
   const std::string hdr = tmp.file("data/demo_image.hdr");
   const std::string header = header_text(hdr);
@@ -190,6 +190,15 @@ TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_re
        "The ENVI header " + hdr +
            " cannot be used: line 23 gives the bandwidth 1000000 for band 1 in its \"fwhm\" "
            "list, wider than the image's whole wavelength range from 405 to 795"},
+      {"UTF-16",
+       [](std::string& s) {
+         std::string utf16 = "\xFF\xFE";
+         for (char c : s) utf16 += std::string{c, '\0'};
+         s = utf16;
+       },
+       "The ENVI header " + hdr +
+           " cannot be used: it is not single-byte text (it starts with a UTF-16 byte order "
+           "mark); save it as ANSI text (Windows-1252)."},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.name);

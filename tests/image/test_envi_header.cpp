@@ -400,6 +400,38 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
   EXPECT_EQ(hsi_samples, 9);
 }
 
+// A header saved as UTF-16, with or without its byte order mark, is refused as the spectrum files
+// are: its keys would not be read, and the image read in the settings' layout.
+TEST_F(EnviHeader, AHeaderThatIsNotSingleByteTextIsRefused) {
+  const std::string header = "ENVI\r\nsamples = 5\r\nlines = 3\r\ninterleave = bsq\r\n";
+  const auto utf16 = [&header](bool big_endian, const std::string& mark) {
+    std::string bytes = mark;
+    for (char c : header) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string refused = "The ENVI header x.hdr cannot be used: it is not single-byte text (";
+  const std::string save = "); save it as ANSI text (Windows-1252).";
+  const struct utf16_case {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"little-endian with its mark", utf16(false, "\xFF\xFE"),
+       refused + "it starts with a UTF-16 byte order mark" + save},
+      {"big-endian with its mark", utf16(true, "\xFE\xFF"),
+       refused + "it starts with a UTF-16 byte order mark" + save},
+      {"without a mark", utf16(false, ""),
+       refused + "it holds NUL bytes, as UTF-16 text does" + save},
+  };
+  for (const utf16_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const envi_header h = parse_envi_header(c.text, "x.hdr", envi_header_in_use());
+    ASSERT_EQ(h.problems.size(), 1u);
+    EXPECT_EQ(h.problems[0].message, c.message);
+  }
+  EXPECT_TRUE(parse_envi_header(header, "x.hdr", envi_header_in_use()).problems.empty());
+}
+
 TEST_F(EnviHeader, BandwidthsAreStoredInSinglePrecision) {
   read_header("bands = 3\nfwhm = {\n0.1, 0.2, 0.3}\n");
   EXPECT_TRUE(fl_fwhm);
