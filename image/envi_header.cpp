@@ -563,6 +563,44 @@ bool set_par(int key, std::string& Zeile, envi_header_text& text, envi_header& h
   }
 }
 
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+  return text;
+}
+
+// The keys of the layout that no line of the header gave (`given`, per key) are the settings'
+// rows: said once, naming them, since the image is read wrongly when those rows do not describe it.
+void warn_missing_layout_keys(const std::string& path, const checked_array<bool, 1, 12>& given,
+                              envi_header& h) {
+  const struct {
+    int key;
+    const void* row;
+    std::string value;
+  } layout[] = {{1, &hsi_samples, std::to_string(h.samples)},
+                {2, &hsi_lines, std::to_string(h.lines)},
+                {3, &hsi_bands, std::to_string(h.bands)},
+                {4, &hsi_header_offset, std::to_string(h.offset)},
+                {5, &hsi_data_type, std::to_string(h.data_type)},
+                {6, &hsi_interleave, h.interleave == 1 ? "bsq" : "bil"}};
+  std::vector<std::string> keys, values, rows;
+  for (const auto& l : layout) {
+    if (given[l.key]) continue;
+    const std::string key(envi_keywords[l.key - 1]);
+    keys.push_back("\"" + key + "\"");
+    values.push_back(key + " = " + l.value);
+    const std::optional<int> row = settings_row_of(l.row);
+    rows.push_back(row ? std::to_string(*row) : "?");
+  }
+  if (keys.empty()) return;
+  h.warnings.push_back("The ENVI header " + path + " does not give " + listed(keys) +
+                       ": the image is read with " + listed(values) + " of Options > 2D (" +
+                       (rows.size() == 1 ? "row " : "rows ") + listed(rows) +
+                       " of the settings file).");
+}
+
 // The keys of every header line into h, with the refusals.
 void read_keys(envi_header_text& text, envi_header& h) {
   h.byte_order = 0;
@@ -570,6 +608,8 @@ void read_keys(envi_header_text& text, envi_header& h) {
   h.coordinates.clear();
   int wavelength_values = -1, bandwidth_values = -1;
   std::vector<std::size_t> bandwidth_lines;  // the line of each value of the fwhm list
+  checked_array<bool, 1, 12> given;          // a line of the key was taken
+  given.fill(false);
   while (!text.at_end()) {
     const std::size_t key_line = text.next_line;
     const std::string raw_line = text.read_line();
@@ -583,7 +623,10 @@ void read_keys(envi_header_text& text, envi_header& h) {
     }
     std::string Zeile = line;
     for (int j = 1; j <= 12; ++j)
-      if (key == envi_keywords[j - 1]) h.info[j] = set_par(j, Zeile, text, h);
+      if (key == envi_keywords[j - 1]) {
+        h.info[j] = set_par(j, Zeile, text, h);
+        given[j] = given[j] || h.info[j];
+      }
     check_supported(line, raw_line, key_line, text, h, wavelength_values, bandwidth_values);
     if (key == "fwhm") bandwidth_lines = text.list_lines;
     if (key == "byte order") {
@@ -601,6 +644,7 @@ void read_keys(envi_header_text& text, envi_header& h) {
   refuse_short_list(text.path, "fwhm", bandwidth_values, h.bands);
   if (wavelength_values > 0 && bandwidth_values > 0)
     refuse_wide_bandwidths(text.path, bandwidth_lines, h);
+  warn_missing_layout_keys(text.path, given, h);
 }
 
 }  // namespace

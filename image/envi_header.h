@@ -46,16 +46,18 @@ std::string layout_source_text(const std::string& image);
 
 // Reads the header of the image FileName (the first of envi_header_candidates that can be read).
 // An image without a header changes only what a header reads anew (hsi_byte_order becomes 0) and
-// reports nothing. Each header line ends in CR LF,
-// CR or LF, whatever the other lines use. A header whose samples or lines (below 2), header
-// offset, data type or interleave cannot be read, or whose wavelength or bandwidth list holds
-// fewer values than bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error
-// naming the header, the key, its value and what is supported; the image settings are then as
-// before. Unless the image is a result image (".fit"), checks the x scale; when the header's
-// wavelengths are usable they become the wavelength grid (written as the table lambda.txt,
-// save_wavelengths) and the model input spectra are loaded (or resampled with the header's
-// bandwidths) anew. Such wavelengths must be at least two and increase, else the header is refused
-// naming it and the bands.
+// reports nothing. Each header line ends in CR LF, CR or LF, whatever the other lines use, and
+// is read for its own key only (a value in braces, on one line or several, is its key's). A header
+// that is not single-byte text (UTF-16), or whose samples or lines (below 2), header offset, data
+// type or interleave cannot be read, or whose wavelength or bandwidth list holds fewer values than
+// bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error naming the header,
+// the key, its value and what is supported; the image settings are then as before. A layout key
+// that the header does not give stays the settings', in a warning naming the keys and rows.
+// Unless the image is a result image (".fit"), checks the x scale; when the header's wavelengths
+// are usable they become the wavelength grid (written as the table lambda.txt, save_wavelengths)
+// and the model input spectra are loaded (or resampled with the header's bandwidths) anew. Such
+// wavelengths must be at least two and increase, else the header is refused naming it and the
+// bands.
 void Read_Envi_Header(const std::string& FileName);
 
 // The image settings a header reads, with the warnings and the refusal of its reading.

@@ -212,6 +212,55 @@ TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_re
   }
 }
 
+// A header that does not give a key of the layout leaves it to the settings' row, and the run says
+// so once, naming the keys and the rows that stand in; rows that describe the image give the
+// demo's result.
+TEST_F(demo_variant, a_header_without_a_layout_key_names_the_rows_that_stand_in) {
+  const program_outcome demo = run();
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  const std::string expected = result();
+  const std::string hdr = tmp.file("data/demo_image.hdr");
+  const std::string header = header_text(hdr);
+  const std::string at = "WARNING: The ENVI header " + hdr + " does not give ";
+  const struct missing_case {
+    const char* name;
+    std::function<void(std::string&)> change;
+    std::string warning;
+    bool fitted;  // else refused: the header gives no wavelengths either
+  } cases[] = {
+      {"no interleave", [](std::string& s) { replace(s, "interleave = bil\n", ""); },
+       at + "\"interleave\": the image is read with interleave = bil of Options > 2D (row 420 of "
+            "the settings file).",
+       true},
+      {"no samples and lines",
+       [](std::string& s) {
+         replace(s, "samples = 48\n", "");
+         replace(s, "lines = 32\n", "");
+       },
+       at + "\"samples\" and \"lines\": the image is read with samples = 48 and lines = 32 of "
+            "Options > 2D (rows 412 and 413 of the settings file).",
+       true},
+      {"only a description", [](std::string& s) { s = "ENVI\ndescription = {demo}\n"; },
+       at + "\"samples\", \"lines\", \"bands\", \"header offset\", \"data type\" and "
+            "\"interleave\": the image is read with samples = 48, lines = 32, bands = 40, header "
+            "offset = 0, data type = 4 and interleave = bil of Options > 2D (rows 412, 413, 414, "
+            "416, 422 and 420 of the settings file).",
+       false},
+  };
+  for (const missing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp.file("results_images"));
+    std::string text = header;
+    c.change(text);
+    testing::write_file(hdr, text);
+    const program_outcome o = run();
+    EXPECT_NE(o.err.find(c.warning), std::string::npos) << o.err;
+    EXPECT_EQ(occurrences(o.err, "does not give"), 1u) << o.err;
+    EXPECT_EQ(o.status == 0, c.fitted) << o.err;
+    if (c.fitted) EXPECT_TRUE(result() == expected) << "the result differs from the demo's";
+  }
+}
+
 // Water absorption with a decimal comma in line 201 of 651: the reading stops there, as it does,
 // and the run says so once, naming the file, the line and its text; the result is still written.
 TEST_F(demo_variant, an_input_spectrum_read_in_part_is_named_once) {

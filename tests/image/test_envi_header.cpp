@@ -400,6 +400,46 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
   EXPECT_EQ(hsi_samples, 9);
 }
 
+// A header that does not give a key of the layout leaves it to the settings' row, and says so once,
+// naming the keys and the rows that stand in with their values.
+TEST_F(EnviHeader, AHeaderWithoutALayoutKeyNamesTheRowsThatStandIn) {
+  const std::string layout =
+      "samples = 5\nlines = 3\nbands = 4\nheader offset = 0\ndata type = 4\ninterleave = bsq\n";
+  const auto without = [&layout](const std::string& key) {
+    std::string text = layout;
+    text.erase(text.find(key), text.find('\n', text.find(key)) + 1 - text.find(key));
+    return text;
+  };
+  const std::string at = "The ENVI header x.hdr does not give ";
+  const struct missing_case {
+    const char* name;
+    std::string header;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"every key", "ENVI\n" + layout, {}},
+      {"no interleave",
+       without("interleave"),
+       {at + "\"interleave\": the image is read with interleave = bil of Options > 2D (row 420 of "
+             "the settings file)."}},
+      {"no samples, a band count not taken",
+       without("samples").replace(without("samples").find("bands = 4"), 9, "bands = 0"),
+       {at + "\"samples\" and \"bands\": the image is read with samples = 500 and bands = 87 of "
+             "Options > 2D (rows 412 and 414 of the settings file)."}},
+      {"a band count taken before one that is not", layout + "bands = 0\n", {}},
+      {"only a description",
+       "ENVI\ndescription = {scene}\n",
+       {at + "\"samples\", \"lines\", \"bands\", \"header offset\", \"data type\" and "
+             "\"interleave\": the image is read with samples = 500, lines = 400, bands = 87, "
+             "header offset = 0, data type = 2 and interleave = bil of Options > 2D (rows 412, "
+             "413, 414, 416, 422 and 420 of the settings file)."}},
+      {"refused", "ENVI\ninterleave = bip\n", {}},
+  };
+  for (const missing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse_envi_header(c.header, "x.hdr", envi_header_in_use()).warnings, c.warnings);
+  }
+}
+
 // A header saved as UTF-16, with or without its byte order mark, is refused as the spectrum files
 // are: its keys would not be read, and the image read in the settings' layout.
 TEST_F(EnviHeader, AHeaderThatIsNotSingleByteTextIsRefused) {
@@ -500,8 +540,9 @@ TEST_F(EnviHeader, BandNameOfTheShownBand) {
 // wait for the step that applies it.
 TEST_F(EnviHeader, ParserTouchesNothingUntilApplied) {
   const envi_header h = parse_envi_header(
-      "samples = 48\nbands = 2000\nbands = 3\nwavelength = {450.0, 460.0, 470.0}\n"
-      "map info = {UTM, 1, 1, 500, 800, 5, 5}\n",
+      "samples = 48\nlines = 2\nbands = 2000\nbands = 3\nheader offset = 0\ndata type = 4\n"
+      "interleave = bil\nwavelength = {450.0, 460.0, 470.0}\nmap info = {UTM, 1, 1, 500, 800, 5, "
+      "5}\n",
       "given.hdr", envi_header_in_use());
   EXPECT_EQ(hsi_samples, 500);
   EXPECT_EQ(hsi_bands, 87);
@@ -539,7 +580,9 @@ TEST_F(EnviHeader, MissingHeaderChangesNothing) {
 }
 
 TEST_F(EnviHeader, ResultImageSkipsTheXScaleCheck) {
-  read_header("bands = 2\nwavelength = {450.0, 460.0}\n");
+  read_header(
+      "samples = 4\nlines = 3\nbands = 2\nheader offset = 0\ndata type = 4\ninterleave = bil\n"
+      "wavelength = {450.0, 460.0}\n");
   EXPECT_FALSE(flag_lambda);
   EXPECT_TRUE(platform.p.messages.empty());
 }
@@ -606,7 +649,9 @@ TEST_F(XScale, MissingListsAreReported) {
     reset_state();
     platform.p.messages.clear();
     prepare(c.first, c.factor);
-    write_header("a.hdr", "samples = 5\r\nlines = 3\r\nbands = 2\r\n");
+    write_header("a.hdr",
+                 "samples = 5\r\nlines = 3\r\nbands = 2\r\nheader offset = 0\r\ndata type = "
+                 "4\r\ninterleave = bil\r\n");
     Read_Envi_Header(dir.file("a.bil"));
     EXPECT_FALSE(flag_lambda);
     EXPECT_EQ(hsi_lambda_factor, c.factor);
@@ -663,7 +708,8 @@ void name_flat_input_spectra() {
 TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
   name_flat_input_spectra();
   write_header("scene.hdr",
-               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Nanometers\n"
+               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nheader offset = 0\ndata type = 4\n"
+               "interleave = bil\nwavelength units = Nanometers\n"
                "wavelength = {\n 450.0, 460.0, 470.0}\n");
   Read_Envi_Header(dir.file("scene.bil"));
   EXPECT_TRUE(flag_lambda);
@@ -684,7 +730,8 @@ TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
 TEST_F(EnviHeader, WavelengthsAndBandwidthsBecomeTheGrid) {
   name_flat_input_spectra();
   write_header("scene.hdr",
-               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Micrometers\n"
+               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nheader offset = 0\ndata type = 4\n"
+               "interleave = bil\nwavelength units = Micrometers\n"
                "wavelength = {\n 0.4500, 0.4600, 0.4700}\nfwhm = {\n 0.0100, 0.0110, 0.0120}\n");
   Read_Envi_Header(dir.file("scene.bil"));
   EXPECT_TRUE(flag_lambda);
