@@ -651,11 +651,16 @@ void read_keys(envi_header_text& text, envi_header& h) {
 
 void fit_bands(int bands, int& band_R, int& band_G, int& band_B, int& band_mask, bool& rgb_mode) {
   if (bands == 1) rgb_mode = false;
+  // What a red band beyond the image brings, each band beyond it takes alone: a band that is not
+  // there cannot be read.
+  const int last = bands, middle = bands / 2, second = bands == 1 ? 1 : 2;
   if (band_R > bands) {
-    band_R = bands;
-    band_G = bands / 2;
-    band_B = bands == 1 ? 1 : 2;
+    band_R = last;
+    band_G = middle;
+    band_B = second;
   }
+  if (band_G > bands) band_G = middle;
+  if (band_B > bands) band_B = second;
   if (band_R < 1) band_R = 1;
   if (band_G < 1) band_G = 1;
   if (band_B < 1) band_B = 1;

@@ -94,7 +94,9 @@ void adjust_x_scales(const std::string& image_file);
 // names. The table only records the grid: one that cannot be written, or that would replace
 // another file the run reads (core/run_inputs.h), is not written, and a warning says why.
 void save_wavelengths(const std::string& FileName);
-// Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands.
+// Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands: a red
+// band beyond them makes red the last band, green the band at half of them and blue band 2; a
+// green or blue band beyond them alone takes that band; a mask band beyond them the green one.
 void check_bands_preview();
 // The same for any band settings.
 void fit_bands(int bands, int& band_R, int& band_G, int& band_B, int& band_mask, bool& rgb_mode);

@@ -161,10 +161,11 @@ void warn_bands_beyond_image() {
   const auto replaced = [](int setting, int in_use, int by_rule) {
     return in_use != setting && in_use == by_rule;
   };
-  const bool display_replaced = settings.red > hsi_bands &&
-                                (replaced(settings.blue, used.blue, rule.blue) ||
-                                 (used.rgb && (replaced(settings.red, used.red, rule.red) ||
-                                               replaced(settings.green, used.green, rule.green))));
+  const bool beyond = std::max({settings.red, settings.green, settings.blue}) > hsi_bands;
+  const bool display_replaced =
+      beyond && (replaced(settings.blue, used.blue, rule.blue) ||
+                 (used.rgb && (replaced(settings.red, used.red, rule.red) ||
+                               replaced(settings.green, used.green, rule.green))));
   if (display_replaced) {
     const std::string shown = used.rgb ? "bands " + std::to_string(used.red) + ", " +
                                              std::to_string(used.green) + ", " +

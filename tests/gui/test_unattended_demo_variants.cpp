@@ -330,10 +330,12 @@ TEST_F(demo_variant, a_run_whose_mask_leaves_out_every_pixel_says_so) {
       << o.err;
 }
 
-// Bands 1, 3, ..., 39 of the demo image as an image of 20 bands, with the demo header's default
-// bands: the settings' display bands (27, 16, 9) and mask band (40) do not fit it. The run keeps
-// the rule (red goes to the last band, green and blue come from the header, the mask band to the
-// green band the rule chose) and says so once for each band set, not for every line.
+// Bands 1, 3, ..., 39 of the demo image as an image of 20 bands: the settings' display bands
+// (27, 16, 9, or 9, 16, 27 whose red band fits) and mask band (40) do not fit it. The run keeps the
+// rule (a red band beyond goes to the last band, green to the middle one and blue to band 2 as far
+// as the demo header's default bands do not choose them, a green or blue band beyond alone so too,
+// and the mask band to the green band used) and says so once for each band set, not for every
+// line.
 TEST_F(demo_variant, an_image_of_fewer_bands_names_the_bands_used_instead_of_the_settings) {
   const std::string image = tmp.file("data/demo_image.bil");
   const std::string demo = testing::read_file(image);
@@ -354,23 +356,54 @@ TEST_F(demo_variant, an_image_of_fewer_bands_names_the_bands_used_instead_of_the
     s.erase(s.find("wavelength = {"));
     s += "wavelength = {" + wavelengths + "}\r\nfwhm = {" + widths + "}\r\n";
   });
+  const std::string header = testing::read_file(tmp.file("data/demo_image.hdr"));
+  const std::string settings = testing::read_file(tmp.file("data/demo.ini"));
 
-  const program_outcome o = run();
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1093, not fitted: 443, time: ")) << o.out;
   const std::string of_image = " the 20 bands of the image " + image + ": ";
-  const std::string display =
-      "Warning: The display bands 27, 16, 9 (red, green, blue) of the "
-      "settings do not fit" +
-      of_image +
-      "it is shown in bands 20, 16, 9 while it is open (Options > 2D; "
-      "rows 417 to 419 of the settings file).";
-  const std::string mask = "Warning: The mask band 40 of the settings does not fit" + of_image +
-                           "the mask tests band 10 while it is open (Options > 2D; row 425 of "
-                           "the settings file).";
-  EXPECT_NE(o.err.find(display), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find(mask), std::string::npos) << o.err;
-  EXPECT_EQ(occurrences(o.err, "of the settings do"), 2u) << o.err;
+  const auto display = [&of_image](const std::string& bands, const std::string& used) {
+    return "Warning: The display bands " + bands +
+           " (red, green, blue) of the settings do not fit" + of_image + "it is shown in bands " +
+           used + " while it is open (Options > 2D; rows 417 to 419 of the settings file).";
+  };
+  const auto mask = [&of_image](int used) {
+    return "Warning: The mask band 40 of the settings does not fit" + of_image +
+           "the mask tests band " + std::to_string(used) +
+           " while it is open (Options > 2D; row 425 of the settings file).";
+  };
+  const struct bands_case {
+    const char* name;
+    bool default_bands;             // of the demo header
+    std::vector<std::string> rows;  // 417 to 419, none for the demo's
+    std::string display, mask, fitted;
+  } cases[] = {
+      {"the red band beyond",
+       true,
+       {},
+       display("27, 16, 9", "20, 16, 9"),
+       mask(10),
+       "Pixels fitted: 1093, not fitted: 443, time: "},
+      {"the blue band beyond",
+       false,
+       {"9        red band", "16       green band", "27       blue band"},
+       display("9, 16, 27", "9, 16, 2"),
+       mask(16),
+       "Pixels fitted: 1440, not fitted: 96, time: "},
+  };
+  for (const bands_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp.file("results_images"));
+    std::string text = header;
+    if (!c.default_bands) replace(text, "default bands = {27, 16, 9}\r\n", "");
+    testing::write_file(tmp.file("data/demo_image.hdr"), text);
+    testing::write_file(tmp.file("data/demo.ini"), settings);
+    for (std::size_t k = 0; k < c.rows.size(); ++k) set_row(417 + static_cast<int>(k), c.rows[k]);
+    const program_outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with(c.fitted)) << o.out;
+    EXPECT_NE(o.err.find(c.display), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.mask), std::string::npos) << o.err;
+    EXPECT_EQ(occurrences(o.err, "of the settings do"), 2u) << o.err;
+  }
 }
 
 // A header that GDAL's ENVI writer gives the demo image holds its wavelengths only in the band
