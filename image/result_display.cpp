@@ -17,17 +17,15 @@ namespace kemu {
 namespace {
 
 // The settings rows of the layout of the raw image, which an image's header sets for that image.
-// The byte order has no row, but is the header's as well.
 struct layout_rows {
   int samples = 0, lines = 0, band_count = 0, header_offset = 0;
   std::uint8_t data_type = 0, interleave = 0;
   float lambda_factor = 1;
-  int byte_order = 0;
 };
 
 layout_rows layout_now() {
-  return {hsi_samples,   hsi_lines,      hsi_bands,         hsi_header_offset,
-          hsi_data_type, hsi_interleave, hsi_lambda_factor, hsi_byte_order};
+  return {hsi_samples,   hsi_lines,      hsi_bands,        hsi_header_offset,
+          hsi_data_type, hsi_interleave, hsi_lambda_factor};
 }
 
 void set_layout(const layout_rows& l) {
@@ -38,15 +36,16 @@ void set_layout(const layout_rows& l) {
   hsi_data_type = l.data_type;
   hsi_interleave = l.interleave;
   hsi_lambda_factor = l.lambda_factor;
-  hsi_byte_order = l.byte_order;
 }
 
 // What an image replaces for itself: the display and mask bands and the layout of every image,
-// and the divisor of raw samples of a result image.
+// and the divisor of raw samples of a result image. Its byte order, which no row holds, comes
+// back only when it closes.
 struct replaced_settings {
   bool kept = false;
   shown_bands bands;
   layout_rows layout;
+  int byte_order = 0;
   bool result = false;
   float scale_factor = 1;
 };
@@ -86,7 +85,7 @@ shown_bands shown_bands_now() {
 }
 
 void keep_display_bands() {
-  kept_bands = {true, shown_bands_now(), layout_now(), false, hsi_scale_factor};
+  kept_bands = {true, shown_bands_now(), layout_now(), hsi_byte_order, false, hsi_scale_factor};
 }
 
 void swap_display_bands() {
@@ -191,6 +190,7 @@ void warn_bands_beyond_image() {
 void restore_display_bands() {
   result_shown = false;
   result_names.clear();
+  if (kept_bands.kept) hsi_byte_order = kept_bands.byte_order;
   put_back_display_bands();
   kept_bands.kept = false;
 }

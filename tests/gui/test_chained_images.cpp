@@ -25,6 +25,7 @@
 #include "core/settings_reader.h"
 #include "core/state.h"
 #include "dialogs/dialog_bindings.h"
+#include "image/image_file.h"
 #include "image/image_window.h"
 #include "main/batch_panel_widget.h"
 #include "main/display_items.h"
@@ -336,6 +337,12 @@ TEST_F(chained_images, a_closed_image_gives_back_its_byte_order) {
       start_on(band_grid);
       load_image(big);
       ASSERT_TRUE(flag_2D);
+      // Save INI-file writes the settings' layout, and leaves the shown image's as it is.
+      extract_spektrum(*spec[1], 10, 10);
+      const spektrum pixel = spec[1]->y;
+      save_ini();
+      extract_spektrum(*spec[1], 10, 10);
+      EXPECT_TRUE(spec[1]->y == pixel);
       if (close_first) Format_2D->close();
       if (c.untick) untick_envi();
       screen.p.messages.clear();  // the grid of the big-endian image, which is not judged here
