@@ -92,4 +92,18 @@ std::string utf8_to_cp1252(std::string_view s) {
   return out;
 }
 
+void single_byte_check::add(std::string_view bytes) {
+  if (!started_) byte_order_mark_ = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  started_ = true;
+  holds_nul_ = holds_nul_ || bytes.find('\0') != std::string_view::npos;
+}
+
+std::string single_byte_check::problem() const {
+  const char* why = byte_order_mark_ ? "it starts with a UTF-16 byte order mark"
+                    : holds_nul_     ? "it holds NUL bytes, as UTF-16 text does"
+                                     : nullptr;
+  if (why == nullptr) return {};
+  return std::string("not single-byte text (") + why + "); save it as ANSI text (Windows-1252)";
+}
+
 }  // namespace kemu

@@ -14,4 +14,17 @@ std::string cp1252_to_utf8(std::string_view s);
 // Characters outside Windows-1252 and malformed UTF-8 sequences become '?'.
 std::string utf8_to_cp1252(std::string_view s);
 
+// Tells text that is not single-byte, as a file saved as UTF-16 is not. Fed a file's bytes from its
+// start, its lines in turn or all of it at once.
+class single_byte_check {
+ public:
+  void add(std::string_view bytes);
+  // "" when nothing tells so, else "not single-byte text (why); save it as ANSI text
+  // (Windows-1252)".
+  std::string problem() const;
+
+ private:
+  bool started_ = false, byte_order_mark_ = false, holds_nul_ = false;
+};
+
 }  // namespace kemu

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "core/codepage.h"
 #include "core/component_spectra.h"
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -114,13 +115,9 @@ class spectrum_lines {
   // The number in the file of the line last read, and its text as the file holds it.
   int line_number() const { return line_number_; }
   const std::string& file_text() const { return file_text_; }
-  // Why the lines read so far are not single-byte text, as a file saved as UTF-16 is not: "" when
-  // nothing tells so.
-  std::string not_single_byte() const {
-    if (byte_order_mark_) return "it starts with a UTF-16 byte order mark";
-    if (holds_nul_) return "it holds NUL bytes, as UTF-16 text does";
-    return {};
-  }
+  // That the lines read so far are not single-byte text, as a file saved as UTF-16 is not, and
+  // why: "" when nothing tells so.
+  std::string not_single_byte() const { return single_byte_.problem(); }
 
  private:
   bool fetch() {
@@ -129,9 +126,7 @@ class spectrum_lines {
       if (normalise_ && delivered_ >= max_normalised_lines) return false;
       std::string line = in_.read_line();
       next_file_text_ = line;
-      if (in_.line_number() == 1)
-        byte_order_mark_ = line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF");
-      holds_nul_ = holds_nul_ || line.find('\0') != std::string::npos;
+      single_byte_.add(line);
       if (normalise_ && in_.line_number() > header_lines_) {
         line = collapse_blanks(line);
         if (line.size() < 2) continue;
@@ -149,7 +144,7 @@ class spectrum_lines {
   int header_lines_;
   int delivered_ = 0;
   int next_number_ = 0, line_number_ = 0;
-  bool byte_order_mark_ = false, holds_nul_ = false;
+  single_byte_check single_byte_;
   std::optional<std::string> next_;
   std::string next_file_text_, file_text_;
 };
@@ -374,8 +369,7 @@ parsed_spectrum parse_spectrum_lines(spectrum_lines& in, const spectrum_format& 
     if (!stop.empty()) out.failure += "; " + stop;
     // The lines of such a file say nothing of its columns.
     if (const std::string why = in.not_single_byte(); !why.empty())
-      out.failure =
-          "the file is not single-byte text (" + why + "); save it as ANSI text (Windows-1252)";
+      out.failure = "the file is " + why;
   }
   return out;
 }

@@ -104,8 +104,8 @@ std::string bands_off_grid_problem() {
          " of the settings file), or make the grid one channel per band (Options > Data format; "
          "the wavelength file of row " +
          row_number(&x_axis->FName) + " with row " + row_number(&fl_x_file) +
-         " set to 1, or lambda_min, lambda_max and lambda_step in rows " + row_number(&lambda_min) +
-         " to " + row_number(&lambda_step) + ")" + refused;
+         " set to 1, or xmin, xmax and dx in rows " + row_number(&lambda_min) + " to " +
+         row_number(&lambda_step) + ")" + refused;
 }
 
 void refuse_bands_off_grid() {

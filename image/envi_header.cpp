@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/errors.h"
 #include "core/input_spectra_update.h"
 #include "core/numbers.h"
@@ -52,19 +53,11 @@ void reset_header_state() {
 }
 const bool hooked = add_reset_hook(reset_header_state);
 
-// The keywords of keys 1..12, matched as substrings of the lower-cased line.
-constexpr std::string_view envi_keywords[12] = {"samples",
-                                                "lines",
-                                                "bands",
-                                                "header offset",
-                                                "data type",
-                                                "interleave",
-                                                "wavelength units =",
-                                                "wavelength =",
-                                                "fwhm",
-                                                "default bands",
-                                                "map info",
-                                                "band names"};
+// The keys 1..12, lower-cased. A line is read for the key it assigns (key_of) only: a value on
+// one line, as a description or a history, may name other keys.
+constexpr std::string_view envi_keywords[12] = {
+    "samples",          "lines",      "bands", "header offset", "data type", "interleave",
+    "wavelength units", "wavelength", "fwhm",  "default bands", "map info",  "band names"};
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -199,19 +192,6 @@ int list_numbers(const std::string& Zeile) {
     digit = false;
   }
   return numbers;
-}
-
-// Whether Zeile holds a keyword; one that ends in " =" ("wavelength =") is found with any blanks
-// or tabs before its "=", also none, as the values of other keys are read.
-bool holds_keyword(const std::string& Zeile, std::string_view keyword) {
-  if (!keyword.ends_with(" =")) return Zeile.find(keyword) != std::string::npos;
-  const std::string_view word = keyword.substr(0, keyword.size() - 2);
-  for (std::size_t at = Zeile.find(word); at != std::string::npos; at = Zeile.find(word, at + 1)) {
-    std::size_t k = at + word.size();
-    while (k < Zeile.size() && (Zeile[k] == ' ' || Zeile[k] == '\t')) ++k;
-    if (k < Zeile.size() && Zeile[k] == '=') return true;
-  }
-  return false;
 }
 
 // A value in braces that its key line leaves open goes on to the line that closes it: the lines
@@ -583,6 +563,44 @@ bool set_par(int key, std::string& Zeile, envi_header_text& text, envi_header& h
   }
 }
 
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+  return text;
+}
+
+// The keys of the layout that no line of the header gave (`given`, per key) are the settings'
+// rows: said once, naming them, since the image is read wrongly when those rows do not describe it.
+void warn_missing_layout_keys(const std::string& path, const checked_array<bool, 1, 12>& given,
+                              envi_header& h) {
+  const struct {
+    int key;
+    const void* row;
+    std::string value;
+  } layout[] = {{1, &hsi_samples, std::to_string(h.samples)},
+                {2, &hsi_lines, std::to_string(h.lines)},
+                {3, &hsi_bands, std::to_string(h.bands)},
+                {4, &hsi_header_offset, std::to_string(h.offset)},
+                {5, &hsi_data_type, std::to_string(h.data_type)},
+                {6, &hsi_interleave, h.interleave == 1 ? "bsq" : "bil"}};
+  std::vector<std::string> keys, values, rows;
+  for (const auto& l : layout) {
+    if (given[l.key]) continue;
+    const std::string key(envi_keywords[l.key - 1]);
+    keys.push_back("\"" + key + "\"");
+    values.push_back(key + " = " + l.value);
+    const std::optional<int> row = settings_row_of(l.row);
+    rows.push_back(row ? std::to_string(*row) : "?");
+  }
+  if (keys.empty()) return;
+  h.warnings.push_back("The ENVI header " + path + " does not give " + listed(keys) +
+                       ": the image is read with " + listed(values) + " of Options > 2D (" +
+                       (rows.size() == 1 ? "row " : "rows ") + listed(rows) +
+                       " of the settings file).");
+}
+
 // The keys of every header line into h, with the refusals.
 void read_keys(envi_header_text& text, envi_header& h) {
   h.byte_order = 0;
@@ -590,6 +608,8 @@ void read_keys(envi_header_text& text, envi_header& h) {
   h.coordinates.clear();
   int wavelength_values = -1, bandwidth_values = -1;
   std::vector<std::size_t> bandwidth_lines;  // the line of each value of the fwhm list
+  checked_array<bool, 1, 12> given;          // a line of the key was taken
+  given.fill(false);
   while (!text.at_end()) {
     const std::size_t key_line = text.next_line;
     const std::string raw_line = text.read_line();
@@ -603,17 +623,19 @@ void read_keys(envi_header_text& text, envi_header& h) {
     }
     std::string Zeile = line;
     for (int j = 1; j <= 12; ++j)
-      if (holds_keyword(Zeile, envi_keywords[j - 1])) h.info[j] = set_par(j, Zeile, text, h);
+      if (key == envi_keywords[j - 1]) {
+        h.info[j] = set_par(j, Zeile, text, h);
+        given[j] = given[j] || h.info[j];
+      }
     check_supported(line, raw_line, key_line, text, h, wavelength_values, bandwidth_values);
     if (key == "fwhm") bandwidth_lines = text.list_lines;
-    if (line.find("byte order") != std::string::npos) {
+    if (key == "byte order") {
       std::string V;
       int order = 0;
-      if (value_text(line, V) && take_int(V, 0, 1, order))
-        h.byte_order = order;
-      else if (key == "byte order")
+      if (!value_text(line, V) || !take_int(V, 0, 1, order))
         refuse(text.path, raw_line,
                "the byte orders read are 0 (little-endian) and 1 (big-endian)");
+      h.byte_order = order;
     }
     // The lists read up to their own closing brace.
     if (!key.empty() && key != "wavelength" && key != "fwhm") skip_open_block(text, key_line);
@@ -622,17 +644,23 @@ void read_keys(envi_header_text& text, envi_header& h) {
   refuse_short_list(text.path, "fwhm", bandwidth_values, h.bands);
   if (wavelength_values > 0 && bandwidth_values > 0)
     refuse_wide_bandwidths(text.path, bandwidth_lines, h);
+  warn_missing_layout_keys(text.path, given, h);
 }
 
 }  // namespace
 
 void fit_bands(int bands, int& band_R, int& band_G, int& band_B, int& band_mask, bool& rgb_mode) {
   if (bands == 1) rgb_mode = false;
+  // What a red band beyond the image brings, each band beyond it takes alone: a band that is not
+  // there cannot be read.
+  const int last = bands, middle = bands / 2, second = bands == 1 ? 1 : 2;
   if (band_R > bands) {
-    band_R = bands;
-    band_G = bands / 2;
-    band_B = bands == 1 ? 1 : 2;
+    band_R = last;
+    band_G = middle;
+    band_B = second;
   }
+  if (band_G > bands) band_G = middle;
+  if (band_B > bands) band_B = second;
   if (band_R < 1) band_R = 1;
   if (band_G < 1) band_G = 1;
   if (band_B < 1) band_B = 1;
@@ -684,6 +712,14 @@ envi_header parse_envi_header(std::string_view text, const std::string& path, en
   h.band_name.clear();
   h.map_line.clear();
   h.info.fill(false);
+  // Its keys could not be read: the image would be read in the layout of the settings.
+  single_byte_check single_byte;
+  single_byte.add(text);
+  if (const std::string problem = single_byte.problem(); !problem.empty()) {
+    h.problems.push_back({read_problem::kind::io,
+                          "The ENVI header " + path + " cannot be used: it is " + problem + "."});
+    return h;
+  }
   envi_header_text lines;
   lines.path = path;
   // An editor that changed one line of a CR LF header may have ended it in LF alone.
@@ -892,6 +928,7 @@ void Read_Envi_Header(const std::string& FileName) {
     band_name.clear();
     map_info_line.clear();
     ENVI_info.fill(false);
+    hsi_byte_order = 0;
     note_band_wavelengths(FileName, {});
     return;
   }

@@ -31,8 +31,8 @@ extern std::string last_image_file;  // image shown when the image window last c
 extern bool flag_lambda;             // the header's wavelengths are to become the grid
 // Per key 1..12: the last header line that held the key had a value that was taken.
 extern checked_array<bool, 1, 12> ENVI_info;
-// Byte order of the samples from the header's "byte order" (0 little-endian, 1 big-endian). Set to
-// 0 by every header that opens, so it describes the image of the last header read.
+// Byte order of the samples from the header's "byte order" (0 little-endian, 1 big-endian). An
+// image without a header of its own, or whose header gives none, is little-endian.
 extern int hsi_byte_order;
 
 // The header files of an image, in the order they are looked for: its name with the extension
@@ -45,16 +45,19 @@ std::string read_envi_header_file(const std::string& image, std::string& text);
 std::string layout_source_text(const std::string& image);
 
 // Reads the header of the image FileName (the first of envi_header_candidates that can be read).
-// An image without a header changes nothing and reports nothing. Each header line ends in CR LF,
-// CR or LF, whatever the other lines use. A header whose samples or lines (below 2), header
-// offset, data type or interleave cannot be read, or whose wavelength or bandwidth list holds
-// fewer values than bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error
-// naming the header, the key, its value and what is supported; the image settings are then as
-// before. Unless the image is a result image (".fit"), checks the x scale; when the header's
-// wavelengths are usable they become the wavelength grid (written as the table lambda.txt,
-// save_wavelengths) and the model input spectra are loaded (or resampled with the header's
-// bandwidths) anew. Such wavelengths must be at least two and increase, else the header is refused
-// naming it and the bands.
+// An image without a header changes only what a header reads anew (hsi_byte_order becomes 0) and
+// reports nothing. Each header line ends in CR LF, CR or LF, whatever the other lines use, and
+// is read for its own key only (a value in braces, on one line or several, is its key's). A header
+// that is not single-byte text (UTF-16), or whose samples or lines (below 2), header offset, data
+// type or interleave cannot be read, or whose wavelength or bandwidth list holds fewer values than
+// bands, or a bandwidth of 0 (its line named), is refused with a kemu::io_error naming the header,
+// the key, its value and what is supported; the image settings are then as before. A layout key
+// that the header does not give stays the settings', in a warning naming the keys and rows.
+// Unless the image is a result image (".fit"), checks the x scale; when the header's wavelengths
+// are usable they become the wavelength grid (written as the table lambda.txt, save_wavelengths)
+// and the model input spectra are loaded (or resampled with the header's bandwidths) anew. Such
+// wavelengths must be at least two and increase, else the header is refused naming it and the
+// bands.
 void Read_Envi_Header(const std::string& FileName);
 
 // The image settings a header reads, with the warnings and the refusal of its reading.
@@ -91,7 +94,9 @@ void adjust_x_scales(const std::string& image_file);
 // names. The table only records the grid: one that cannot be written, or that would replace
 // another file the run reads (core/run_inputs.h), is not written, and a warning says why.
 void save_wavelengths(const std::string& FileName);
-// Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands.
+// Fits the display bands (hsi_band_R/G/B), the mask band and hsi_RGB_mode to hsi_bands: a red
+// band beyond them makes red the last band, green the band at half of them and blue band 2; a
+// green or blue band beyond them alone takes that band; a mask band beyond them the green one.
 void check_bands_preview();
 // The same for any band settings.
 void fit_bands(int bands, int& band_R, int& band_G, int& band_B, int& band_mask, bool& rgb_mode);

@@ -39,11 +39,13 @@ void set_layout(const layout_rows& l) {
 }
 
 // What an image replaces for itself: the display and mask bands and the layout of every image,
-// and the divisor of raw samples of a result image.
+// and the divisor of raw samples of a result image. Its byte order, which no row holds, comes
+// back only when it closes.
 struct replaced_settings {
   bool kept = false;
   shown_bands bands;
   layout_rows layout;
+  int byte_order = 0;
   bool result = false;
   float scale_factor = 1;
 };
@@ -88,7 +90,7 @@ shown_bands shown_bands_now() {
 }
 
 void keep_display_bands() {
-  kept_bands = {true, shown_bands_now(), layout_now(), false, hsi_scale_factor};
+  kept_bands = {true, shown_bands_now(), layout_now(), hsi_byte_order, false, hsi_scale_factor};
 }
 
 void swap_display_bands() {
@@ -164,10 +166,11 @@ void warn_bands_beyond_image() {
   const auto replaced = [](int setting, int in_use, int by_rule) {
     return in_use != setting && in_use == by_rule;
   };
-  const bool display_replaced = settings.red > hsi_bands &&
-                                (replaced(settings.blue, used.blue, rule.blue) ||
-                                 (used.rgb && (replaced(settings.red, used.red, rule.red) ||
-                                               replaced(settings.green, used.green, rule.green))));
+  const bool beyond = std::max({settings.red, settings.green, settings.blue}) > hsi_bands;
+  const bool display_replaced =
+      beyond && (replaced(settings.blue, used.blue, rule.blue) ||
+                 (used.rgb && (replaced(settings.red, used.red, rule.red) ||
+                               replaced(settings.green, used.green, rule.green))));
   if (display_replaced) {
     const std::string shown = used.rgb ? "bands " + std::to_string(used.red) + ", " +
                                              std::to_string(used.green) + ", " +
@@ -193,6 +196,7 @@ void warn_bands_beyond_image() {
 void restore_display_bands() {
   result_shown = false;
   result_names.clear();
+  if (kept_bands.kept) hsi_byte_order = kept_bands.byte_order;
   put_back_display_bands();
   kept_bands.kept = false;
 }

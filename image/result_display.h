@@ -7,7 +7,8 @@
 // kept aside while it is shown and come back when the window closes, so that the settings' band
 // numbers always lie inside their band count. Reads and writes hsi_band_R/G/B, hsi_band_mask,
 // hsi_RGB_mode, hsi_scale_factor, the image layout (hsi_samples, hsi_lines, hsi_bands, offset,
-// data type, interleave, x scale), mask_2D and n_masked; reads band_name.
+// data type, interleave, x scale; hsi_byte_order when it closes), mask_2D and n_masked; reads
+// band_name.
 #pragma once
 
 #include <string>

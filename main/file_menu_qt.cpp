@@ -169,6 +169,9 @@ void Load_imgClick(file_menu& m, window_view& window, QWidget* owner) {
       hsi_file->FName = previous_image;
       throw;
     }
+  } else {
+    // The settings describe little-endian samples; a byte order is only a header's.
+    hsi_byte_order = 0;
   }
   if (kind == image_kind::result) choose_result_bands(path);
   // Bands without wavelengths (a result image's) replace the channels without a new grid: the

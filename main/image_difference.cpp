@@ -29,9 +29,16 @@ bool same_layout(const image_layout& a, const image_layout& b) {
          a.interleave == b.interleave && a.big_endian == b.big_endian;
 }
 
+// The layout of the image settings in use: little-endian, as the byte order is only a header's.
+image_layout settings_layout() {
+  image_layout l = image_layout_in_use();
+  l.big_endian = false;
+  return l;
+}
+
 // The layout the header of `image` gives over the settings in use; theirs when it has none.
 image_layout layout_of(const std::string& image) {
-  image_layout l = image_layout_in_use();
+  image_layout l = settings_layout();
   std::string text;
   const std::string header = read_envi_header_file(image, text);
   if (header.empty()) return l;
@@ -87,7 +94,7 @@ std::string difference_file_name(const std::string& first, const std::string& se
 
 std::string subtract_images(const std::string& first, const std::string& second) {
   const borrowed_state keep;
-  const image_layout layout = fl_ENVI ? layout_of(first) : image_layout_in_use();
+  const image_layout layout = fl_ENVI ? layout_of(first) : settings_layout();
   if (fl_ENVI)
     if (const image_layout l = layout_of(second); !same_layout(l, layout))
       throw io_error("Subtract HSI: the second image " + second + " (" + layout_text(l) +

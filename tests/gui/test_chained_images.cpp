@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/settings_reader.h"
 #include "core/state.h"
 #include "dialogs/dialog_bindings.h"
+#include "image/image_file.h"
 #include "image/image_window.h"
 #include "main/batch_panel_widget.h"
 #include "main/display_items.h"
@@ -69,6 +71,14 @@ class chained_images : public testing::state_test {
   }
 
   std::string data(const std::string& name) const { return tmp.file("data/" + name); }
+  // The bundled KEMU4.INI with rows (from 1) replaced.
+  std::string bundled_with(const std::map<int, std::string>& changed) const {
+    std::vector<std::string> rows = testing::crlf_lines(bundled_ini);
+    for (const auto& [row, text] : changed) rows.at(static_cast<std::size_t>(row - 1)) = text;
+    std::string ini;
+    for (const std::string& r : rows) ini += r + "\r\n";
+    return ini;
+  }
 
   void load_image(const std::string& path) {
     screen.p.open_results.push_back({path});
@@ -98,7 +108,7 @@ class chained_images : public testing::state_test {
   }
 
   // Bands 1, 3, ..., 39 of the demo image as an image of its own, with the default bands
-  // `defaults`.
+  // `defaults` (none when empty).
   std::string write_odd_bands_image(const std::string& defaults = "{14, 8, 5}") {
     const std::string demo = testing::read_file(data("demo_image.bil"));
     const std::size_t line_bytes = demo_samples * 4;
@@ -116,10 +126,9 @@ class chained_images : public testing::state_test {
     testing::write_file(tmp.file("odd_bands.hdr"),
                         "ENVI\nsamples = 48\nlines = 32\nbands = 20\nheader offset = 0\n"
                         "file type = ENVI Standard\ndata type = 4\ninterleave = bil\n"
-                        "byte order = 0\nwavelength units = Nanometers\n"
-                        "default bands = " +
-                            defaults + "\nwavelength = {" + wavelengths + "}\nfwhm = {" + widths +
-                            "}\n");
+                        "byte order = 0\nwavelength units = Nanometers\n" +
+                            (defaults.empty() ? "" : "default bands = " + defaults + "\n") +
+                            "wavelength = {" + wavelengths + "}\nfwhm = {" + widths + "}\n");
     return image;
   }
 
@@ -231,30 +240,37 @@ TEST_F(chained_images, a_closed_image_gives_back_the_layout_its_header_set) {
   expect_no_message();
 }
 
-// The settings' display bands (27, 16, 9) and mask band (40) do not fit an image of 20 bands: the
-// bands that replace them are said once when it opens, naming the band set, the image's bands and
-// the bands used; display bands that the image's header chose replace nothing. A run on it says
-// nothing more, and the image opened again is a new image, which says it again.
+// The settings' display bands (27, 16, 9, or 9, 16, 27 whose red band fits) and mask band (40) do
+// not fit an image of 20 bands: the bands that replace them are said once when it opens, naming
+// the band set, the image's bands and the bands used; display bands that the image's header chose
+// replace nothing. A run on it says nothing more, and the image opened again is a new image, which
+// says it again.
 TEST_F(chained_images, an_image_of_fewer_bands_says_once_which_bands_replace_the_settings) {
   const std::string bands_of_image = " the 20 bands of the image " + tmp.file("odd_bands.bil");
-  const std::string mask = "The mask band 40 of the settings does not fit" + bands_of_image +
-                           ": the mask tests band 10 while it is open (Options > 2D; row 425 of "
-                           "the settings file).";
+  const auto mask = [&bands_of_image](int used) {
+    return "The mask band 40 of the settings does not fit" + bands_of_image +
+           ": the mask tests band " + std::to_string(used) +
+           " while it is open (Options > 2D; row 425 of the settings file).";
+  };
+  const auto display = [&bands_of_image](const std::string& settings, const std::string& used) {
+    return "The display bands " + settings + " (red, green, blue) of the settings do not fit" +
+           bands_of_image + ": it is shown in bands " + used +
+           " while it is open (Options > 2D; rows 417 to 419 of the settings file).";
+  };
+  const std::map<int, std::string> blue_beyond = {
+      {417, "9        red band"}, {418, "16       green band"}, {419, "27       blue band"}};
   const struct {
     const char* defaults;  // of the image's header
+    std::map<int, std::string> rows;
     std::vector<std::string> said;
   } cases[] = {
-      {"{14, 8, 5}", {mask}},
-      {"{27, 16, 9}",
-       {"The display bands 27, 16, 9 (red, green, blue) of the settings do not fit" +
-            bands_of_image +
-            ": it is shown in bands 20, 16, 9 while it is open (Options > 2D; rows 417 to 419 of "
-            "the settings file).",
-        mask}},
+      {"{14, 8, 5}", {}, {mask(10)}},
+      {"{27, 16, 9}", {}, {display("27, 16, 9", "20, 16, 9"), mask(10)}},
+      {"", blue_beyond, {display("9, 16, 27", "9, 16, 2"), mask(16)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.defaults);
-    start();
+    start_on(bundled_with(c.rows));
     const std::string odd = write_odd_bands_image(c.defaults);
     for (int opened = 1; opened <= 2; ++opened) {
       load_image(odd);
@@ -270,6 +286,72 @@ TEST_F(chained_images, an_image_of_fewer_bands_says_once_which_bands_replace_the
         start_run(tmp.file("odd.fit"));
         expect_no_message();
       }
+    }
+  }
+}
+
+// The byte order of a big-endian image is its own: the demo image's bytes opened after it without
+// a header, or with "Use settings from ENVI header" unticked, are read little-endian as the
+// settings describe them, and inverted as on a fresh start.
+TEST_F(chained_images, a_closed_image_gives_back_its_byte_order) {
+  // The grid of the demo image's bands, for an image of unknown wavelength.
+  const std::string band_grid = bundled_with({{226, "405      first wavelength (nm)"},
+                                              {227, "795      last wavelength (nm)"},
+                                              {228, "10       wavelength step (nm)"}});
+  const auto untick_envi = [this] {
+    testing::confirm_option(form->OptionsMenu.Opt_2D, [](dialogs::option_dialog& d) {
+      auto* box = d.findChild<QCheckBox*>("CheckBox_ENVI");
+      ASSERT_NE(box, nullptr);
+      if (box->isChecked()) box->click();
+    });
+  };
+  const std::string demo = testing::read_file(data("demo_image.bil"));
+  std::string swapped = demo;
+  for (std::size_t k = 0; k + 4 <= swapped.size(); k += 4) {
+    std::swap(swapped[k], swapped[k + 3]);
+    std::swap(swapped[k + 1], swapped[k + 2]);
+  }
+  const std::string big = tmp.file("big.bil");
+  testing::write_file(big, swapped);
+  std::string header = testing::read_file(data("demo_image.hdr"));
+  header.replace(header.find("byte order = 0"), 14, "byte order = 1");
+  testing::write_file(tmp.file("big.hdr"), header);
+  testing::write_file(tmp.file("plain.bil"), demo);
+
+  const struct byte_order_case {
+    const char* name;
+    std::string image;
+    bool untick;  // "Use settings from ENVI header" before the demo bytes are opened
+  } cases[] = {{"no header", tmp.file("plain.bil"), false},
+               {"the ENVI header unticked", data("demo_image.bil"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_on(band_grid);
+    if (c.untick) untick_envi();
+    load_image(c.image);
+    start_run(tmp.file("fresh.fit"));
+    expect_no_message();
+
+    for (bool close_first : {true, false}) {
+      SCOPED_TRACE(close_first ? "closed" : "replaced by Load image");
+      start_on(band_grid);
+      load_image(big);
+      ASSERT_TRUE(flag_2D);
+      // Save INI-file writes the settings' layout, and leaves the shown image's as it is.
+      extract_spektrum(*spec[1], 10, 10);
+      const spektrum pixel = spec[1]->y;
+      save_ini();
+      extract_spektrum(*spec[1], 10, 10);
+      EXPECT_TRUE(spec[1]->y == pixel);
+      if (close_first) Format_2D->close();
+      if (c.untick) untick_envi();
+      screen.p.messages.clear();  // the grid of the big-endian image, which is not judged here
+      load_image(c.image);
+      ASSERT_TRUE(flag_2D);
+      start_run(tmp.file("after_big.fit"));
+      expect_no_message();
+      EXPECT_TRUE(testing::read_file(tmp.file("after_big.fit")) ==
+                  testing::read_file(tmp.file("fresh.fit")));
     }
   }
 }

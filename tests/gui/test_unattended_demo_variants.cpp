@@ -86,6 +86,17 @@ TEST_F(demo_variant, headers_that_say_the_same_give_the_demo_result) {
                  "  samples = 1 of a subset\n  byte order = big\n");
        },
        "demo_image.hdr"},
+      {"a description on one line after the interleave, naming others",
+       [](std::string& s) {
+         replace(s, "byte order = 0\n",
+                 "byte order = 0\ndescription = {converted from BSQ; interleave changed to BIL}\n");
+       },
+       "demo_image.hdr"},
+      {"a history on one line that sets another interleave",
+       [](std::string& s) {
+         replace(s, "byte order = 0\n", "byte order = 0\nhistory = {subset; interleave = bsq}\n");
+       },
+       "demo_image.hdr"},
       {"a whole number after the brace on the key line",
        [](std::string& s) { replace(s, "wavelength = {\n 405.0,", "wavelength = {405,\n"); },
        "demo_image.hdr"},
@@ -153,8 +164,8 @@ TEST_F(demo_variant, a_header_line_that_ends_in_lf_alone_is_read_as_it_stands) {
 }
 
 // A byte order that is neither 0 nor 1, a header offset that is no number, and a bandwidth wider
-// than all the image's wavelengths, are refused naming the header, the key and the value; no
-// result is written.
+// than all the image's wavelengths, are refused naming the header, the key and the value, and a
+// header saved as UTF-16 as text that is not single-byte; no result is written.
 TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_refused) {
   const std::string hdr = tmp.file("data/demo_image.hdr");
   const std::string header = header_text(hdr);
@@ -179,6 +190,15 @@ TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_re
        "The ENVI header " + hdr +
            " cannot be used: line 23 gives the bandwidth 1000000 for band 1 in its \"fwhm\" "
            "list, wider than the image's whole wavelength range from 405 to 795"},
+      {"UTF-16",
+       [](std::string& s) {
+         std::string utf16 = "\xFF\xFE";
+         for (char c : s) utf16 += std::string{c, '\0'};
+         s = utf16;
+       },
+       "The ENVI header " + hdr +
+           " cannot be used: it is not single-byte text (it starts with a UTF-16 byte order "
+           "mark); save it as ANSI text (Windows-1252)."},
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +209,55 @@ TEST_F(demo_variant, a_byte_order_offset_or_bandwidth_that_cannot_be_meant_is_re
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(result_file));
+  }
+}
+
+// A header that does not give a key of the layout leaves it to the settings' row, and the run says
+// so once, naming the keys and the rows that stand in; rows that describe the image give the
+// demo's result.
+TEST_F(demo_variant, a_header_without_a_layout_key_names_the_rows_that_stand_in) {
+  const program_outcome demo = run();
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  const std::string expected = result();
+  const std::string hdr = tmp.file("data/demo_image.hdr");
+  const std::string header = header_text(hdr);
+  const std::string at = "WARNING: The ENVI header " + hdr + " does not give ";
+  const struct missing_case {
+    const char* name;
+    std::function<void(std::string&)> change;
+    std::string warning;
+    bool fitted;  // else refused: the header gives no wavelengths either
+  } cases[] = {
+      {"no interleave", [](std::string& s) { replace(s, "interleave = bil\n", ""); },
+       at + "\"interleave\": the image is read with interleave = bil of Options > 2D (row 420 of "
+            "the settings file).",
+       true},
+      {"no samples and lines",
+       [](std::string& s) {
+         replace(s, "samples = 48\n", "");
+         replace(s, "lines = 32\n", "");
+       },
+       at + "\"samples\" and \"lines\": the image is read with samples = 48 and lines = 32 of "
+            "Options > 2D (rows 412 and 413 of the settings file).",
+       true},
+      {"only a description", [](std::string& s) { s = "ENVI\ndescription = {demo}\n"; },
+       at + "\"samples\", \"lines\", \"bands\", \"header offset\", \"data type\" and "
+            "\"interleave\": the image is read with samples = 48, lines = 32, bands = 40, header "
+            "offset = 0, data type = 4 and interleave = bil of Options > 2D (rows 412, 413, 414, "
+            "416, 422 and 420 of the settings file).",
+       false},
+  };
+  for (const missing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp.file("results_images"));
+    std::string text = header;
+    c.change(text);
+    testing::write_file(hdr, text);
+    const program_outcome o = run();
+    EXPECT_NE(o.err.find(c.warning), std::string::npos) << o.err;
+    EXPECT_EQ(occurrences(o.err, "does not give"), 1u) << o.err;
+    EXPECT_EQ(o.status == 0, c.fitted) << o.err;
+    if (c.fitted) EXPECT_TRUE(result() == expected) << "the result differs from the demo's";
   }
 }
 
@@ -262,10 +331,12 @@ TEST_F(demo_variant, a_run_whose_mask_leaves_out_every_pixel_says_so) {
       << o.err;
 }
 
-// Bands 1, 3, ..., 39 of the demo image as an image of 20 bands, with the demo header's default
-// bands: the settings' display bands (27, 16, 9) and mask band (40) do not fit it. The run keeps
-// the rule (red goes to the last band, green and blue come from the header, the mask band to the
-// green band the rule chose) and says so once for each band set, not for every line.
+// Bands 1, 3, ..., 39 of the demo image as an image of 20 bands: the settings' display bands
+// (27, 16, 9, or 9, 16, 27 whose red band fits) and mask band (40) do not fit it. The run keeps the
+// rule (a red band beyond goes to the last band, green to the middle one and blue to band 2 as far
+// as the demo header's default bands do not choose them, a green or blue band beyond alone so too,
+// and the mask band to the green band used) and says so once for each band set, not for every
+// line.
 TEST_F(demo_variant, an_image_of_fewer_bands_names_the_bands_used_instead_of_the_settings) {
   const std::string image = tmp.file("data/demo_image.bil");
   const std::string demo = testing::read_file(image);
@@ -286,23 +357,54 @@ TEST_F(demo_variant, an_image_of_fewer_bands_names_the_bands_used_instead_of_the
     s.erase(s.find("wavelength = {"));
     s += "wavelength = {" + wavelengths + "}\r\nfwhm = {" + widths + "}\r\n";
   });
+  const std::string header = testing::read_file(tmp.file("data/demo_image.hdr"));
+  const std::string settings = testing::read_file(tmp.file("data/demo.ini"));
 
-  const program_outcome o = run();
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_TRUE(o.out.starts_with("Pixels fitted: 1093, not fitted: 443, time: ")) << o.out;
   const std::string of_image = " the 20 bands of the image " + image + ": ";
-  const std::string display =
-      "Warning: The display bands 27, 16, 9 (red, green, blue) of the "
-      "settings do not fit" +
-      of_image +
-      "it is shown in bands 20, 16, 9 while it is open (Options > 2D; "
-      "rows 417 to 419 of the settings file).";
-  const std::string mask = "Warning: The mask band 40 of the settings does not fit" + of_image +
-                           "the mask tests band 10 while it is open (Options > 2D; row 425 of "
-                           "the settings file).";
-  EXPECT_NE(o.err.find(display), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find(mask), std::string::npos) << o.err;
-  EXPECT_EQ(occurrences(o.err, "of the settings do"), 2u) << o.err;
+  const auto display = [&of_image](const std::string& bands, const std::string& used) {
+    return "Warning: The display bands " + bands +
+           " (red, green, blue) of the settings do not fit" + of_image + "it is shown in bands " +
+           used + " while it is open (Options > 2D; rows 417 to 419 of the settings file).";
+  };
+  const auto mask = [&of_image](int used) {
+    return "Warning: The mask band 40 of the settings does not fit" + of_image +
+           "the mask tests band " + std::to_string(used) +
+           " while it is open (Options > 2D; row 425 of the settings file).";
+  };
+  const struct bands_case {
+    const char* name;
+    bool default_bands;             // of the demo header
+    std::vector<std::string> rows;  // 417 to 419, none for the demo's
+    std::string display, mask, fitted;
+  } cases[] = {
+      {"the red band beyond",
+       true,
+       {},
+       display("27, 16, 9", "20, 16, 9"),
+       mask(10),
+       "Pixels fitted: 1093, not fitted: 443, time: "},
+      {"the blue band beyond",
+       false,
+       {"9        red band", "16       green band", "27       blue band"},
+       display("9, 16, 27", "9, 16, 2"),
+       mask(16),
+       "Pixels fitted: 1440, not fitted: 96, time: "},
+  };
+  for (const bands_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp.file("results_images"));
+    std::string text = header;
+    if (!c.default_bands) replace(text, "default bands = {27, 16, 9}\r\n", "");
+    testing::write_file(tmp.file("data/demo_image.hdr"), text);
+    testing::write_file(tmp.file("data/demo.ini"), settings);
+    for (std::size_t k = 0; k < c.rows.size(); ++k) set_row(417 + static_cast<int>(k), c.rows[k]);
+    const program_outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with(c.fitted)) << o.out;
+    EXPECT_NE(o.err.find(c.display), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.mask), std::string::npos) << o.err;
+    EXPECT_EQ(occurrences(o.err, "of the settings do"), 2u) << o.err;
+  }
 }
 
 // A header that GDAL's ENVI writer gives the demo image holds its wavelengths only in the band

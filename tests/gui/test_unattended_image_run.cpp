@@ -701,7 +701,7 @@ TEST_F(unattended_image_run, bands_off_the_wavelength_grid_end_the_run_before_it
                          "per band, read with the layout from the ENVI header (Options > 2D; row "
                          "411 of the settings file), or make the grid one channel per band "
                          "(Options > Data format; the wavelength file of row 7 with row 265 set "
-                         "to 1, or lambda_min, lambda_max and lambda_step in rows 226 to 228)"),
+                         "to 1, or xmin, xmax and dx in rows 226 to 228)"),
               std::string::npos)
         << o.err;
     EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));

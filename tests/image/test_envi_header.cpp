@@ -46,9 +46,9 @@ TEST_F(EnviHeader, KeyTable) {
          EXPECT_EQ(hsi_band_G, 2);
          EXPECT_EQ(hsi_band_B, 2);
          EXPECT_EQ(hsi_band_mask, 2);
-         for (int k : {1, 2, 4, 5, 6, 10}) EXPECT_TRUE(ENVI_info[k]) << k;
-         // "default bands" is the last line holding "bands", and its value is no integer.
-         for (int k : {3, 7, 8, 9, 11, 12}) EXPECT_FALSE(ENVI_info[k]) << k;
+         // "default bands" is a key of its own, not a band count.
+         for (int k : {1, 2, 3, 4, 5, 6, 10}) EXPECT_TRUE(ENVI_info[k]) << k;
+         for (int k : {7, 8, 9, 11, 12}) EXPECT_FALSE(ENVI_info[k]) << k;
        }},
       {"CR LF lines and blanks before the value",
        "ENVI\r\nsamples =    640\r\nlines = 2\r\nheader offset = -16\r\n",
@@ -176,6 +176,54 @@ TEST_F(EnviHeader, EachLineEndsAtAnyLineEnd) {
   EXPECT_EQ(refused.problems[0].message,
             "The ENVI header x.hdr cannot be used: \"data type = 5\" is not supported; the data "
             "types read are 1, 2, 3, 4 and 12.");
+}
+
+// A key is read from its own line only: a value on one line that names other keys (a description,
+// a history) holds its key alone, as one that spans several lines does, over every line end. The
+// header reads as it does without that line.
+TEST_F(EnviHeader, AValueOnOneLineHoldsItsKeyOnly) {
+  const std::vector<std::string> keys = {"samples = 5",
+                                         "lines = 3",
+                                         "bands = 4",
+                                         "header offset = 128",
+                                         "data type = 4",
+                                         "interleave = bil",
+                                         "byte order = 1",
+                                         "wavelength = {450.0, 460.0, 470.0, 480.0}",
+                                         "fwhm = {10.0, 11.0, 12.0, 13.0}"};
+  const std::vector<std::vector<std::string>> values = {
+      {"description = {converted from BSQ; interleave changed to BIL}"},
+      {"history = {subset; interleave = bsq}"},
+      {"description = {band 1 wavelength = 455.5 nm}"},
+      {"history = {resampled; fwhm = 20.5 nm}"},
+      {"description = {5 bands; byte order = 0}"},
+      {"description = {", " converted from BSQ;", " interleave = bsq}"},
+  };
+  const envi_header start = envi_header_in_use();
+  const struct ends_case {
+    const char* name;
+    std::vector<std::string> ends;  // line k ends in ends[k % ends.size()]
+  } cases[] = {{"CR LF", {"\r\n"}},
+               {"CR", {"\r"}},
+               {"LF", {"\n"}},
+               {"CR LF, CR and LF in turn", {"\r\n", "\r", "\n"}}};
+  for (const ends_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto text = [&c](std::vector<std::string> lines) {
+      lines.insert(lines.begin(), "ENVI");
+      std::string t;
+      for (std::size_t k = 0; k < lines.size(); ++k) t += lines[k] + c.ends[k % c.ends.size()];
+      return t;
+    };
+    const std::string expected = summary(parse_envi_header(text(keys), "x.hdr", start));
+    for (const std::vector<std::string>& value : values)
+      for (bool after : {true, false}) {
+        std::vector<std::string> lines = value;
+        lines.insert(after ? lines.begin() : lines.end(), keys.begin(), keys.end());
+        EXPECT_EQ(summary(parse_envi_header(text(lines), "x.hdr", start)), expected)
+            << value.front() << (after ? " after" : " before") << " the keys";
+      }
+  }
 }
 
 TEST_F(EnviHeader, WavelengthLists) {
@@ -352,6 +400,78 @@ TEST_F(EnviHeader, UnsupportedHeadersAreRefused) {
   EXPECT_EQ(hsi_samples, 9);
 }
 
+// A header that does not give a key of the layout leaves it to the settings' row, and says so once,
+// naming the keys and the rows that stand in with their values.
+TEST_F(EnviHeader, AHeaderWithoutALayoutKeyNamesTheRowsThatStandIn) {
+  const std::string layout =
+      "samples = 5\nlines = 3\nbands = 4\nheader offset = 0\ndata type = 4\ninterleave = bsq\n";
+  const auto without = [&layout](const std::string& key) {
+    std::string text = layout;
+    text.erase(text.find(key), text.find('\n', text.find(key)) + 1 - text.find(key));
+    return text;
+  };
+  const std::string at = "The ENVI header x.hdr does not give ";
+  const struct missing_case {
+    const char* name;
+    std::string header;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"every key", "ENVI\n" + layout, {}},
+      {"no interleave",
+       without("interleave"),
+       {at + "\"interleave\": the image is read with interleave = bil of Options > 2D (row 420 of "
+             "the settings file)."}},
+      {"no samples, a band count not taken",
+       without("samples").replace(without("samples").find("bands = 4"), 9, "bands = 0"),
+       {at + "\"samples\" and \"bands\": the image is read with samples = 500 and bands = 87 of "
+             "Options > 2D (rows 412 and 414 of the settings file)."}},
+      {"a band count taken before one that is not", layout + "bands = 0\n", {}},
+      {"only a description",
+       "ENVI\ndescription = {scene}\n",
+       {at + "\"samples\", \"lines\", \"bands\", \"header offset\", \"data type\" and "
+             "\"interleave\": the image is read with samples = 500, lines = 400, bands = 87, "
+             "header offset = 0, data type = 2 and interleave = bil of Options > 2D (rows 412, "
+             "413, 414, 416, 422 and 420 of the settings file)."}},
+      {"refused", "ENVI\ninterleave = bip\n", {}},
+  };
+  for (const missing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse_envi_header(c.header, "x.hdr", envi_header_in_use()).warnings, c.warnings);
+  }
+}
+
+// A header saved as UTF-16, with or without its byte order mark, is refused as the spectrum files
+// are: its keys would not be read, and the image read in the settings' layout.
+TEST_F(EnviHeader, AHeaderThatIsNotSingleByteTextIsRefused) {
+  const std::string header = "ENVI\r\nsamples = 5\r\nlines = 3\r\ninterleave = bsq\r\n";
+  const auto utf16 = [&header](bool big_endian, const std::string& mark) {
+    std::string bytes = mark;
+    for (char c : header) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string refused = "The ENVI header x.hdr cannot be used: it is not single-byte text (";
+  const std::string save = "); save it as ANSI text (Windows-1252).";
+  const struct utf16_case {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"little-endian with its mark", utf16(false, "\xFF\xFE"),
+       refused + "it starts with a UTF-16 byte order mark" + save},
+      {"big-endian with its mark", utf16(true, "\xFE\xFF"),
+       refused + "it starts with a UTF-16 byte order mark" + save},
+      {"without a mark", utf16(false, ""),
+       refused + "it holds NUL bytes, as UTF-16 text does" + save},
+  };
+  for (const utf16_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const envi_header h = parse_envi_header(c.text, "x.hdr", envi_header_in_use());
+    ASSERT_EQ(h.problems.size(), 1u);
+    EXPECT_EQ(h.problems[0].message, c.message);
+  }
+  EXPECT_TRUE(parse_envi_header(header, "x.hdr", envi_header_in_use()).problems.empty());
+}
+
 TEST_F(EnviHeader, BandwidthsAreStoredInSinglePrecision) {
   read_header("bands = 3\nfwhm = {\n0.1, 0.2, 0.3}\n");
   EXPECT_TRUE(fl_fwhm);
@@ -420,8 +540,9 @@ TEST_F(EnviHeader, BandNameOfTheShownBand) {
 // wait for the step that applies it.
 TEST_F(EnviHeader, ParserTouchesNothingUntilApplied) {
   const envi_header h = parse_envi_header(
-      "samples = 48\nbands = 2000\nbands = 3\nwavelength = {450.0, 460.0, 470.0}\n"
-      "map info = {UTM, 1, 1, 500, 800, 5, 5}\n",
+      "samples = 48\nlines = 2\nbands = 2000\nbands = 3\nheader offset = 0\ndata type = 4\n"
+      "interleave = bil\nwavelength = {450.0, 460.0, 470.0}\nmap info = {UTM, 1, 1, 500, 800, 5, "
+      "5}\n",
       "given.hdr", envi_header_in_use());
   EXPECT_EQ(hsi_samples, 500);
   EXPECT_EQ(hsi_bands, 87);
@@ -448,16 +569,20 @@ TEST_F(EnviHeader, ParserTouchesNothingUntilApplied) {
   EXPECT_EQ(hsi_samples, 48);
 }
 
+// An image without a header has the layout of the settings, which describe little-endian samples:
+// the byte order of the image read before is that image's.
 TEST_F(EnviHeader, MissingHeaderChangesNothing) {
   hsi_byte_order = 1;
   Read_Envi_Header(dir.file("none.bil"));
   EXPECT_EQ(hsi_samples, 500);
-  EXPECT_EQ(hsi_byte_order, 1);
+  EXPECT_EQ(hsi_byte_order, 0);
   EXPECT_TRUE(platform.p.messages.empty());
 }
 
 TEST_F(EnviHeader, ResultImageSkipsTheXScaleCheck) {
-  read_header("bands = 2\nwavelength = {450.0, 460.0}\n");
+  read_header(
+      "samples = 4\nlines = 3\nbands = 2\nheader offset = 0\ndata type = 4\ninterleave = bil\n"
+      "wavelength = {450.0, 460.0}\n");
   EXPECT_FALSE(flag_lambda);
   EXPECT_TRUE(platform.p.messages.empty());
 }
@@ -524,7 +649,9 @@ TEST_F(XScale, MissingListsAreReported) {
     reset_state();
     platform.p.messages.clear();
     prepare(c.first, c.factor);
-    write_header("a.hdr", "samples = 5\r\nlines = 3\r\nbands = 2\r\n");
+    write_header("a.hdr",
+                 "samples = 5\r\nlines = 3\r\nbands = 2\r\nheader offset = 0\r\ndata type = "
+                 "4\r\ninterleave = bil\r\n");
     Read_Envi_Header(dir.file("a.bil"));
     EXPECT_FALSE(flag_lambda);
     EXPECT_EQ(hsi_lambda_factor, c.factor);
@@ -581,7 +708,8 @@ void name_flat_input_spectra() {
 TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
   name_flat_input_spectra();
   write_header("scene.hdr",
-               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Nanometers\n"
+               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nheader offset = 0\ndata type = 4\n"
+               "interleave = bil\nwavelength units = Nanometers\n"
                "wavelength = {\n 450.0, 460.0, 470.0}\n");
   Read_Envi_Header(dir.file("scene.bil"));
   EXPECT_TRUE(flag_lambda);
@@ -602,7 +730,8 @@ TEST_F(EnviHeader, WavelengthsBecomeTheGrid) {
 TEST_F(EnviHeader, WavelengthsAndBandwidthsBecomeTheGrid) {
   name_flat_input_spectra();
   write_header("scene.hdr",
-               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nwavelength units = Micrometers\n"
+               "ENVI\nsamples = 4\nlines = 3\nbands = 3\nheader offset = 0\ndata type = 4\n"
+               "interleave = bil\nwavelength units = Micrometers\n"
                "wavelength = {\n 0.4500, 0.4600, 0.4700}\nfwhm = {\n 0.0100, 0.0110, 0.0120}\n");
   Read_Envi_Header(dir.file("scene.bil"));
   EXPECT_TRUE(flag_lambda);

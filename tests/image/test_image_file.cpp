@@ -233,9 +233,15 @@ TEST_F(ImageFile, BandNumbersFollowTheImage) {
     bool rgb_after;
   };
   const band_case cases[] = {
-      {87, 11, 7, 2, 15, true, 11, 7, 2, 15, true}, {10, 11, 7, 2, 15, true, 10, 5, 2, 5, true},
-      {3, 11, 7, 2, 15, true, 3, 1, 2, 1, true},    {1, 11, 7, 2, 15, true, 1, 1, 1, 1, false},
+      {87, 11, 7, 2, 15, true, 11, 7, 2, 15, true},
+      {10, 11, 7, 2, 15, true, 10, 5, 2, 5, true},
+      {3, 11, 7, 2, 15, true, 3, 1, 2, 1, true},
+      {1, 11, 7, 2, 15, true, 1, 1, 1, 1, false},
       {20, 0, -3, 0, 4, true, 1, 1, 1, 4, true},
+      // The red band fits: each band beyond the image is replaced as with red beyond it.
+      {10, 5, 16, 30, 15, true, 5, 5, 2, 5, true},
+      {20, 9, 27, 16, 40, true, 9, 10, 16, 10, true},
+      {1, 1, 16, 30, 1, false, 1, 1, 1, 1, false},
   };
   for (const band_case& c : cases) {
     SCOPED_TRACE(c.bands);

@@ -119,6 +119,35 @@ TEST_F(image_difference, a_second_image_that_does_not_fit_the_first_is_refused_b
   }
 }
 
+// Images without a byte order of their own are little-endian, whatever the shown image's is.
+TEST_F(image_difference, images_without_a_header_of_their_own_are_read_little_endian) {
+  const struct own_layout_case {
+    const char* name;
+    bool header, use_header;
+  } cases[] = {{"no headers", false, true}, {"headers not used", true, false}};
+  for (const own_layout_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    first = write_image("a.bil", 0, bands, c.header);
+    second = write_image("b.bil", 100, bands, c.header);
+    if (!c.header) {
+      std::remove(replace_extension(first, ".hdr").c_str());
+      std::remove(replace_extension(second, ".hdr").c_str());
+    }
+    fl_ENVI = c.use_header;
+    hsi_samples = samples;
+    hsi_lines = lines;
+    hsi_bands = bands;
+    hsi_data_type = 4;
+    hsi_byte_order = 1;  // of the image shown
+    const std::string bytes = read_file(subtract_images(first, second));
+    ASSERT_EQ(bytes.size(), std::size_t{samples * lines * bands * 4});
+    float v;
+    std::memcpy(&v, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_FLOAT_EQ(v, value(100, 2, 1, 4) - value(0, 2, 1, 4));
+    EXPECT_EQ(hsi_byte_order, 1);
+  }
+}
+
 TEST_F(image_difference, the_pause_key_stops_the_run_and_nothing_is_written) {
   // The start's query, two per pixel: pressed during the second pixel.
   platform.p.pause_script = {{}, {}, {}, {true, true}};
