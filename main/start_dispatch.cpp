@@ -17,6 +17,7 @@
 #include "image/band_grid.h"
 #include "image/image_view.h"
 #include "image/result_display.h"
+#include "main/file_commands.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
 #include "main/image_inversion.h"
@@ -47,6 +48,28 @@ void take_measurement() {
     *spec[1] = *hsi_file;
     meas_name = legend_name(hsi_file->FName);  // as the click named it
   }
+}
+
+void show_warning(const std::string& text) {
+  if (!text.empty()) the_platform().show_message(message_kind::warning, "Warning", text);
+}
+
+// The fit of one spectrum: refused before it starts where a fit range holds no measured or
+// weighted channel or no ticked parameter is free; warned where ranges reach beyond the loaded
+// measurement (once for each loaded spectrum, and again when the ranges change) and where ticked
+// parameters stay fixed.
+void check_single_fit(bool loaded_measurement) {
+  check_fit_ranges();
+  std::string beyond;
+  measurement_coverage* coverage =
+      loaded_measurement && loaded_measurement_coverage ? &*loaded_measurement_coverage : nullptr;
+  if (coverage != nullptr) beyond = check_measurement_coverage(measurement->FName, coverage->span);
+  const std::string held = check_free_parameters();
+  if (coverage != nullptr && beyond != coverage->warned) {
+    show_warning(beyond);
+    coverage->warned = beyond;
+  }
+  show_warning(held);
 }
 
 // What this Start reads: the files of every run and, in a file series, its measurement files.
@@ -96,7 +119,7 @@ void StartButtonClick(main_view& view) {
     if (flag_batch) {
       Run_Batch(view);
     } else {
-      check_fit_ranges();
+      check_single_fit(meas_loaded);
       Run_Invers(view);
     }
   } else if (flag_invert || flag_batch) {
@@ -104,7 +127,7 @@ void StartButtonClick(main_view& view) {
   } else if (flag_readfile) {
     // A pixel's bands are fitted as the channels of the grid, as an image's are.
     refuse_bands_off_grid();
-    check_fit_ranges();
+    check_single_fit(false);
     Run_Invers(view);
   }
 
