@@ -567,6 +567,16 @@ bool resample_to_grid(spektrum& values, int count) {
   return lowest != highest;
 }
 
+wavelength_span read_wavelength_span(int count) {
+  count = std::clamp(count, 1, max_channels);
+  wavelength_span s{lambda_read->y[1], lambda_read->y[1]};
+  for (int k = 2; k <= count; ++k) {
+    s.first = std::min(s.first, lambda_read->y[k]);
+    s.last = std::max(s.last, lambda_read->y[k]);
+  }
+  return s;
+}
+
 bool load_spectrum(Attr_spec& record) {
   int count = 0;
   int status = read_spectrum_file(record, record.FName, record.XColumn, record.YColumn,

@@ -103,6 +103,13 @@ int nearest_channel(double w);
 // channel.
 bool resample_to_grid(spektrum& values, int count);
 
+// The wavelengths (nm) that the pairs 1..count of lambda_read cover: the first and the last of
+// them, as the file just read gives them. Channels beyond them repeat the nearest pair's value.
+struct wavelength_span {
+  double first = 0, last = 0;
+};
+wavelength_span read_wavelength_span(int count);
+
 // Reads the record's configured file (blanks or tabs), places it onto the grid, sets read_status
 // and, on failure, load_error_text: "ERROR reading file " or "ERROR: File " with the name, then
 // why; for an empty name, the settings row that gives none (no_file_name_text). True on success.

@@ -13,7 +13,11 @@
 
 namespace kemu {
 
+std::optional<measurement_coverage> loaded_measurement_coverage;
+
 namespace {
+
+const bool reset_registered = add_reset_hook([] { loaded_measurement_coverage.reset(); });
 
 // The model record that a measurement of spectrum type t stands for; a measured R is R, also
 // while the forward R has a record of its own.
@@ -51,7 +55,9 @@ void load_measurement(const std::string& path) {
                   std::to_string(measurement->YColumn) + " after " +
                   std::to_string(measurement->Header) + " header lines: " + read_failure + ".");
   }
+  const wavelength_span covered = read_wavelength_span(count);
   resample_to_grid(read.y, count);
+  loaded_measurement_coverage = measurement_coverage{covered, {}};
   read.FName = path;
   *measurement = read;
   mask_ldBatch = path;

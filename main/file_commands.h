@@ -5,19 +5,30 @@
 // flags, the image settings).
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "core/spectrum_files.h"
 #include "core/state.h"
 #include "gui/view.h"
 
 namespace kemu {
+
+// The wavelengths that the file of the measurement loaded last covers, and the warning a Start
+// showed for it ("" until one was shown); unset before the first load.
+struct measurement_coverage {
+  wavelength_span span;
+  std::string warned;
+};
+extern std::optional<measurement_coverage> loaded_measurement_coverage;
 
 // Reads `path` with the measurement's header lines and columns and places it onto the grid;
 // scaled when fl_scale (offset added when fl_offset too); day of year and sun zenith from the file
 // when asked; copied into the model record of spec_type under y_axis_caption (Ed times mult_Ed
 // when fl_Ed, the measurement times mult_Rrs for Rrs when fl_Rrs) and into slot 1; the next Start
 // fits it, and the plot no longer counts as taken from an image (flag_from_image and
-// flag_image_avg cleared). A file that cannot be read is a kemu::io_error naming it, with the
+// flag_image_avg cleared); loaded_measurement_coverage holds what the file covers. A file that
+// cannot be read is a kemu::io_error naming it, with the
 // previous measurement, plot and mode kept.
 void load_measurement(const std::string& path);
 

@@ -128,10 +128,20 @@ void refuse_outputs_over_inputs(const std::string& folder, const std::string& re
   }
 }
 
+// "path: covers 400.0 to 700.0 nm; " and the ranges, for the listing of the series.
+std::string coverage_line(const std::string& path, const wavelength_span& covered,
+                          const std::vector<int>& ranges) {
+  std::string line = path + ": covers " + span_text(covered) + "; ";
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    line += (i == 0 ? "" : ", ") + fit_range_text(ranges[i]);
+  return line;
+}
+
 }  // namespace
 
 void Invert_Files(main_view& view) {
   check_fit_ranges();
+  const std::string held = check_free_parameters();
   series_scope scope;
   const std::string folder = series_folder(mask_ldBatch);
   const std::string results = results_folder(dir_svInv);
@@ -140,9 +150,12 @@ void Invert_Files(main_view& view) {
   // over it.
   const bool copy_due = !settings_copy_is_program_settings(results);
   refuse_outputs_over_inputs(folder, results, names, copy_due);
+  if (!held.empty()) the_platform().show_message(message_kind::warning, "Warning", held);
   // A failed read must not reach slot 1: the next fit would take it for a measurement.
   const auto read = std::make_unique<Attr_spec>();
   std::vector<std::string> unreadable, not_finite;
+  // Files that a fit range lies wholly outside (not fitted) or reaches beyond, once each.
+  std::vector<std::string> outside, beyond;
   int fitted = 0;
   Ed_tmp_log Ed_log;
   const bool separate_Ed = spec_type == 0 && fl_separate_Ed;
@@ -161,6 +174,7 @@ void Invert_Files(main_view& view) {
       readable = false;
     }
     const std::string base = without_extension(name);
+    bool outside_listed = false, beyond_listed = false;
     for (int j = 0; readable && j < YColMax; j = fl_multi ? j + 1 : YColMax) {
       const int column = measurement->YColumn + j;
       if (column > max_column) break;
@@ -171,6 +185,19 @@ void Invert_Files(main_view& view) {
         // Past the first column this is the end of a file with several spectra.
         if (j == 0) readable = false;
         break;
+      }
+      // Channels beyond the file's wavelengths repeat its nearest value: no range may lie wholly
+      // there, and one that reaches there is listed.
+      const wavelength_span covered = read_wavelength_span(count);
+      const fit_ranges_beyond ranges = ranges_beyond(covered);
+      if (!ranges.outside.empty()) {
+        if (!outside_listed) outside.push_back(coverage_line(path, covered, ranges.outside));
+        outside_listed = true;
+        continue;
+      }
+      if (!ranges.beyond.empty() && !beyond_listed) {
+        beyond.push_back(coverage_line(path, covered, ranges.beyond));
+        beyond_listed = true;
       }
       read->FName = path;
       read->Header = measurement->Header;
@@ -216,6 +243,21 @@ void Invert_Files(main_view& view) {
     for (const std::string& f : unreadable) text += "\n" + f;
   }
   if (!not_finite.empty()) add_paragraph(text, not_finite_paragraph(not_finite));
+  const auto add_list = [&text](const std::string& heading, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string list = heading;
+    for (const std::string& l : lines) list += "\n" + l;
+    add_paragraph(text, list);
+  };
+  add_list(
+      "These files were not fitted: a fit range lies wholly outside the wavelengths they cover. "
+      "Choose fit ranges within the measurements (Options > Fit tuning).",
+      outside);
+  add_list(
+      "These files cover less than the fit ranges: beyond their wavelengths their channels repeat "
+      "their nearest value, which the fit took for measured values. Choose fit ranges within the "
+      "measurements (Options > Fit tuning) to fit measured values only.",
+      beyond);
   if (fitted == 0) {
     add_paragraph(
         text, "No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.");

@@ -247,12 +247,14 @@ void Forward_Mode(main_view& view) {
   }
   check_sun_rows(rows);
   if (inverting) check_fit_ranges();
+  const std::string held = inverting ? check_free_parameters() : std::string();
   const int N = static_cast<int>(count);
   const std::string fwd_folder = results_folder(dir_svFwd);
   const std::string inv_folder = results_folder(dir_svInv);
   // More spectra than curve slots are saved one file each.
   const bool table = fl_b_SaveFwd && fl_sv_table && !inverting && N <= n_curve_slots;
   refuse_outputs_over_inputs(N, inverting, table, fwd_folder, inv_folder);
+  if (!held.empty()) the_platform().show_message(message_kind::warning, "Warning", held);
 
   const bool kept_fw_values = flag_fw_values;
   // A run that fails half-way must not leave the switches of the run behind nor the list file

@@ -362,6 +362,8 @@ void Invert_2D(main_view& view) {
   // which channels the fit ranges hold, so they are checked first.
   refuse_bands_off_grid();
   check_fit_ranges();
+  if (const std::string held = check_free_parameters(); !held.empty())
+    ui.show_message(message_kind::warning, "Warning", held);
 
   // Set-up. The kept state comes back however the run ends.
   const int kept_batch[3] = {batch_par1, batch_par2, batch_par3};

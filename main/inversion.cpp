@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
@@ -184,6 +189,100 @@ void irradiance_parts_above_water() {
   calc_downwelling();
 }
 
+// The fit steps of the sequence of spec_type as run_fit_sequence runs them, each with whether it
+// runs; an Ed pre-fit that does not run is left out.
+std::vector<planned_step> planned_steps() {
+  std::vector<planned_step> steps;
+  const auto stepwise = [&steps](fit_driver d) {
+    for (std::uint8_t k = 2; k <= 4; ++k) steps.push_back({step_rules(d, k), k, MaxIter[k] > 1});
+  };
+  const auto Ed_prefit = [&steps] {
+    if (MaxIter[1] <= 1) return;
+    for (std::uint8_t k : {std::uint8_t{2}, std::uint8_t{4}})
+      steps.push_back({step_rules(fit_driver::Ed, k), k, MaxIter[k] > 1, true});
+  };
+  const auto single = [&steps](std::span<const fit_rule> rules, std::uint8_t k) {
+    steps.push_back({rules, k, true});
+  };
+  switch (spec_type) {
+    case 0:
+      single(step_rules(fit_driver::Ed, 2), 2);
+      single(step_rules(fit_driver::Ed, 4), 4);
+      break;
+    case 1:
+      if (flag_use_Ed) Ed_prefit();
+      stepwise(fit_driver::Lu);
+      break;
+    case 2:
+      if (nspectra < 2 && fl_b_Reset && flag_use_Ed) Ed_prefit();
+      stepwise(flag_surf_inv ? fit_driver::Rrs_surf : fit_driver::Rrs);
+      break;
+    case 3:
+      stepwise(flag_shallow ? fit_driver::R_sh : fit_driver::R_deep);
+      break;
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
+      constexpr fit_driver single_fits[] = {fit_driver::specular, fit_driver::absorption,
+                                            fit_driver::attenuation, fit_driver::bottom};
+      single(step_rules(single_fits[spec_type - 4], 4), 4);
+      break;
+    }
+    case 8:
+      single(private_fit_rules(8), 1);
+      break;
+    case 9:
+      single(private_fit_rules(9), 4);
+      break;
+    default:
+      break;
+  }
+  return steps;
+}
+
+// The ticked parameters (bit i for parameter i) that the estimates of the sequence of spec_type
+// give values from the measurement, as sequence_Rrs and sequence_R run them.
+std::uint64_t set_by_estimates() {
+  std::uint64_t set = 0;
+  const auto add = [&set](std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) set |= std::uint64_t{1} << parameter_number(name);
+  };
+  if (spec_type == 2 && flag_shallow && !flag_2D) {
+    if (fitted(zB)) add({"zB", "C_X"});
+    if (fitted(C_X) && MaxIter[2] > 1) add({"C_X"});
+    if (MaxIter[3] > 1) add({"C[0]", "C_Y"});
+  } else if (spec_type == 3 && flag_shallow) {
+    if (fitted(zB) && flag_anzB) add({"zB", "C_X"});
+    if (fitted(C_X) && flag_anX_Rsh) add({"C_X"});
+    add({"C[0]", "C_Y"});
+  } else if (spec_type == 3 && !fl_b_Reset) {
+    if (flag_anX_R) add({"C_X", "C_Mie"});
+    if (flag_anX_R && Model_f == 0 && fitted(f)) add({"f"});
+    if (flag_anCY_R) add({"C[0]", "C_Y"});
+  }
+  // An image run estimates the depth of a pixel from its neighbours.
+  if (image_run() && fitted(zB) && flag_anzB) add({"zB"});
+  return set;
+}
+
+// One line per cause: "beta, alpha, WV (held by "use Ed measurement" on)".
+std::string held_lines(const std::vector<held_parameter>& held) {
+  std::vector<std::pair<std::string, std::string>> groups;  // cause, names
+  for (const held_parameter& h : held) {
+    const std::string name(parameter_names[h.number - 1]);
+    const auto g = std::find_if(groups.begin(), groups.end(),
+                                [&h](const auto& group) { return group.first == h.held_by; });
+    if (g == groups.end())
+      groups.emplace_back(h.held_by, name);
+    else
+      g->second += ", " + name;
+  }
+  std::string text;
+  for (const auto& [cause, names] : groups) text += "\n" + names + " (held by " + cause + ")";
+  return text;
+}
+
 class no_panels : public fit_panels {
  public:
   void show_fit_results() override {}
@@ -232,6 +331,90 @@ unsigned fit_modes_in_use() {
   }
 }
 
+std::string fit_range_text(int k) {
+  return "Fit range " + std::to_string(k) + " (" + format_fixed(fit_min[k], 0, 1) + " to " +
+         format_fixed(fit_max[k], 0, 1) + " nm)";
+}
+
+std::string span_text(const wavelength_span& s) {
+  return format_fixed(s.first, 0, 1) + " to " + format_fixed(s.last, 0, 1) + " nm";
+}
+
+fit_ranges_beyond ranges_beyond(const wavelength_span& covered) {
+  // The channels that the file's pairs fall on and between; those beyond repeat its end values.
+  const int lo = nearest_channel(covered.first), hi = nearest_channel(covered.last);
+  const unsigned modes = fit_modes_in_use();
+  fit_ranges_beyond r;
+  for (int k = 1; k <= 4; ++k) {
+    if ((modes & (1u << k)) == 0) continue;
+    if (fit_ch_max[k] < lo || fit_ch_min[k] > hi)
+      r.outside.push_back(k);
+    else if (fit_ch_min[k] < lo || fit_ch_max[k] > hi)
+      r.beyond.push_back(k);
+  }
+  return r;
+}
+
+std::string check_measurement_coverage(const std::string& file, const wavelength_span& covered) {
+  const fit_ranges_beyond r = ranges_beyond(covered);
+  if (!r.outside.empty())
+    throw run_error(fit_range_text(r.outside.front()) +
+                    " lies outside the wavelengths of the measurement " + file + ", " +
+                    span_text(covered) + ". Choose a fit range within the measurement.");
+  if (r.beyond.empty()) return {};
+  std::string text = "The measurement " + file + " covers " + span_text(covered) +
+                     ". Beyond that its channels repeat its nearest value, which the fit takes "
+                     "for measured values. These fit ranges reach beyond it:";
+  for (int k : r.beyond) text += "\n" + fit_range_text(k);
+  return text +
+         "\nChoose fit ranges within the measurement (Options > Fit tuning) to fit measured "
+         "values only.";
+}
+
+fit_plan plan_of_fit() {
+  // The fit clears the fit flags of the parameters that do not act on spec_type (Prepare_Invers):
+  // the plan sees the flags as the fit will, and leaves them as the user set them.
+  struct fit_flags_back {
+    std::array<std::uint8_t, n_parameters> flags;
+    fit_flags_back() {
+      for (int i = 1; i <= n_parameters; ++i) flags[i - 1] = parameter(i).fit;
+    }
+    ~fit_flags_back() {
+      for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = flags[i - 1];
+    }
+  } back;
+  clear_fit_flags();
+  fit_plan plan{plan_free_parameters(planned_steps(), set_by_estimates()), {}};
+  for (int i = 1; i <= n_parameters; ++i)
+    if (back.flags[i - 1] == 1 && parameter(i).fit != 1) plan.not_acting.push_back(i);
+  return plan;
+}
+
+std::string check_free_parameters() {
+  const fit_plan fit = plan_of_fit();
+  const free_parameters& plan = fit.steps;
+  if (!plan.free.empty() && plan.held.empty()) return {};
+  if (!plan.free.empty())
+    return "This fit leaves these ticked parameters at their start values (the other ticked ones "
+           "are fitted):" +
+           held_lines(plan.held);
+  if (!plan.held.empty())
+    throw run_error(
+        "Nothing to fit: this spectrum type and these settings leave every ticked parameter at "
+        "its start value, and a fit would report the start values as its result:" +
+        held_lines(plan.held) +
+        "\nTick a parameter that this fit frees, or change what holds the ticked ones.");
+  std::string cleared;
+  for (int i : fit.not_acting)
+    cleared += (cleared.empty() ? "" : ", ") + std::string(parameter_names[i - 1]);
+  const char* const act =
+      fit.not_acting.size() == 1 ? " does not act on it)" : " do not act on it)";
+  throw run_error("Nothing to fit: no parameter that acts on this spectrum type is ticked" +
+                  (cleared.empty() ? std::string() : " (" + cleared + act) +
+                  ", and a fit would report the start values as its result. Tick the parameters "
+                  "to fit in the parameter panel.");
+}
+
 void check_fit_ranges() {
   const unsigned modes = fit_modes_in_use();
   // A deep-water R pre-fit gives the steps weights of their own.
@@ -243,9 +426,7 @@ void check_fit_ranges() {
   }
   for (int k = 1; k <= 4; ++k) {
     if ((modes & (1u << k)) == 0) continue;
-    const std::string range = "Fit range " + std::to_string(k) + " (" +
-                              format_fixed(fit_min[k], 0, 1) + " to " +
-                              format_fixed(fit_max[k], 0, 1) + " nm)";
+    const std::string range = fit_range_text(k);
     if (fit_max[k] < first || fit_min[k] > last)
       throw run_error(range + " lies outside the wavelengths of the measurement, " +
                       format_fixed(first, 0, 1) + " to " + format_fixed(last, 0, 1) +

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/spectrum_files.h"
 #include "gui/view.h"
+#include "model/fit_steps.h"
 
 namespace kemu {
 
@@ -73,6 +76,33 @@ unsigned fit_modes_in_use();
 // fits in a range with no weighted channel: a range outside the wavelengths of the grid, or one
 // whose channels all have the weight 0. Every driver calls it before its first fit.
 void check_fit_ranges();
+// "Fit range k (from to to nm)", and "first to last nm".
+std::string fit_range_text(int k);
+std::string span_text(const wavelength_span& s);
+// The fit ranges of the sequence of spec_type (fit_modes_in_use) that lie wholly outside the
+// channels a measurement file covers, and those that reach beyond them, where the channels repeat
+// the file's nearest value.
+struct fit_ranges_beyond {
+  std::vector<int> outside, beyond;
+};
+fit_ranges_beyond ranges_beyond(const wavelength_span& covered);
+// Refuses (run_error naming the range, `file` and what it covers) a fit of a measurement that a
+// fit range lies wholly outside; returns the warning that names the file, what it covers and each
+// range that reaches beyond it ("" when all lie within).
+std::string check_measurement_coverage(const std::string& file, const wavelength_span& covered);
+// What the fit of spec_type with these settings does with the ticked parameters: `steps` as the
+// fit's preparation leaves their flags (which the plan leaves as they are), `not_acting` the
+// ticked ones that the preparation unticks because they do not act on spec_type.
+struct fit_plan {
+  free_parameters steps;
+  std::vector<int> not_acting;
+};
+fit_plan plan_of_fit();
+// Refuses (run_error) a fit in which the sequence of spec_type with these settings frees no ticked
+// parameter (fit steps that run and estimates taken together), naming the ticked ones and what
+// holds them; returns the warning that names the ticked parameters it leaves at their start values
+// and what holds them ("" when it frees all). Every driver calls it before its first fit.
+std::string check_free_parameters();
 // The name of the fit table of a fit of column `column` of `file`: the result folder (dir_svInv)
 // + the file name without folder and extension + "_col" + the column + "." + inv_ext.
 std::string fit_table_name(const std::string& file, int column);

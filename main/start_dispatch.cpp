@@ -17,6 +17,7 @@
 #include "image/band_grid.h"
 #include "image/image_view.h"
 #include "image/result_display.h"
+#include "main/file_commands.h"
 #include "main/file_series.h"
 #include "main/forward_series.h"
 #include "main/image_inversion.h"
@@ -59,6 +60,28 @@ void refuse_specular_below_water() {
   const bool fits = series ? flag_invert : !flag_2D || flag_invert || flag_batch || flag_readfile;
   if (series) check_specular_above_water(fl_surf);
   if (fits) check_specular_above_water(flag_surf_inv);
+}
+
+void show_warning(const std::string& text) {
+  if (!text.empty()) the_platform().show_message(message_kind::warning, "Warning", text);
+}
+
+// The fit of one spectrum: refused before it starts where a fit range holds no measured or
+// weighted channel or no ticked parameter is free; warned where ranges reach beyond the loaded
+// measurement (once for each loaded spectrum, and again when the ranges change) and where ticked
+// parameters stay fixed.
+void check_single_fit(bool loaded_measurement) {
+  check_fit_ranges();
+  std::string beyond;
+  measurement_coverage* coverage =
+      loaded_measurement && loaded_measurement_coverage ? &*loaded_measurement_coverage : nullptr;
+  if (coverage != nullptr) beyond = check_measurement_coverage(measurement->FName, coverage->span);
+  const std::string held = check_free_parameters();
+  if (coverage != nullptr && beyond != coverage->warned) {
+    show_warning(beyond);
+    coverage->warned = beyond;
+  }
+  show_warning(held);
 }
 
 // What this Start reads: the files of every run and, in a file series, its measurement files.
@@ -109,7 +132,7 @@ void StartButtonClick(main_view& view) {
     if (flag_batch) {
       Run_Batch(view);
     } else {
-      check_fit_ranges();
+      check_single_fit(meas_loaded);
       Run_Invers(view);
     }
   } else if (flag_invert || flag_batch) {
@@ -117,7 +140,7 @@ void StartButtonClick(main_view& view) {
   } else if (flag_readfile) {
     // A pixel's bands are fitted as the channels of the grid, as an image's are.
     refuse_bands_off_grid();
-    check_fit_ranges();
+    check_single_fit(false);
     Run_Invers(view);
   }
 

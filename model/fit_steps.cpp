@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/component_spectra.h"
 #include "core/errors.h"
@@ -77,6 +79,15 @@ constexpr fit_rule specular_rules[] = {{15, 23}, {37, 39}, {50, 50}};
 constexpr fit_rule absorption_rules[] = {{1, 6}, {9, 10}, {12, 12, W::with_water}};
 constexpr fit_rule attenuation_rules[] = {{1, 12}, {27, 27}};
 constexpr fit_rule bottom_rules[] = {{30, 35}};
+constexpr fit_step_table specular_steps[] = {{4, specular_rules}};
+constexpr fit_step_table absorption_steps[] = {{4, absorption_rules}};
+constexpr fit_step_table attenuation_steps[] = {{4, attenuation_rules}};
+constexpr fit_step_table bottom_steps[] = {{4, bottom_rules}};
+
+// The step tables of each driver, in the order of fit_driver.
+constexpr std::span<const fit_step_table> driver_steps[] = {
+    Ed_steps,     Lu_steps,       Rrs_steps,        Rrs_surf_steps,    R_sh_steps,
+    R_deep_steps, specular_steps, absorption_steps, attenuation_steps, bottom_steps};
 
 bool holds(fit_condition w) {
   switch (w) {
@@ -102,13 +113,87 @@ bool holds(fit_condition w) {
   return false;
 }
 
-void select_step(std::span<const fit_step_table> tables, std::uint8_t k) {
+std::span<const fit_rule> rules_of(std::span<const fit_step_table> tables, std::uint8_t k) {
   for (const fit_step_table& t : tables)
-    if (t.step == k) {
-      apply_fit_rules(t.rules);
-      return;
+    if (t.step == k) return t.rules;
+  return {};
+}
+
+void select_step(std::span<const fit_step_table> tables, std::uint8_t k) {
+  apply_fit_rules(rules_of(tables, k));
+}
+
+// Whether `rules` free parameter i (when it is fitted), as apply_fit_rules decides.
+bool rules_free(std::span<const fit_rule> rules, int i) {
+  bool freed = false;
+  for (const fit_rule& r : rules)
+    if (i >= r.first && i <= r.last && holds(r.when)) freed = !r.exclude;
+  return freed;
+}
+
+std::string on_off(bool on) {
+  return on ? " on" : " off";
+}
+
+// The setting behind condition w as it stands; "" where only the side of the water (or nothing)
+// decides.
+std::string setting_of(fit_condition w) {
+  switch (w) {
+    case W::shallow:
+      return "\"shallow water\"" + on_off(flag_shallow);
+    case W::surf_inv:
+    case W::no_surf_inv:
+      return "\"wavelength dependent surface reflections\"" + on_off(flag_surf_inv);
+    case W::below_no_Ed:
+      return flag_above ? "" : "\"use Ed measurement\"" + on_off(flag_use_Ed);
+    case W::below_no_Ed_model1:
+      if (flag_above) return "";
+      if (flag_use_Ed) return "\"use Ed measurement\" on";
+      return Model_Ed == 1 ? ""
+                           : "the depth dependency Ed(z) = Ed(0) * exp{-Kd*z} (Options > Models)";
+    case W::with_water:
+      return "\"include pure water\"" + on_off(flag_aW);
+    case W::always:
+    case W::above:
+    case W::below:
+      return "";
+  }
+  return "";
+}
+
+bool is_water_side(fit_condition w) {
+  return w == W::above || w == W::below || w == W::below_no_Ed || w == W::below_no_Ed_model1;
+}
+
+// What holds ticked parameter i, which no running step of `steps` frees.
+std::string held_by(std::span<const planned_step> steps, int i) {
+  std::vector<std::string> reasons;
+  const auto add = [&reasons](const std::string& r) {
+    if (std::find(reasons.begin(), reasons.end(), r) == reasons.end()) reasons.push_back(r);
+  };
+  bool side = false;
+  for (const planned_step& step : steps) {
+    restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
+    if (step.without_measured_Ed) flag_use_Ed = false;
+    if (rules_free(step.rules, i)) {
+      add("max. Iterations of fit range " + std::to_string(step.k) + " at 1 or less");
+      continue;
     }
-  apply_fit_rules({});
+    for (const fit_rule& r : step.rules) {
+      if (i < r.first || i > r.last || holds(r.when) != r.exclude) continue;
+      if (const std::string setting = setting_of(r.when); !setting.empty())
+        add(setting);
+      else if (is_water_side(r.when))
+        side = true;
+    }
+  }
+  if (!reasons.empty()) {
+    std::string text = reasons[0];
+    for (std::size_t k = 1; k < reasons.size(); ++k) text += ", " + reasons[k];
+    return text;
+  }
+  return side ? std::string("the spectrum type ") + (flag_above ? "above" : "below") + " water"
+              : "the spectrum type";
 }
 
 using selector = void (*)(std::uint8_t);
@@ -314,6 +399,32 @@ void residual_of_actual_values() {
   apply_fit_rules({});
   par_to_simplex();
   fit_residual(simplex_vertices[1]);
+}
+
+// ---- what the steps free ----
+
+std::span<const fit_rule> step_rules(fit_driver driver, std::uint8_t k) {
+  return rules_of(driver_steps[static_cast<std::size_t>(driver)], k);
+}
+
+free_parameters plan_free_parameters(std::span<const planned_step> steps,
+                                     std::uint64_t set_otherwise) {
+  free_parameters plan;
+  for (int i = 1; i <= n_parameters; ++i) {
+    if (parameter(i).fit != 1) continue;
+    bool freed = (set_otherwise >> i & 1u) != 0;
+    for (const planned_step& step : steps) {
+      if (freed) break;
+      restore_on_exit<bool> keep_use_Ed(flag_use_Ed);
+      if (step.without_measured_Ed) flag_use_Ed = false;
+      freed = step.runs && rules_free(step.rules, i);
+    }
+    if (freed)
+      plan.free.push_back(i);
+    else
+      plan.held.push_back({i, held_by(steps, i)});
+  }
+  return plan;
 }
 
 // ---- selectors ----

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "model/fit_engine.h"
@@ -62,6 +64,51 @@ void select_fitpars_R_sh(std::uint8_t k);
 // Step 2 also replaces the weights gew by the sensitivity of the model to C_X, C_Mie and C_Y.
 void select_fitpars_R_deep(std::uint8_t k);
 void select_fitpars_R(std::uint8_t k);  // _R_sh when flag_shallow, else _R_deep
+
+// ---- what the steps free, without fitting ----
+
+// The step drivers by their tables.
+enum class fit_driver : std::uint8_t {
+  Ed,
+  Lu,
+  Rrs,
+  Rrs_surf,
+  R_sh,
+  R_deep,
+  specular,
+  absorption,
+  attenuation,
+  bottom,
+};
+// The rules of step k of `driver` (the final single fits: k = 4); empty where the step frees
+// nothing.
+std::span<const fit_rule> step_rules(fit_driver driver, std::uint8_t k);
+
+// One step of a fit as its sequence would run it.
+struct planned_step {
+  std::span<const fit_rule> rules;
+  std::uint8_t k = 4;  // its fit range
+  bool runs = true;    // its iteration limit lets it run
+  // Its rules read flag_use_Ed as off (the Ed pre-fit of types 1 and 2 frees what a fit without a
+  // measured Ed frees).
+  bool without_measured_Ed = false;
+};
+// A ticked parameter that no step frees, and what holds it: the settings whose state keeps the
+// steps from freeing it ("\"use Ed measurement\" on"), the iteration limits of the ranges that
+// would free it, or the spectrum type (on this side of the water).
+struct held_parameter {
+  int number = 0;
+  std::string held_by;
+};
+struct free_parameters {
+  std::vector<int> free;             // ticked and freed (ascending parameter numbers)
+  std::vector<held_parameter> held;  // ticked and left at their start values
+};
+// The parameters whose records' fit flag is 1, free where a step of `steps` that runs frees them
+// or where `set_otherwise` (bit i for parameter i: values that estimates give) holds them, the
+// others held. Reads the switches; changes nothing.
+free_parameters plan_free_parameters(std::span<const planned_step> steps,
+                                     std::uint64_t set_otherwise);
 
 // gew := the normalised sum of the sensitivity spectra of the fitted ones of C_X, C_Mie and C_Y
 // between actual and 2 actual over the wavelengths of step k. Weights that would be 0 (or not a

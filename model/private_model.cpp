@@ -178,4 +178,10 @@ void invert_private_4() {
   run_fit_step(4, select_private_4);
 }
 
+std::span<const fit_rule> private_fit_rules(int type) {
+  if (type == 8) return private_1_rules;
+  if (type == 9) return private_4_rules;
+  return {};
+}
+
 }  // namespace kemu

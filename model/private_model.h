@@ -15,7 +15,10 @@
 // A spectrum put into the Ed record by anything else is taken as the new measurement.
 #pragma once
 
+#include <span>
+
 #include "core/state.h"
+#include "model/fit_steps.h"
 
 namespace kemu {
 
@@ -49,5 +52,7 @@ double private_fit_function_3(int ch);  // type 9
 // The fits of type 8 (fit mode 1) and type 9 (fit mode 4).
 void invert_private_1();
 void invert_private_4();
+// The rules of the parameters that the fit of type 8 or 9 frees; empty for other types.
+std::span<const fit_rule> private_fit_rules(int type);
 
 }  // namespace kemu

@@ -57,6 +57,7 @@ TEST_F(series_tables, a_table_takes_the_place_of_a_hard_linked_file_and_leaves_i
          mask_ldBatch = spectra + "/*.txt";
          spec_type = 0;
          fl_separate_Ed = true;
+         f_dd.fit = f_ds.fit = 1;  // the parts that the separation takes from each fit
        },
        {fits + "/FITPARS.TXT", fits + "/Ed.tmp"}},
   };

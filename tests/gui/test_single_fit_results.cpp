@@ -1,6 +1,9 @@
 // What the window shows after the fit of one loaded spectrum (File > Load, Start) on the bundled
-// settings: a fit that ends with a value that is not finite says so and shows no result; a fit
-// that ran no iteration shows the residual of the values it shows.
+// settings: a measurement that covers less than the fit ranges is said before its fit (and one that
+// a range lies outside is refused); ticked parameters that the fit leaves at their start values
+// are named before it (and a fit with none free is refused); a fit that ends with a value that is
+// not finite says so and shows no result; a fit that ran no iteration shows the residual of the
+// values it shows.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/numbers.h"
 #include "core/parameters.h"
@@ -23,6 +28,7 @@
 #include "main/result_panel_widget.h"
 #include "model/fit_engine.h"
 #include "tests/support/fresh_window.h"
+#include "tests/support/test_support.h"
 
 namespace kemu {
 namespace {
@@ -37,7 +43,106 @@ class single_fit_results : public testing::fresh_window {
     QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
   }
   std::string example() const { return tmp.file("data/example_Rrs.txt"); }
+  // The text of the one message shown since the last clear, which is of kind `kind`.
+  std::string only_message(message_kind kind) {
+    EXPECT_EQ(screen.p.messages.size(), 1u);
+    if (screen.p.messages.size() != 1) return {};
+    EXPECT_EQ(screen.p.messages[0].kind, kind);
+    return screen.p.messages[0].text;
+  }
+  // The example's lines from `from` to `to` nm, with the line ends `end`, in data/`name`.
+  std::string cut_example(int from, int to, const std::string& name, const std::string& end) {
+    const std::vector<std::string> lines = testing::crlf_lines(testing::read_file(example()));
+    std::string text = lines[0] + end;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const int nm = std::atoi(lines[k].c_str());
+      if (!lines[k].empty() && nm >= from && nm <= to) text += lines[k] + end;
+    }
+    const std::string path = tmp.file("data/" + name);
+    testing::write_file(path, text);
+    return path;
+  }
 };
+
+// A measurement that covers less than the fit ranges: Start says so before the fit, naming the
+// file, what it covers and each range that reaches beyond it, once for each loaded spectrum,
+// whatever the file's line ends; a range wholly outside it is refused before the fit.
+TEST_F(single_fit_results, a_measurement_shorter_than_the_fit_ranges_is_said_once_for_each_load) {
+  const struct {
+    const char* name;
+    const char* end;
+  } files[] = {{"cut_crlf.txt", "\r\n"}, {"cut_lf.txt", "\n"}, {"cut_cr.txt", "\r"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = cut_example(400, 700, f.name, f.end);
+    for (int load = 1; load <= 2; ++load) {
+      screen.p.messages.clear();
+      iteration_count = 0;
+      load_and_start(path);
+      EXPECT_EQ(only_message(message_kind::warning),
+                "The measurement " + path +
+                    " covers 400.0 to 700.0 nm. Beyond that its channels repeat its nearest value, "
+                    "which the fit takes for measured values. These fit ranges reach beyond "
+                    "it:\nFit range 2 (700.0 to 800.0 nm)\nFit range 3 (400.0 to 800.0 nm)\nFit "
+                    "range 4 (400.0 to 800.0 nm)\nChoose fit ranges within the measurement "
+                    "(Options > Fit tuning) to fit measured values only.");
+      EXPECT_GT(iteration_count, 0);
+      // The same spectrum again: fitted without a word.
+      screen.p.messages.clear();
+      QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+      EXPECT_TRUE(screen.p.messages.empty()) << screen.p.messages[0].text;
+    }
+  }
+
+  const std::string shorter = cut_example(400, 650, "cut_650.txt", "\r\n");
+  const double start = C_X.actual;
+  screen.p.messages.clear();
+  iteration_count = 0;
+  load_and_start(shorter);
+  EXPECT_EQ(only_message(message_kind::error),
+            "Fit range 2 (700.0 to 800.0 nm) lies outside the wavelengths of the measurement " +
+                shorter + ", 400.0 to 650.0 nm. Choose a fit range within the measurement.");
+  EXPECT_EQ(iteration_count, 0);
+  EXPECT_EQ(C_X.actual, start);
+
+  // The whole example lies within every range.
+  screen.p.messages.clear();
+  load_and_start(example());
+  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+}
+
+// An irradiance fit below water with the measured Ed in use frees neither beta, alpha nor WV: with
+// only them ticked Start refuses the fit, naming them and what holds them, and shows no result;
+// with C_Y ticked as well it says that they stay at their start values, and fits C_Y.
+TEST_F(single_fit_results, ticked_parameters_that_the_fit_leaves_fixed_are_named_before_it) {
+  spec_type = 0;
+  flag_above = false;
+  ASSERT_TRUE(flag_use_Ed);
+  C[0].fit = C_X.fit = C_Y.fit = 0;
+  beta.fit = alpha.fit = WV.fit = 1;
+  const double starts[] = {beta.actual, alpha.actual, WV.actual};
+  const std::string held = "\nbeta, alpha, WV (held by \"use Ed measurement\" on)";
+  iteration_count = 0;
+  load_and_start(tmp.file("data/Ed.txt"));
+  const std::string refusal = only_message(message_kind::error);
+  EXPECT_TRUE(refusal.starts_with("Nothing to fit")) << refusal;
+  EXPECT_NE(refusal.find(held), std::string::npos) << refusal;
+  EXPECT_EQ(iteration_count, 0);
+  EXPECT_EQ(nspectra, 1);  // no fit in the plot
+
+  screen.p.messages.clear();
+  C_Y.fit = 1;
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
+  EXPECT_EQ(only_message(message_kind::warning),
+            "This fit leaves these ticked parameters at their start values (the other ticked ones "
+            "are fitted):" +
+                held);
+  EXPECT_GT(iteration_count, 0);
+  EXPECT_EQ(nspectra, 2);
+  EXPECT_EQ(beta.actual, starts[0]);
+  EXPECT_EQ(alpha.actual, starts[1]);
+  EXPECT_EQ(WV.actual, starts[2]);
+}
 
 // One value of 1e300 at 500 nm makes every point of the fit cost infinitely much: the fit ends
 // with a residual that is not finite. It is said as an error; the start values stay, in the
@@ -55,9 +160,7 @@ TEST_F(single_fit_results, a_fit_that_ends_not_finite_says_so_instead_of_showing
 
   load_and_start(path);
 
-  ASSERT_EQ(screen.p.messages.size(), 1u);
-  EXPECT_EQ(screen.p.messages[0].kind, message_kind::error);
-  EXPECT_EQ(screen.p.messages[0].text,
+  EXPECT_EQ(only_message(message_kind::error),
             "The fit of " + path +
                 " ended with values that are not finite (residual = Inf): it gives no result, and "
                 "the start values stay. Check the start values and the bounds of the fitted "
@@ -69,9 +172,11 @@ TEST_F(single_fit_results, a_fit_that_ends_not_finite_says_so_instead_of_showing
   EXPECT_FALSE(file_exists(fit_table_name(path, measurement->YColumn)));
 }
 
-// With every iteration limit of Options > Fit tuning at 1 an Rrs fit runs its estimates only: the
-// panels show the start values as the result, 0 iterations, and the residual of those values,
-// which is that of the curves drawn (over the final fit range, as a fit step weighs it).
+// With every iteration limit of Options > Fit tuning at 1 an Rrs fit runs its estimates only. In
+// deep water it has none: nothing would change the start values, and Start refuses the fit. In
+// shallow water the depth and C_X are estimated: the panels show them, 0 iterations, and the
+// residual of those values, which is that of the curves drawn (over the final fit range, as a fit
+// step weighs it).
 TEST_F(single_fit_results, a_fit_of_no_iteration_shows_the_residual_of_the_values_shown) {
   ASSERT_EQ(spec_type, 2);
   ASSERT_EQ(res_mode, 0);
@@ -94,6 +199,13 @@ TEST_F(single_fit_results, a_fit_of_no_iteration_shows_the_residual_of_the_value
   for (int k = 1; k <= 4; ++k) ASSERT_EQ(MaxIter[k], 1) << k;
 
   load_and_start(example());
+  EXPECT_TRUE(only_message(message_kind::error).starts_with("Nothing to fit"));
+  screen.p.messages.clear();
+
+  flag_shallow = true;
+  zB.fit = 1;
+  C[0].fit = C_Y.fit = 0;
+  QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
   for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
 
   double sum = 0;

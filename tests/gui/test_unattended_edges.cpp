@@ -68,7 +68,9 @@ class unattended_edges : public ::testing::Test {
 const char* const save_at_exit = "1        save the settings automatically at exit (fl_ini)";
 
 // A file that ends after row 430 reads the 47 parameter rows as 0; with the save at exit on, that
-// save would put those zeros into KEMU4.INI and its previous content into the backup only.
+// save would put those zeros into KEMU4.INI and its previous content into the backup only. With
+// no parameter ticked the run has nothing to fit and ends in an error, after which the save at
+// exit is due as after any run.
 TEST_F(unattended_edges, settings_that_end_early_are_not_saved_at_exit) {
   std::vector<std::string> rows =
       testing::crlf_lines(testing::read_file(settings_with({{259, save_at_exit}}, "short.ini")));
@@ -79,7 +81,10 @@ TEST_F(unattended_edges, settings_that_end_early_are_not_saved_at_exit) {
   const std::string kept = testing::read_file(tmp.file("KEMU4.INI"));
 
   const program_outcome o = run_program(program, {tmp.file("short.ini")}, tmp);
-  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Nothing to fit: no parameter that acts on this spectrum type is ticked"),
+            std::string::npos)
+      << o.err;
   EXPECT_NE(o.err.find("Warning: The settings file " + tmp.file("short.ini") +
                        " ends after row 430: the settings of rows 431 to 477 are missing and read "
                        "as 0, empty text or off. They are not saved automatically at exit, which "

@@ -101,6 +101,17 @@ class unattended_image_run : public ::testing::Test {
       f.push_back(fs::exists(results + n) ? testing::read_file(results + n) : std::string());
     return f;
   }
+  // The standard error of a run on the demo settings with `rows` that ends before its first pixel,
+  // with a status other than 0 and no result image.
+  std::string refused_run(const std::map<int, std::string>& rows) {
+    const std::string variant = testing::demo_settings_file(tmp, rows, "variant.ini");
+    const program_outcome o = run_program(program, {variant}, tmp);
+    EXPECT_NE(o.status, 0);
+    if (fs::exists(results))
+      for (const auto& f : fs::directory_iterator(results))
+        EXPECT_NE(f.path().extension(), ".fit") << f.path();
+    return o.err;
+  }
   // Settings whose run fits S in place of C_Y: other band names, other values, another copy.
   std::string other_settings() {
     return testing::demo_settings_file(
@@ -730,12 +741,39 @@ TEST_F(unattended_image_run, a_fit_range_without_weighted_channels_ends_the_run_
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string variant = testing::demo_settings_file(tmp, c.rows, "variant.ini");
-    const program_outcome o = run_program(program, {variant}, tmp);
-    EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find("Fit range"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-    EXPECT_FALSE(fs::exists(tmp.file("results_images/scene_3p.fit")));
+    const std::string err = refused_run(c.rows);
+    EXPECT_NE(err.find("Fit range"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+}
+
+// Settings that leave no ticked parameter free end the run before its first pixel, naming what
+// holds them: nothing is written and the status is non-zero.
+TEST_F(unattended_image_run, ticked_parameters_that_no_step_frees_end_the_run_before_a_pixel) {
+  ASSERT_NO_FATAL_FAILURE(prepare(samples, lines));
+  const struct {
+    const char* name;
+    std::map<int, std::string> rows;
+    std::string message;
+  } cases[] = {
+      {"no step runs",
+       {{203, image},
+        {334, "700    800     1     1     fit range 2 (deep water)"},
+        {335, "400    800     1     1     fit range 3 (deep water)"},
+        {336, "400    800     1     1     fit range 4 (deep water)"}},
+       "C[0], C_Y (held by max. Iterations of fit range 3 at 1 or less, max. Iterations of fit "
+       "range 4 at 1 or less)"},
+      {"nothing ticked",
+       {{203, image},
+        {437, "       1        1        1        0      100   0  1   C[0]"},
+        {443, "       1        1        1        0      100   0  1   C_X"},
+        {446, "     0.3      0.3      0.3        0       10   0  1   C_Y"}},
+       "Nothing to fit: no parameter that acts on this spectrum type is ticked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string err = refused_run(c.rows);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
 }
 

@@ -254,6 +254,72 @@ TEST_F(file_series, ASpectrumWhoseFitEndsNotFiniteIsNamedAndGivesNoLine) {
   EXPECT_EQ(C[0].actual, start_C0);
 }
 
+// Files that cover less than the fit ranges are fitted and listed once each, whatever the number
+// of their spectra, with what they cover and the ranges that reach beyond it; a file that a range
+// lies wholly outside is not fitted and listed with that range.
+TEST_F(file_series, FilesThatCoverLessThanTheFitRangesAreListedOnceEach) {
+  // The spectra of the grid's wavelengths from `from` to `to` nm, one column each.
+  const auto write_cut = [this](const std::string& name, const std::vector<spektrum>& spectra,
+                                double from, double to) {
+    std::string text;
+    for (int k = 0; k < table_header_lines; ++k) text += "header\r\n";
+    for (int ch = 1; ch <= Nchannels; ++ch) {
+      if (x_axis->y[ch] < from || x_axis->y[ch] > to) continue;
+      text += format_number(x_axis->y[ch], 0);
+      for (const spektrum& y : spectra) text += "\t" + format_number(y[ch], 6);
+      text += "\r\n";
+    }
+    write_file(folder(name), text);
+  };
+  std::vector<spektrum> multi;
+  for (double c0 : C0_true) multi.push_back(simulated(c0, 1.5, 0.4));
+  write_cut("a_multi.txt", multi, 400, 700);
+  write_cut("c_single.txt", {simulated(C0_single, 1.5, 0.4)}, 400, 650);
+
+  Invert_Files(window_);
+
+  const std::vector<std::string> lines = table();
+  ASSERT_GE(lines.size(), 13u);
+  for (int k = 10; k < 13; ++k) EXPECT_EQ(cells_of(lines[k])[0], "a_multi");
+  EXPECT_EQ(lines[13], "");
+  ASSERT_EQ(platform_.p.messages.size(), 1u);
+  const std::string& text = platform_.p.messages[0].text;
+  const std::string outside =
+      "These files were not fitted: a fit range lies wholly outside the wavelengths they cover. "
+      "Choose fit ranges within the measurements (Options > Fit tuning).\n" +
+      folder("c_single.txt") + ": covers 400.0 to 650.0 nm; Fit range 2 (700.0 to 800.0 nm)";
+  const std::string beyond =
+      "These files cover less than the fit ranges: beyond their wavelengths their channels repeat "
+      "their nearest value, which the fit took for measured values. Choose fit ranges within the "
+      "measurements (Options > Fit tuning) to fit measured values only.\n" +
+      folder("a_multi.txt") +
+      ": covers 400.0 to 700.0 nm; Fit range 2 (700.0 to 800.0 nm), Fit range 3 (400.0 to 800.0 "
+      "nm), Fit range 4 (400.0 to 800.0 nm)";
+  EXPECT_NE(text.find("\n\n" + outside + "\n\n" + beyond), std::string::npos) << text;
+  EXPECT_EQ(text.find(folder("a_multi.txt")), text.rfind(folder("a_multi.txt"))) << text;
+}
+
+// A series in which no ticked parameter is free is refused before its first fit: no table, no
+// settings copy.
+TEST_F(file_series, ASeriesWithNothingFreeIsRefusedBeforeItsFirstFit) {
+  spec_type = 0;
+  flag_above = false;
+  flag_use_Ed = true;
+  for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = 0;
+  beta.fit = alpha.fit = WV.fit = 1;
+  try {
+    Invert_Files(window_);
+    ADD_FAILURE() << "fitted";
+  } catch (const run_error& e) {
+    EXPECT_NE(std::string(e.what()).find("beta, alpha, WV (held by \"use Ed measurement\" on)"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(file_exists(folder("FITPARS.TXT")));
+  EXPECT_FALSE(file_exists(folder("KEMU4.INI")));
+  EXPECT_EQ(window_.repaints, 0);
+}
+
 // With one spectrum per file, analysed spectra named like the files in the series folder with the
 // series' extension would replace the measurements: the run is refused before its first fit.
 TEST_F(file_series, AnalysedSpectraNeverReplaceAMeasurement) {
@@ -363,6 +429,9 @@ TEST_F(file_series, SeparationOfDirectAndDiffuseIrradianceLogsEveryFittedColumn)
   fl_separate_Ed = true;
   fl_b_SaveInv = false;  // the second run reads the same folder
   spec_type = 0;
+  // The parts that the separation takes from each fit (above water the concentrations do not act
+  // on the irradiance).
+  f_dd.fit = f_ds.fit = 1;
   Invert_Files(window_);
   const std::vector<std::string> log = lines_of(read_file(folder("Ed.tmp")));
   ASSERT_EQ(log.size(), 11u);  // six header lines, four columns, the last line end

@@ -512,6 +512,7 @@ TEST_F(forward_series, start_runs_what_the_mode_flags_select_with_the_depths_kep
   for (const auto& c : cases) {
     reset_state();
     configure();
+    C[0].fit = 1;  // what the fitting cases fit
     flag_2D = c.image;
     if (c.image) {  // a one-band image on the one-channel grid
       hsi_bands = 1;

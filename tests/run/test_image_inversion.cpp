@@ -481,11 +481,13 @@ TEST_F(image_inversion, the_window_shows_fits_at_the_update_interval) {
   }
 }
 
-// A spectrum type without fit steps: each pixel's result is the start value it was given.
+// A spectrum type whose fit leaves the concentrations alone: each pixel's result is the start
+// value it was given. Its fit frees g_dd only, for a run with something to fit.
 class start_values : public image_inversion {
  protected:
   void start_probe(std::map<int, std::string> rows, int w, int h) {
     rows.try_emplace(240, "9        spectrum type");
+    rows.try_emplace(474, "    0.02     0.02     0.02        0        1   1  0   g_dd");
     start(false, rows, w, h, [](int, int) { return pixel_water{1, 1, 0.3, false}; });
     platform_.p.save_results.push_back(dir_.file("probe.fit"));
     // Type 9 selects no model function of its own: the fitted spectrum is computed with Rrs's.

@@ -3,10 +3,12 @@
 // the fit table of analysed spectra.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/parameters.h"
 #include "core/paths.h"
 #include "main/inversion.h"
 #include "tests/run/inversion_fixture.h"
@@ -157,6 +159,164 @@ TEST_F(inversion, SwitchesAndStepsAfterAFit) {
     EXPECT_EQ(iteration_count > 0, c.steps_run) << iteration_count;
     EXPECT_EQ(nspectra, 2);
   }
+}
+
+// Ticked parameters that no step of the fit frees, on the bundled settings: each is named with
+// what holds it, a warning where others are fitted and a refusal where none is; the ticks are left
+// as they were.
+TEST_F(inversion, TickedParametersThatNoStepFreesAreNamedWithWhatHoldsThem) {
+  const struct set_up {
+    const char* name;
+    int type;
+    bool above, use_Ed;
+    std::vector<const char*> ticked;
+    std::vector<int> iterations;  // MaxIter[1..4]
+    bool refused;
+    std::vector<std::string> said;  // "" for nothing
+  } cases[] = {
+      {"Ed below water with the measured Ed",
+       0,
+       false,
+       true,
+       {"beta", "alpha", "WV"},
+       {100, 100, 100, 300},
+       true,
+       {"Nothing to fit", "beta, alpha, WV (held by \"use Ed measurement\" on)"}},
+      {"Ed below water with the measured Ed, C_Y fitted",
+       0,
+       false,
+       true,
+       {"C_Y", "beta", "alpha", "WV"},
+       {100, 100, 100, 300},
+       false,
+       {"at their start values", "\nbeta, alpha, WV (held by \"use Ed measurement\" on)"}},
+      {"Ed below water without the measured Ed",
+       0,
+       false,
+       false,
+       {"beta", "alpha", "WV"},
+       {100, 100, 100, 300},
+       false,
+       {""}},
+      {"Ed above water", 0, true, true, {"beta", "alpha", "WV"}, {100, 100, 100, 300}, false, {""}},
+      {"Rrs whose final step does not run",
+       2,
+       true,
+       true,
+       {"C[0]", "C_X"},
+       {100, 100, 1, 1},
+       false,
+       {"\nC[0] (held by max. Iterations of fit range 3 at 1 or less, max. Iterations of fit range "
+        "4 at 1 or less)"}},
+      {"Rrs in deep water without iterations",
+       2,
+       true,
+       true,
+       {"C[0]", "C_X", "C_Y"},
+       {1, 1, 1, 1},
+       true,
+       {"Nothing to fit", "C[0], C_Y (held by max. Iterations of fit range 3"}},
+      {"specular reflectance of concentrations",
+       4,
+       true,
+       true,
+       {"C[0]", "C_X", "C_Y"},
+       {100, 100, 100, 300},
+       true,
+       {"C[0], C_X, C_Y (held by the spectrum type)"}},
+      {"nothing ticked",
+       2,
+       true,
+       true,
+       {},
+       {100, 100, 100, 300},
+       true,
+       {"no parameter that acts on this spectrum type is ticked"}},
+      {"only what does not act",
+       0,
+       true,
+       true,
+       {"Q", "zB"},
+       {100, 100, 100, 300},
+       true,
+       {"no parameter that acts on this spectrum type is ticked (Q, zB do not act on it)"}},
+  };
+  for (const set_up& c : cases) {
+    SCOPED_TRACE(c.name);
+    spec_type = c.type;
+    flag_above = c.above;
+    flag_use_Ed = c.use_Ed;
+    for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = 0;
+    for (const char* name : c.ticked) parameter(parameter_number(name)).fit = 1;
+    for (int k = 1; k <= 4; ++k) MaxIter[k] = c.iterations[k - 1];
+    std::string said;
+    bool refused = false;
+    try {
+      said = check_free_parameters();
+    } catch (const run_error& e) {
+      said = e.what();
+      refused = true;
+    }
+    EXPECT_EQ(refused, c.refused) << said;
+    for (const std::string& part : c.said)
+      if (part.empty())
+        EXPECT_EQ(said, "");
+      else
+        EXPECT_NE(said.find(part), std::string::npos) << said;
+    for (int i = 1; i <= n_parameters; ++i) {
+      const bool ticked = std::find_if(c.ticked.begin(), c.ticked.end(), [i](const char* n) {
+                            return parameter_number(n) == i;
+                          }) != c.ticked.end();
+      EXPECT_EQ(parameter(i).fit, ticked ? 1 : 0) << parameter_names[i - 1];
+    }
+  }
+}
+
+// What the plan holds, a fit leaves where it started: each spectrum type on both sides of the
+// water, with and without the measured Ed, in deep and shallow water, with and without
+// wavelength-dependent surface reflections, and without its final step; many parameters ticked.
+TEST_F(inversion, APlannedFitLeavesTheParametersItHoldsAtTheirStartValues) {
+  const char* const ticked[] = {"C[0]", "C_X",   "C_Mie", "C_Y",   "S",    "T_W",   "Q",
+                                "beta", "alpha", "f_dd",  "f_ds",  "H_oz", "WV",    "f",
+                                "zB",   "sun",   "fA[0]", "fA[1]", "g_dd", "rho_L", "C_D"};
+  const struct variant {
+    const char* name;
+    bool shallow, surf_inv;
+    int final_iterations;
+  } variants[] = {{"deep", false, true, 15},
+                  {"shallow without surface reflections", true, false, 15},
+                  {"without final step", false, true, 1}};
+  for (int type = 0; type <= 7; ++type)
+    for (const bool above : {true, false})
+      for (const bool use_Ed : {true, false})
+        for (const variant& v : variants) {
+          SCOPED_TRACE(::testing::Message() << "type " << type << (above ? " above" : " below")
+                                            << (use_Ed ? ", measured Ed, " : ", ") << v.name);
+          reset_state();
+          bundled_state::SetUp();
+          few_iterations();
+          MaxIter[1] = 15;
+          MaxIter[4] = v.final_iterations;
+          spec_type = type;
+          flag_above = above;
+          flag_use_Ed = use_Ed;
+          flag_shallow = v.shallow;
+          flag_surf_inv = v.surf_inv;
+          for (const char* name : ticked) parameter(parameter_number(name)).fit = 1;
+          forward_routine(spec_type)();
+          *spec[1] = *forward_spectrum(spec_type);
+          nspectra = 1;
+          for (int i = 1; i <= n_parameters; ++i) parameter(i).actual *= 0.8;
+          const fit_plan plan = plan_of_fit();
+          std::vector<double> start;
+          for (int i = 1; i <= n_parameters; ++i) start.push_back(parameter(i).actual);
+
+          Run_Invers(window_);
+
+          for (const held_parameter& h : plan.steps.held)
+            EXPECT_EQ(parameter(h.number).actual, start[h.number - 1])
+                << parameter_names[h.number - 1] << " held by " << h.held_by;
+        }
 }
 
 // The private types run their own fit: the mixture weight of type 8 and a sky fraction of type 9
