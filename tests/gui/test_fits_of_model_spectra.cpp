@@ -255,7 +255,10 @@ TEST_F(fits_of_model_spectra, a_specular_reflectance_below_water_is_refused) {
   QTest::mouseClick(form->Controls.CheckSurface, Qt::LeftButton);
   ASSERT_FALSE(flag_surf_inv);
   QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
-  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+  // The concentrations ticked in the bundled settings do not act on this type: said, not refused.
+  for (const auto& m : screen.p.messages)
+    if (m.text.find("leaves these ticked parameters at their start values") == std::string::npos)
+      ADD_FAILURE() << m.text;
   EXPECT_TRUE(fs::exists(dir_svInv + "/Rsurf_col2." + inv_ext));
   EXPECT_DOUBLE_EQ(spec[2]->y[100], rho_L.actual / std::numbers::pi);
 }

@@ -290,6 +290,8 @@ TEST_F(inversion, APlannedFitLeavesTheParametersItHoldsAtTheirStartValues) {
     for (const bool above : {true, false})
       for (const bool use_Ed : {true, false})
         for (const variant& v : variants) {
+          // Refused before any fit: a specular reflectance made of the irradiance below water.
+          if (type == 4 && !above && v.surf_inv) continue;
           SCOPED_TRACE(::testing::Message() << "type " << type << (above ? " above" : " below")
                                             << (use_Ed ? ", measured Ed, " : ", ") << v.name);
           reset_state();
