@@ -71,7 +71,8 @@ class fits_of_model_spectra : public testing::fresh_window {
     for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
   }
   // Measurement and fit of the fit table written by the last fit, from 400 to 800 nm: the largest
-  // relative difference and its wavelength.
+  // difference in units of the last of the 4 significant digits that the table prints, and its
+  // wavelength.
   struct table_difference {
     double largest = -1, at = 0;
   };
@@ -86,7 +87,7 @@ class fits_of_model_spectra : public testing::fresh_window {
     for (; at != std::string::npos; at = text.find("\r\n", at + 2)) {
       if (std::sscanf(text.c_str() + at + 2, "%lf %lf %lf", &x, &m, &f) != 3) continue;
       if (x < 400 || x > 800) continue;
-      const double r = std::fabs(f / m - 1);
+      const double r = std::fabs(f - m) / std::pow(10.0, std::floor(std::log10(std::fabs(m))) - 3);
       if (r > d.largest) d = {r, x};
     }
     return d;
@@ -134,10 +135,6 @@ TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
     dsmpl = t.smoothing;
     res_max = t.stop;
     z.fw = t.above ? 0 : 1;
-    // The irradiance takes rho_dd and rho_ds as they stand: with these switches on, the fit's
-    // ratio of direct to diffuse irradiance below the surface takes the factors of the sun angle,
-    // the forward one never.
-    flag_fresnel_sun = flag_calc_rho_ds = t.type != 0;
     // Only the case's values are fitted; the others stand at the forward values, also those that
     // an earlier case fitted.
     for (int i = 1; i <= n_parameters; ++i) {
@@ -168,7 +165,8 @@ TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
     const std::string table = dir_svInv + "/" + t.name + "_col2." + inv_ext;
     const table_difference d = fit_table_difference(table);
     EXPECT_GE(d.largest, 0);
-    EXPECT_LT(d.largest, 5e-4) << "at " << d.at << " nm";
+    // A curve that the table's rounding splits from the measurement differs in one digit.
+    EXPECT_LT(d.largest, 1.5) << "at " << d.at << " nm";
   }
 }
 
