@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/optics.h"
 #include "core/plot_helpers.h"
+#include "core/reflection_factors.h"
 #include "core/spectrum_operations.h"
 
 namespace kemu {
@@ -206,7 +207,7 @@ void set_par_value(double value) {
           normalise_aerosol_spectrum();
           break;
         case parameter_number("sun"):
-          if (flag_fresnel_sun) rho_dd.fw = fresnel_reflectance(sun.fw);
+          follow_sun(&Fitparameters::fw);
           break;
         case parameter_number("view"):
           if (flag_Fresnel) rho_L.fw = fresnel_reflectance(view.fw);

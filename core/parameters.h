@@ -47,8 +47,8 @@ void init_parameter_names();
 void init_parameter_descriptions();
 
 // Sets the forward value of parameter par_index to value, passed through single precision, and
-// recomputes what depends on it (aY, bbS, bMie_spectrum, tM, rho_dd, rho_L); number 40 is f_nw.
-// Then completes the bottom fractions when tbottom_fill is 0..5. flag_fw_values is unchanged.
+// recomputes what depends on it (aY, bbS, bMie_spectrum, tM, rho_dd, rho_ds, rho_L); number 40 is
+// f_nw. Then completes the bottom fractions when tbottom_fill is 0..5. flag_fw_values is unchanged.
 void set_par_value(double value);
 
 // meas_name := legend name of the file of the current measurement (hsi_file while an image window

@@ -14,6 +14,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/reflection_factors.h"
 #include "core/settings_reader.h"
 
 namespace kemu {
@@ -717,7 +718,10 @@ bool read_day_of_year(const std::string& file_name) {
 }
 
 bool read_sun_zenith(const std::string& file_name) {
-  return read_angle(file_name, Xsun, Ysun, sun);
+  if (!read_angle(file_name, Xsun, Ysun, sun)) return false;
+  for (const value_kind kind : {&Fitparameters::actual, &Fitparameters::fw, &Fitparameters::merk})
+    follow_sun(kind);
+  return true;
 }
 
 bool read_view_angle(const std::string& file_name) {

@@ -134,9 +134,9 @@ void derive_input_spectra();
 // sun_distance_factor from it; a file that cannot be opened is an io_error.
 bool read_day_of_year(const std::string& file_name);
 // Sun zenith (line Xsun, column Ysun), viewing angle (Xview, Yview), azimuth difference (Xdphi,
-// Ydphi) in degrees (from radians unless fl_sun_unit) into actual, fw and merk of sun, view, dphi.
-// A file that cannot be opened is passed over. False, with the parameter unchanged, when the file
-// or its number could not be read.
+// Ydphi) in degrees (from radians unless fl_sun_unit) into actual, fw and merk of sun, view, dphi;
+// those of rho_dd and rho_ds follow the sun. A file that cannot be opened is passed over. False,
+// with the parameter unchanged, when the file or its number could not be read.
 bool read_sun_zenith(const std::string& file_name);
 bool read_view_angle(const std::string& file_name);
 bool read_dphi(const std::string& file_name);

@@ -31,17 +31,26 @@ bool is_avg_file(const std::string& name) {
   return n.size() >= 4 && n.compare(n.size() - 4, 4, ".avg") == 0;
 }
 
-// The model values that reading a file's single values changes; the averages only report them.
+// The model values that reading a file's single values changes (the sun with its reflection
+// factors); the averages only report them.
 class single_values_scope {
  public:
   single_values_scope()
-      : day_(day_of_year), distance_(sun_distance_factor), sun_(sun), view_(view), dphi_(dphi) {}
+      : day_(day_of_year),
+        distance_(sun_distance_factor),
+        sun_(sun),
+        rho_dd_(rho_dd),
+        rho_ds_(rho_ds),
+        view_(view),
+        dphi_(dphi) {}
   single_values_scope(const single_values_scope&) = delete;
   single_values_scope& operator=(const single_values_scope&) = delete;
   ~single_values_scope() {
     day_of_year = day_;
     sun_distance_factor = distance_;
     sun = sun_;
+    rho_dd = rho_dd_;
+    rho_ds = rho_ds_;
     view = view_;
     dphi = dphi_;
   }
@@ -49,7 +58,7 @@ class single_values_scope {
  private:
   int day_;
   double distance_;
-  Fitparameters sun_, view_, dphi_;
+  Fitparameters sun_, rho_dd_, rho_ds_, view_, dphi_;
 };
 
 // Reads the spectrum columns of file into B one after the other (at most YColMax) and calls

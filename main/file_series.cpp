@@ -30,8 +30,8 @@ constexpr int max_column = 255;  // columns are bytes
 
 // Puts back what the run changed for its duration, also when a fit or a write fails. The sun
 // zenith and day of year read from a file are that file's own: the reader writes them into every
-// value of the sun, its saved start value included, so that each spectrum of the file is fitted
-// with them.
+// value of the sun and of the reflection factors that follow it, its saved start value included,
+// so that each spectrum of the file is fitted with them.
 class series_scope {
  public:
   series_scope()
@@ -43,6 +43,8 @@ class series_scope {
     batch_par1 = batch_par2 = batch_par3 = 0;
     remember_actual();
     sun_ = sun;
+    rho_dd_ = rho_dd;
+    rho_ds_ = rho_ds;
   }
   series_scope(const series_scope&) = delete;
   series_scope& operator=(const series_scope&) = delete;
@@ -58,12 +60,15 @@ class series_scope {
     fitted_column = 0;
     restore_actual();
   }
-  // The batch rows, the sun zenith and the day of year as the run found them.
+  // The batch rows, the sun zenith with its reflection factors and the day of year as the run
+  // found them.
   void restore_settings() {
     batch_par1 = par1_;
     batch_par2 = par2_;
     batch_par3 = par3_;
     sun = sun_;
+    rho_dd = rho_dd_;
+    rho_ds = rho_ds_;
     day_of_year = day_;
     sun_distance_factor = sun_distance_;
   }
@@ -72,7 +77,7 @@ class series_scope {
   int par1_, par2_, par3_;
   int day_;
   double sun_distance_;
-  Fitparameters sun_;
+  Fitparameters sun_, rho_dd_, rho_ds_;
 };
 
 }  // namespace

@@ -3,9 +3,9 @@
 // and, with fl_b_SaveInv, a fit table; a run that fitted something ends with the summary and a copy
 // of the settings there. Reads the measurement record (columns and header lines), fl_multi,
 // YColMax, fl_tab, fl_read_day, fl_read_sun, fl_scale, fl_b_Reset, fl_fit_statistics; writes
-// meas_name and slot 1; batch_par1..3, the start values, and the sun zenith and day of year that
-// fl_read_sun and fl_read_day take from each file are as before afterwards, and the settings copy
-// holds them as the run began.
+// meas_name and slot 1; batch_par1..3, the start values, and the sun zenith (with the reflection
+// factors that follow it) and day of year that fl_read_sun and fl_read_day take from each file are
+// as before afterwards, and the settings copy holds them as the run began.
 #pragma once
 
 #include <string>

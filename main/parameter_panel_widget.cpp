@@ -8,15 +8,14 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/component_spectra.h"
 #include "core/numbers.h"
 #include "core/optics.h"
 #include "core/parameters.h"
+#include "core/reflection_factors.h"
 #include "gui/event_guard_qt.h"
 #include "gui/platform_qt.h"
-#include "main/reflection_factors.h"
 #include "model/atmosphere.h"
 #include "model/measured_Ed.h"
 
@@ -334,6 +333,8 @@ void TFrame_p::show_row(const row& r, bool actual) {
     value = rho_L_in_use(actual);
   else if (r.parameter == "rho_dd")
     value = rho_dd_in_use(actual);
+  else if (r.parameter == "rho_ds")
+    value = rho_ds_in_use(actual);
   show_value(r.parameter, value, digits_of(r.parameter, actual));
 }
 
@@ -392,14 +393,9 @@ void TFrame_p::edit_changed(std::size_t i, const QString& text) {
     measured_Ed_scope keep_measured_Ed;
     calc_downwelling();
   } else if (p == "sun") {
-    if (flag_fresnel_sun) {
-      shown(rho_dd) = fresnel_reflectance(shown(sun));
-      show_value("rho_dd", shown(rho_dd), 3);
-    }
-    if (flag_calc_rho_ds) {
-      shown(rho_ds) = angular_polynomial(shown(sun) * std::numbers::pi / 180);
-      show_value("rho_ds", shown(rho_ds), 3);
-    }
+    follow_sun(flag_fw_values ? &Fitparameters::fw : &Fitparameters::actual);
+    if (flag_fresnel_sun) show_value("rho_dd", shown(rho_dd), 3);
+    if (flag_calc_rho_ds) show_value("rho_ds", shown(rho_ds), 3);
   } else if (p == "view") {
     if (flag_Fresnel) {
       shown(rho_L) = fresnel_reflectance(shown(view));

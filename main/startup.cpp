@@ -16,7 +16,6 @@
 #include "core/settings_reader.h"
 #include "core/settings_writer.h"
 #include "core/state.h"
-#include "main/reflection_factors.h"
 #include "model/state_preparation.h"
 
 namespace kemu {
@@ -90,8 +89,6 @@ void prepare_model_state(const std::string& program_file) {
   // The reader's result only guards the automatic save: a file not read to its end (a bad value
   // ends the reading, or the file ends early) is never saved over the previous one.
   settings_complete = read_INI();
-  // Before par takes the parameter records, which the preparation does.
-  take_reflection_factors_from_angles();
   const std::string problem =
       prepare_model({.new_settings = true, .clear_computed = true, .keep_curves = true});
   if (!problem.empty()) throw program_end("Error", problem);

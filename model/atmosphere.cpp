@@ -7,6 +7,7 @@
 
 #include "core/component_spectra.h"
 #include "core/optics.h"
+#include "core/reflection_factors.h"
 #include "core/state.h"
 #include "model/attenuation.h"
 #include "model/constants.h"
@@ -142,7 +143,7 @@ void calc_transmittances() {
 }
 
 void Eds_from_powers() {
-  const double rs = flag_calc_rho_ds ? angular_polynomial(sun_theta()) : rho_ds.fw;
+  const double rs = rho_ds_in_use(false);
   const double cos_t = std::cos(sun_theta());
   for (int i = 1; i <= Nchannels; ++i) {
     const double G = E0->y[i] * sun_distance_factor * cos_t;
@@ -172,14 +173,16 @@ void Eds_from_powers() {
   finish(Eds, "Downwelling diffuse irradiance (mW m^-2 nm^-1)");
 }
 
+// The reflection factors of the sun that Edd and Eds take, so that one sun gives one irradiance
+// whichever way it was set.
 void r_d_below_from_powers() {
+  const double rd = rho_dd_in_use(false), rs = rho_ds_in_use(false);
   for (int i = 1; i <= Nchannels; ++i) {
     const double tr = T_r->y[i];
     const double tas = T_as->y[i];
     const double D = clamp_divisor(
-        f_ds.fw * (1 - powers->p95[i - 1] + 2 * powers->p15[i - 1] * (1 - tas) * F_a) *
-        (1 - rho_ds.fw));
-    r_d->y[i] = 2 * f_dd.fw * tr * tas * (1 - rho_dd.fw) / D;
+        f_ds.fw * (1 - powers->p95[i - 1] + 2 * powers->p15[i - 1] * (1 - tas) * F_a) * (1 - rs));
+    r_d->y[i] = 2 * f_dd.fw * tr * tas * (1 - rd) / D;
   }
   finish(r_d, "Ratio of direct to diffuse downwelling irradiance just below water surface");
 }
@@ -280,7 +283,7 @@ void calc_T_wv() {
 }
 
 void calc_Edd() {
-  const double rd = flag_fresnel_sun ? fresnel_reflectance(sun.fw) : rho_dd.fw;
+  const double rd = rho_dd_in_use(false);
   const double cos_t = std::cos(sun_theta());
   const bool below = !flag_above;
   for (int i = 1; i <= Nchannels; ++i) {

@@ -7,6 +7,7 @@
 #include "core/colour_table.h"
 #include "core/input_spectra_update.h"
 #include "core/plot_helpers.h"
+#include "core/reflection_factors.h"
 #include "core/spectrum_files.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
@@ -122,7 +123,12 @@ std::string prepare_model(const preparation& p) {
 
   // Cleared before the reading, which gives the records read from files their captions again.
   clear_spectra();
-  if (p.new_settings) select_model_function();
+  if (p.new_settings) {
+    select_model_function();
+    // A settings file may hold reflection factors of other angles than its own, or of a switch
+    // that was off when it was written.
+    take_reflection_factors_from_angles();
+  }
   load_error_text.clear();
   prepare_input_spectra(image_grid && kept_image_grid
                             ? std::optional<std::string_view>(*kept_image_grid)

@@ -19,8 +19,9 @@
 namespace kemu {
 
 struct preparation {
-  // The settings were read anew: the model function follows spec_type, the colour table is read
-  // and par takes the parameter records.
+  // The settings were read anew: the model function follows spec_type, the reflection factors
+  // that follow an angle take their values, the colour table is read and par takes the parameter
+  // records.
   bool new_settings = false;
   // Every computed record is cleared, also when the grid stays as it was.
   bool clear_computed = false;

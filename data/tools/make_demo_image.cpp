@@ -27,11 +27,11 @@
 #include "core/errors.h"
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "core/reflection_factors.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/envi_header.h"
-#include "main/reflection_factors.h"
 #include "model/forward.h"
 #include "model/reflectance.h"
 

@@ -26,11 +26,11 @@
 #include "core/numbers.h"
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "core/reflection_factors.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/spectrum_operations.h"
 #include "core/state.h"
-#include "main/reflection_factors.h"
 #include "model/forward.h"
 
 namespace fs = std::filesystem;

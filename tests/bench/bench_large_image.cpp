@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "core/reflection_factors.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/envi_header.h"
-#include "main/reflection_factors.h"
 #include "model/reflectance.h"
 #include "tests/bench/bench_process.h"
 #include "tests/bench/bench_support.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <string>
 
@@ -59,16 +60,21 @@ TEST_F(SetParValue, StoresAndRecomputesByNumber) {
        [] {
          for (int k = 1; k <= n_parameters; ++k) EXPECT_EQ(parameter(k).fw, 0) << k;
        }},
-      {"sun with Fresnel's law sets rho_dd", 27, 40, [] { flag_fresnel_sun = true; },
+      {"sun with Fresnel's law and the empirical factor sets rho_dd and rho_ds", 27, 40,
+       [] { flag_fresnel_sun = flag_calc_rho_ds = true; },
        [] {
          EXPECT_EQ(sun.fw, 40);
          EXPECT_EQ(rho_dd.fw, fresnel_reflectance(40));
+         EXPECT_EQ(rho_ds.fw, angular_polynomial(40 * std::numbers::pi / 180));
+         EXPECT_EQ(rho_ds.actual, 0);
          EXPECT_EQ(rho_L.fw, 0);
        }},
-      {"sun without Fresnel's law leaves rho_dd", 27, 40, [] { flag_fresnel_sun = false; },
+      {"sun without them leaves rho_dd and rho_ds", 27, 40,
+       [] { flag_fresnel_sun = flag_calc_rho_ds = false; },
        [] {
          EXPECT_EQ(sun.fw, 40);
          EXPECT_EQ(rho_dd.fw, 0);
+         EXPECT_EQ(rho_ds.fw, 0);
        }},
       {"view with Fresnel sets rho_L", 28, 40, [] { flag_Fresnel = true; },
        [] {

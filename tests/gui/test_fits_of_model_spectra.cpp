@@ -153,10 +153,6 @@ TEST_F(fits_of_model_spectra, the_fit_of_a_forward_spectrum_ends_on_its_curve) {
           dsmpl = smoothing;
           res_max = t.irradiance ? bundled_stop / 100 : bundled_stop;
           z.fw = above ? 0 : 1;
-          // The irradiance takes rho_dd and rho_ds as they stand: with these switches on, the
-          // fit's ratio of direct to diffuse irradiance below the surface takes the factors of the
-          // sun angle, the forward one never.
-          flag_fresnel_sun = flag_calc_rho_ds = t.type != 0;
           // The forward spectrum and the fit see the same irradiance. The measured R that the
           // irradiance below the surface takes would be the loaded R measurement itself, which
           // its forward spectrum cannot have seen: the model's R serves there. A measured Ed

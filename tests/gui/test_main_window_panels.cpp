@@ -15,6 +15,7 @@
 #include <QTest>
 #include <bit>
 #include <climits>
+#include <numbers>
 
 #include "core/numbers.h"
 #include "core/optics.h"
@@ -301,9 +302,9 @@ TEST_F(panels, a_decimal_comma_marks_the_entry_and_keeps_the_value_before_it) {
 // Values that rounding to the shown digits would change.
 TEST_F(panels, showing_the_panels_changes_no_stored_value) {
   // The reflection factors that follow the angles are shown as the runs take them, not stored.
-  flag_Fresnel = flag_fresnel_sun = true;
-  rho_L.fw = rho_L.actual = rho_dd.fw = rho_dd.actual = 0.5;
-  view.fw = 20, view.actual = 30;
+  flag_Fresnel = flag_fresnel_sun = flag_calc_rho_ds = true;
+  rho_L.fw = rho_L.actual = rho_dd.fw = rho_dd.actual = rho_ds.fw = rho_ds.actual = 0.5;
+  view.fw = 20, view.actual = 30, sun.actual = 40;
   const double values[] = {1234.5, 3.1415926, 412.5, 0.000123456, 98765.4321};
   for (const double v : values) {
     batch_start1 = v, batch_end1 = v * 2, batch_start2 = v, batch_end3 = v;
@@ -321,6 +322,8 @@ TEST_F(panels, showing_the_panels_changes_no_stored_value) {
     form.update_actual();
     EXPECT_EQ(form.Frame_r1->row_of("rho_L")->edit->text().toStdString(),
               show_edit_value(fresnel_reflectance(30), 5));
+    EXPECT_EQ(form.Frame_r1->row_of("rho_ds")->edit->text().toStdString(),
+              show_edit_value(angular_polynomial(40 * std::numbers::pi / 180), 4));
     EXPECT_EQ(form.Frame_Batch1->Start[0]->text().toStdString(), format_number(v, 3));
     const double after[] = {batch_start1, batch_end1, batch_start2, batch_end3};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], batch[i]) << v << " batch " << i;

@@ -301,9 +301,6 @@ const char* const run_mode =
     "the mode of the run (\"invert image\"), so that a run on the copy fits the image";
 const char* const fits_stay =
     "the fits leave their values as start values, as the fit of one spectrum does";
-const char* const reflection_factors =
-    "a start takes the reflection factors from the angles; Load INI-file keeps the file's until "
-    "the next Start does";
 const row_notes image_run_rows = {
     {214, results_folder}, {224, plot_range}, {225, plot_range}, {415, result_bands}};
 // What a settings copy of an image run holds of the run rather than of the settings.
@@ -345,7 +342,6 @@ const step_case cases[] = {
     {.name = "load_ini_file_with_a_spectrum_loaded",
      .chain = load_ini_file_over_a_spectrum,
      .users = fresh_start_on_2_nm,
-     .on_purpose = {{451, reflection_factors}, {452, reflection_factors}},
      .measured = spectrum_loaded_on_2_nm},
     {.name = "file_series_reading_sun_and_day",
      .chain =

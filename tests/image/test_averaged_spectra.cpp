@@ -60,7 +60,8 @@ TEST_F(AveragedSpectra, MeansByHandAndInputsUntouched) {
   Xsun = 1;
   Ysun = 1;
   sun.actual = 12;
-  const Fitparameters before = sun;
+  // The reflection factors follow the sun the files give, and come back with it.
+  const Fitparameters before[] = {sun, rho_dd, rho_ds};
   average_spectra_command();
 
   EXPECT_EQ(read_file(dir.file("a.txt")),
@@ -70,7 +71,9 @@ TEST_F(AveragedSpectra, MeansByHandAndInputsUntouched) {
   EXPECT_EQ(read_file(dir.file("old.avg")), "an earlier average\r\n");
   EXPECT_FALSE(file_exists(dir.file("a.avg")));
   EXPECT_FALSE(file_exists(dir.file("old.avg.avg")));
-  EXPECT_EQ(sun, before);
+  EXPECT_EQ(sun, before[0]);
+  EXPECT_EQ(rho_dd, before[1]);
+  EXPECT_EQ(rho_ds, before[2]);
 
   const std::vector<std::string> head = crlf_lines(read_file(dir.file("a.txt.avg")));
   ASSERT_GE(head.size(), 8u);

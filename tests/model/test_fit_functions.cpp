@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/optics.h"
@@ -28,9 +29,8 @@ void par_from_forward_values() {
 }
 
 // Settings under which forward and fit describe the same model: no smoothing of the irradiance
-// parts, raw reflection factors (the fit's r_d below the surface uses Fresnel and the empirical
-// factor when switched on, the forward one never), detritus without its specific factor (the fit
-// has none), irradiance modelled rather than measured.
+// parts, the reflection factors as the records hold them, detritus without its specific factor
+// (the fit has none), irradiance modelled rather than measured.
 void same_model_settings() {
   dsmpl = 0;
   flag_use_Ed = false;
@@ -349,6 +349,41 @@ TEST_F(fit_functions_test, ForwardParity) {
     }
     EXPECT_EQ(flag_above, above_before);
   }
+}
+
+// With rho_dd and rho_ds from the sun zenith angle, the records may still hold other factors (of
+// another sun, or typed while the switches were off): the forward model takes those of the sun as
+// the fit does, below the surface also in the ratio of direct to diffuse irradiance, with the
+// irradiance parts averaged or not.
+TEST_F(fit_functions_test, ForwardAndFitTakeTheReflectionFactorsOfTheSun) {
+  const struct {
+    const char* name;
+    forward_fn forward;
+    Attr_spec* (*record)();
+    double (*twin)(int);
+    bool above;
+  } types[] = {
+      {"Ed above", calc_downwelling, rec_Ed, fit_Ed, true},
+      {"Ed below", calc_downwelling, rec_Ed, fit_Ed, false},
+      {"Lu above", calc_Lu, rec_Lu, fit_Lu_above, true},
+      {"Lu below", calc_Lu, rec_Lu, fit_Lu_below, false},
+  };
+  for (const auto& t : types)
+    for (const int smoothing : {0, 2}) {
+      SCOPED_TRACE(std::string(t.name) + ", smoothing " + std::to_string(smoothing));
+      reset_state();
+      ASSERT_NO_FATAL_FAILURE(load_forward_fixture());
+      same_model_settings();
+      flag_above = t.above;
+      dsmpl = smoothing;
+      flag_fresnel_sun = flag_calc_rho_ds = true;
+      sun.fw = 45;
+      t.forward();
+      const spektrum forward = t.record()->y;
+      par_from_forward_values();
+      for (int ch = 1; ch <= fixture_channels; ++ch)
+        EXPECT_TRUE(near_relative(t.twin(ch), forward[ch], parity_tolerance)) << "channel " << ch;
+    }
 }
 
 // ---- differences, guards and side effects ----

@@ -16,11 +16,11 @@
 
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "core/reflection_factors.h"
 #include "core/settings_reader.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
 #include "image/envi_header.h"
-#include "main/reflection_factors.h"
 #include "model/fit_engine.h"
 #include "model/fit_steps.h"
 #include "model/forward.h"

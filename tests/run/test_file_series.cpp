@@ -15,9 +15,9 @@
 #include "core/fit_table.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "core/reflection_factors.h"
 #include "core/settings_reader.h"
 #include "main/file_series.h"
-#include "main/reflection_factors.h"
 #include "main/start_dispatch.h"
 #include "tests/run/inversion_fixture.h"
 

@@ -243,14 +243,15 @@ class Model:
             self.calc_R()
         y = self.y
         th = p["sun"] * PI / 180
+        # One pair of reflection factors for the sun: those of Edd and Eds also in r_d.
+        rdd = self.fresnel(p["sun"]) if s["flag_fresnel_sun"] else p["rho_dd"]
+        rds = self.rho_diffuse(th) if s["flag_calc_rho_ds"] else p["rho_ds"]
         rd_ = self.new("r_d")
         for i in self.ch():
             tr, tas = y["T_r"][i], y["T_as"][i]
             D = clamp(p["f_ds"] * (1 - tr ** 0.95 + 2 * tr ** 1.5 * (1 - tas) * self.F_a) *
-                      (1 - p["rho_ds"]))
-            rd_[i] = 2 * p["f_dd"] * tr * tas * (1 - p["rho_dd"]) / D
-        rdd = self.fresnel(p["sun"]) if s["flag_fresnel_sun"] else p["rho_dd"]
-        rds = self.rho_diffuse(th) if s["flag_calc_rho_ds"] else p["rho_ds"]
+                      (1 - rds))
+            rd_[i] = 2 * p["f_dd"] * tr * tas * (1 - rdd) / D
         Edd, Edsr, Edsa, Eds = self.new("Edd"), self.new("Edsr"), self.new("Edsa"), self.new("Eds")
         for i in self.ch():
             G = y["E0"][i] * s["sun_distance_factor"] * math.cos(th)
