@@ -127,6 +127,7 @@ void zB_analytical(std::uint8_t mode, int ch1, int ch2) {
   fitpars_to_par();
   if (mode == 0) {
     double x = C_X.min;
+    bool reached = false;
     for (int ch = ch1; ch <= ch2; ++ch) {
       x = C_X.min;
       double z;
@@ -135,9 +136,14 @@ void zB_analytical(std::uint8_t mode, int ch1, int ch2) {
         z = zB_analytical_channel(ch);
         x = x + 0.5;
       } while (!(z >= zB.max || x > C_X.max));
+      reached = z >= zB.max;
     }
-    C_X.actual = (x - 1) / 2;
-    if (C_X.actual < C_X_an_min) C_X.actual = C_X_an_min;
+    // A scan that ran to the end of C_X's range without reaching the depth limit gives a value
+    // of the bound, not of the measurement: the start value stays.
+    if (reached) {
+      C_X.actual = (x - 1) / 2;
+      if (C_X.actual < C_X_an_min) C_X.actual = C_X_an_min;
+    }
     par.c[7] = C_X.actual;
   } else if (mode == 1) {
     double sum = 0, last_valid = 0;

@@ -21,8 +21,9 @@ namespace kemu {
 // (R); zB_an_min where the measurement equals the deep-water model; 0 for other types.
 double zB_analytical_channel(int ch);
 // Mode 0: C_X.actual from the concentration at which the depth estimate of the channels ch1..ch2
-// reaches zB.max. Mode 1: zB.actual := the mean depth estimate of ch1..ch2, within
-// [zB_an_min, zB.max], and into par.
+// reaches zB.max; where the last channel reaches it at no C_X of C_X's range, C_X keeps its start
+// value. Mode 1: zB.actual := the mean depth estimate of ch1..ch2, within [zB_an_min, zB.max], and
+// into par.
 void zB_analytical(std::uint8_t mode, int ch1, int ch2);
 // C_X.actual (and par) from the channels around LambdaLfsh in shallow water.
 void C_X_analytical_sh();

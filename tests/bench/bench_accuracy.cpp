@@ -3,9 +3,12 @@
 // without 1 % noise, fitted with the bundled fit settings the way a file series fits its files
 // (Run_Invers on slot 1, start values put back after each fit when the settings say so). Counters
 // per set: median and 90th percentile of the relative error of each fitted parameter (%), the share
-// of fits with every parameter within 10 % (%), evaluations per fit, the share of fits whose final
-// step ended at its iteration limit (%), the number of fits that left a parameter at its start
-// value, and spectra per second (fits only; making the spectra is not timed).
+// of fits with every parameter within 10 % (%), the share of fits that ended far from their
+// minimum, with a misfit above twice the misfit at the truth (or above twice that of a measurement
+// 0.1 % off the truth, where that is larger, as it is without noise) (%), evaluations per fit, the
+// share of fits whose final step ended at its iteration limit (%), the number of fits that left a
+// parameter at its start value, and spectra per second (fits only; making the spectra is not
+// timed).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,6 +66,13 @@ const accuracy_set two_bottoms{true,
                                 {"zB", zB_no, 0.5, 4, false},
                                 {"f_sand", sand_no, 0.2, 0.8, false}},
                                true};
+// Shallow water over wide ranges: from clear to turbid, half a metre to 15 m deep.
+const accuracy_set sand_wide{true,
+                             {{"C0", 1, 0.05, 50, true},
+                              {"C_X", 7, 0.1, 50, true},
+                              {"C_Y", 9, 0.01, 3, true},
+                              {"zB", zB_no, 0.5, 15, false}},
+                             false};
 
 double draw(std::mt19937_64& rng, const drawn_parameter& p) {
   // From the raw bits, so that the draws do not depend on the library's distributions.
@@ -78,6 +88,31 @@ double normal(std::mt19937_64& rng) {
     const double s = u * u + v * v;
     if (s > 0 && s < 1) return u * std::sqrt(-2 * std::log(s) / s);
   }
+}
+
+// The misfit of the final fit step with the fitted parameters of the set at `values`.
+double misfit_at(const accuracy_set& set, const std::vector<double>& values) {
+  for (std::size_t j = 0; j < values.size(); ++j)
+    parameter(set.fitted[j].number).actual = values[j];
+  fitpars_to_par();
+  par_to_simplex();
+  fit_residual(simplex_vertices[1]);
+  return fit_resid;
+}
+
+// Whether the fit now in the records ended far from its minimum for the measurement in fit_data:
+// its misfit above twice the misfit at the truth, or twice that of a measurement 0.1 % off the
+// truth where that is larger. The fitted values stay in the records.
+bool far_from_minimum(const accuracy_set& set, const std::vector<double>& truth) {
+  std::vector<double> fitted(truth.size());
+  for (std::size_t j = 0; j < truth.size(); ++j) fitted[j] = parameter(set.fitted[j].number).actual;
+  const double misfit = misfit_at(set, fitted);
+  const double at_truth = misfit_at(set, truth);
+  for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured *= 1.001;
+  const double off_truth = misfit_at(set, truth);
+  for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured /= 1.001;
+  misfit_at(set, fitted);
+  return misfit > 2 * std::max(at_truth, off_truth);
 }
 
 double quantile(std::vector<double> v, double q) {
@@ -112,7 +147,7 @@ void round_trip(benchmark::State& state, const accuracy_set& set, double noise) 
   null_view view;
   const std::size_t n_par = set.fitted.size();
   std::vector<std::vector<double>> errors(n_par);
-  int all_within = 0, at_limit = 0, stuck = 0;
+  int all_within = 0, at_limit = 0, stuck = 0, far = 0;
   long long evaluations = 0;
   double fit_seconds = 0;
 
@@ -160,6 +195,7 @@ void round_trip(benchmark::State& state, const accuracy_set& set, double noise) 
         if (std::fabs(fitted - start[j]) <= 1e-6 * (p.max - p.min)) left_at_start = true;
       }
       if (within) ++all_within;
+      if (far_from_minimum(set, truth)) ++far;
       if (left_at_start) ++stuck;
       if (fl_b_Reset) restore_actual();
       state.ResumeTiming();
@@ -172,6 +208,7 @@ void round_trip(benchmark::State& state, const accuracy_set& set, double noise) 
     state.counters[name + "_p90%"] = quantile(errors[j], 0.9);
   }
   state.counters["all_within_10%"] = 100 * all_within / n;
+  state.counters["far%"] = 100 * far / n;
   state.counters["evals"] = static_cast<double>(evaluations) / n;
   state.counters["at_limit%"] = 100 * at_limit / n;
   state.counters["stuck"] = stuck;
@@ -188,7 +225,9 @@ const named_set sets[] = {{"accuracy_deep", &deep, 0},
                           {"accuracy_sand", &sand, 0},
                           {"accuracy_sand_noise", &sand, 0.01},
                           {"accuracy_two_bottoms", &two_bottoms, 0},
-                          {"accuracy_two_bottoms_noise", &two_bottoms, 0.01}};
+                          {"accuracy_two_bottoms_noise", &two_bottoms, 0.01},
+                          {"accuracy_sand_wide", &sand_wide, 0},
+                          {"accuracy_sand_wide_noise", &sand_wide, 0.01}};
 
 const bool registered = [] {
   for (const named_set& s : sets)

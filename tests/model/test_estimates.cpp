@@ -134,17 +134,20 @@ TEST_F(estimate_test, SuspendedMatterFromTheDepthLimit) {
   spec_type = 2;
   C_X.min = 0;
   C_X.max = 2;
-  // The depth never reaches zB.max: every channel runs x up to 2.5.
-  zB.max = 1e9;
-  zB_analytical(0, 4, 6);
-  EXPECT_EQ(C_X.actual, 0.75);
-  EXPECT_EQ(par.c[7], 0.75);
+  const double start = C_X.actual;
   // Reached at once: x = 0.5 gives -0.25, raised to C_X_an_min.
   zB.max = -1e9;
   C_X_an_min = 0.1;
   zB_analytical(0, 4, 6);
   EXPECT_EQ(C_X.actual, 0.1);
   EXPECT_EQ(par.c[7], 0.1);
+  // Never reached: the scan ends at the bound of C_X, which tells nothing of the measurement, and
+  // C_X keeps its start value.
+  C_X.actual = start;
+  zB.max = 1e9;
+  zB_analytical(0, 4, 6);
+  EXPECT_EQ(C_X.actual, start);
+  EXPECT_EQ(par.c[7], start);
 }
 
 // ---- shallow-water suspended matter and absorption ----

@@ -160,9 +160,6 @@ TEST_F(inversion_roundtrip, ShallowWaterRemoteSensingReflectanceBelowTheSurface)
   measure(t);
   C[0].fit = C_X.fit = C_Y.fit = zB.fit = 1;
   start_from({1, 1, 0.5, 10});
-  // The depth-limit estimate of C_X runs to the end of its range in this water, so the depth and
-  // the pre-fit start far off; the final step needs more than the default 100 iterations.
-  MaxIter[4] = 400;
   fit_Rrs();
   expect_concentrations(t);
   EXPECT_NEAR(zB.actual, t.zB, tolerance * t.zB);

@@ -1,9 +1,11 @@
 // The inversion of one spectrum on the bundled data set: the road of a new user who loads the
-// example measurement and presses Start, what a fit leaves in the slots, panels and switches, and
-// the fit table of analysed spectra.
+// example measurement and presses Start, what a fit leaves in the slots, panels and switches, the
+// fit table of analysed spectra, and the start values and ends of shallow-water fits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "core/parameters.h"
 #include "core/paths.h"
 #include "main/inversion.h"
+#include "model/estimates.h"
+#include "model/fit_steps.h"
+#include "model/guards.h"
 #include "tests/run/inversion_fixture.h"
 
 namespace kemu::testing {
@@ -386,6 +391,144 @@ TEST_F(inversion, FitTableOfTheMeasurement) {
     Run_Invers(window_);
     const std::string table = read_file(results_.file(name));
     EXPECT_NE(table.find("\r\nLambda\tfwd\tFit\tRrs_surf\tR_rs\r\n"), std::string::npos) << name;
+  }
+}
+
+// Shallow water over sand with the bundled settings otherwise; C[0], C_X, C_Y and the bottom depth
+// fitted, from the bundled start values.
+class shallow_inversion : public bundled_state {
+ protected:
+  struct truth {
+    double C0, C_X, C_Y, zB;
+  };
+  void SetUp() override {
+    bundled_state::SetUp();
+    flag_shallow = true;
+    zB.fit = 1;
+    ASSERT_EQ(fA[0].fw, 1);  // sand
+    start_ = {C[0].actual, C_X.actual, C_Y.actual, zB.actual};
+  }
+
+  // Slot 1 := the forward Rrs of t, each channel times 1 + noise x a standard normal number; the
+  // start values back in the records.
+  void measure(const truth& t, double noise, std::mt19937_64& rng) {
+    const truth forward{C[0].fw, C_X.fw, C_Y.fw, zB.fw};
+    set_values(t, &Fitparameters::fw);
+    forward_routine(spec_type)();
+    set_values(forward, &Fitparameters::fw);
+    *spec[1] = *Rrs;
+    std::normal_distribution<double> normal;
+    if (noise > 0)
+      for (int ch = 1; ch <= Nchannels; ++ch) spec[1]->y[ch] *= 1 + noise * normal(rng);
+    nspectra = 1;
+    set_values(start_, &Fitparameters::actual);
+  }
+
+  static void set_values(const truth& t, double Fitparameters::*value) {
+    C[0].*value = t.C0;
+    C_X.*value = t.C_X;
+    C_Y.*value = t.C_Y;
+    zB.*value = t.zB;
+  }
+
+  // The misfit of the last fit step at the values t.
+  static double misfit_at(const truth& t) {
+    set_values(t, &Fitparameters::actual);
+    fitpars_to_par();
+    par_to_simplex();
+    fit_residual(simplex_vertices[1]);
+    return fit_resid;
+  }
+
+ private:
+  truth start_{};
+};
+
+bool within_factor_2(double estimate, double truth) {
+  return estimate >= truth / 2 && estimate <= 2 * truth;
+}
+
+// Spectra drawn over C[0] 0.05-50, C_X 0.1-50, C_Y 0.01-3 (log-uniform) and zB 0.5-15 m, without
+// and with 1 % noise: the start values that the estimates of a shallow-water Rrs fit give (in the
+// order of its sequence) follow each spectrum. The depth limit of the first estimate is reached at
+// no concentration of suspended matter here, so C_X keeps its start value for the depth estimate
+// instead of one set by its upper bound, at which the water looks a few decimetres deep.
+TEST_F(shallow_inversion, StartValuesFollowTheMeasurement) {
+  const int ch1 = nearest_channel(LambdazB - dLambdazB),
+            ch2 = nearest_channel(LambdazB + dLambdazB);
+  const double start_C_X = C_X.actual;
+  for (const double noise : {0.0, 0.01}) {
+    SCOPED_TRACE(noise);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u;
+    const auto log_uniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, u(rng)); };
+    constexpr int n = 40;
+    int kept = 0, depth = 0, suspended = 0, phytoplankton = 0;
+    for (int s = 0; s < n; ++s) {
+      const truth t{log_uniform(0.05, 50), log_uniform(0.1, 50), log_uniform(0.01, 3),
+                    0.5 + 14.5 * u(rng)};
+      measure(t, noise, rng);
+      select_model_function();
+      restore_on_exit<bool> keep_aW(flag_aW);
+      flag_aW = true;
+      fluorescence_of_actual_values();
+      zB_analytical(0, ch1, ch2);
+      kept += C_X.actual == start_C_X;
+      zB_analytical(1, ch1, ch2);
+      C_X_analytical_sh();
+      prefit_nested_sh();
+      depth += within_factor_2(zB.actual, t.zB);
+      suspended += within_factor_2(C_X.actual, t.C_X);
+      phytoplankton += within_factor_2(C[0].actual, t.C0);
+    }
+    EXPECT_EQ(kept, n);
+    EXPECT_GE(depth, n / 2);
+    EXPECT_GE(suspended, 3 * n / 4);
+    EXPECT_GE(phytoplankton, n / 2);
+  }
+}
+
+// Spectra over those ranges whose fits ended far from their minimum (C_X near 0, or the bottom
+// depth near its bound) when the first depth estimate started from a C_X set by its upper bound,
+// without fluorescence: fitted from their estimates, without noise and with four draws of 1 %
+// noise each, every fit ends with a misfit at most twice the misfit at the truth (or at most twice
+// that of a measurement 0.1 % off the truth, where that is larger, as it is without noise).
+TEST_F(shallow_inversion, FitsFromTheEstimatesEndAtTheirMinimum) {
+  const truth truths[] = {{10.164, 18.507, 0.14, 3.51}, {0.183, 0.894, 0.745, 2.93},
+                          {0.422, 3.086, 1.575, 2.63},  {13.964, 43.22, 1.36, 1.73},
+                          {2.344, 0.663, 0.058, 4.22},  {0.695, 0.28, 0.33, 5.27},
+                          {0.423, 5.924, 0.177, 6.01},  {0.635, 0.124, 0.13, 5.96},
+                          {1.356, 0.177, 0.059, 8.83},  {0.323, 0.177, 0.177, 9.61}};
+  struct fit_case {
+    truth t;
+    bool fluorescence;
+    double noise;
+    unsigned seed;
+  };
+  std::vector<fit_case> cases;
+  for (const truth& t : truths) {
+    cases.push_back({t, false, 0, 0});
+    for (unsigned seed = 1; seed <= 4; ++seed) cases.push_back({t, false, 0.01, seed});
+  }
+  // With fluorescence the fluorescence rounds of the final step brought most of them back; this
+  // one not.
+  cases.push_back({truths[3], true, 0, 0});
+  for (const fit_case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.t.C0 << " " << c.t.C_X << " " << c.t.C_Y << " " << c.t.zB << " fluorescence "
+                 << c.fluorescence << " noise " << c.noise << " seed " << c.seed);
+    flag_fluo = c.fluorescence;
+    std::mt19937_64 rng(c.seed);
+    measure(c.t, c.noise, rng);
+
+    Run_Invers(window_);
+
+    const truth fitted{C[0].actual, C_X.actual, C_Y.actual, zB.actual};
+    const double misfit = misfit_at(fitted);
+    const double at_truth = misfit_at(c.t);
+    for (int ch = 1; ch <= Nchannels; ++ch) fit_data[ch].measured *= 1.001;
+    const double off_truth = misfit_at(c.t);
+    EXPECT_LE(misfit, 2 * std::max(at_truth, off_truth));
   }
 }
 
