@@ -309,6 +309,7 @@ TEST_F(inversion, APlannedFitLeavesTheParametersItHoldsAtTheirStartValues) {
           flag_use_Ed = use_Ed;
           flag_shallow = v.shallow;
           flag_surf_inv = v.surf_inv;
+          if (type == 4 && !above) fl_surf = false;  // its forward spectrum then has a meaning
           for (const char* name : ticked) parameter(parameter_number(name)).fit = 1;
           forward_routine(spec_type)();
           *spec[1] = *forward_spectrum(spec_type);
