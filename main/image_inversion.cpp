@@ -437,7 +437,7 @@ void Invert_2D(main_view& view) {
   // one: its fit would end on its start values with a residual that is not a number. Nor does it
   // become the measurement, which the plot shows at the end.
   const channel_span checked = fitted_channels();
-  if (n_result > 0) refuse_area_without_fittable_pixel(image, area, checked);
+  refuse_area_without_fittable_pixel(image, area, checked);
   result_image_file result;
   // Every run starts from a cleared result: the pixels it does not fit (outside the area, masked,
   // not reached before a stop) hold 0, never the values of an earlier run.
@@ -469,7 +469,7 @@ void Invert_2D(main_view& view) {
   const bool shown = !hide_main_form;
   fl_plot_fit = shown;
   if (!shown) fl_draw_fit = false;
-  if (n_result > 0 && progress_max > 0) {
+  if (progress_max > 0) {
     frame_bool fitted(static_cast<std::size_t>(hsi_samples),
                       line_bool(static_cast<std::size_t>(hsi_lines), false));
     Attr_spec& measured = *spec[1];
@@ -558,7 +558,7 @@ void Invert_2D(main_view& view) {
   Finalize_Invers(view);
   // A run that fitted no pixel (its fits all ended not finite, or it was stopped before one ended)
   // has no result: it writes none, and an earlier result of the name stays as it was.
-  const bool has_result = fitted_pixels > 0 || n_result == 0;
+  const bool has_result = fitted_pixels > 0;
   if (has_result) result.complete(hsi_lines - 1);
   calc_time = seconds_since_start();
   std::optional<result_header_file> header;

@@ -35,7 +35,7 @@ namespace kemu {
 // PROGRESS.TXT as a fourth line. So is a pixel whose fit ends with a value the result image cannot
 // hold (not finite in single precision): it keeps 0 and 0 iterations, the next pixel starts from
 // the start values, their number is a warning, a line of PROGRESS.TXT and part of the summary line.
-// A run with fitted parameters that fits no pixel writes no result: one whose area holds no pixel
+// A run that fits no pixel writes no result: one whose area holds no pixel
 // that the mask leaves in with finite samples is refused before its first fit, naming the cause;
 // one whose fits all end not finite is an error at its end, and one stopped before its first fit
 // ended a warning.
