@@ -248,12 +248,14 @@ std::uint64_t set_by_estimates() {
   const auto add = [&set](std::initializer_list<std::string_view> names) {
     for (std::string_view name : names) set |= std::uint64_t{1} << parameter_number(name);
   };
+  // The depth estimate sets zB; its scan sets C_X only where it reaches the largest depth, which
+  // measured spectra do not, so it is not counted for C_X.
   if (spec_type == 2 && flag_shallow && !flag_2D) {
-    if (fitted(zB)) add({"zB", "C_X"});
+    if (fitted(zB)) add({"zB"});
     if (fitted(C_X) && MaxIter[2] > 1) add({"C_X"});
     if (MaxIter[3] > 1) add({"C[0]", "C_Y"});
   } else if (spec_type == 3 && flag_shallow) {
-    if (fitted(zB) && flag_anzB) add({"zB", "C_X"});
+    if (fitted(zB) && flag_anzB) add({"zB"});
     if (fitted(C_X) && flag_anX_Rsh) add({"C_X"});
     add({"C[0]", "C_Y"});
   } else if (spec_type == 3 && !fl_b_Reset) {

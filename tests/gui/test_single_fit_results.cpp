@@ -174,9 +174,9 @@ TEST_F(single_fit_results, a_fit_that_ends_not_finite_says_so_instead_of_showing
 
 // With every iteration limit of Options > Fit tuning at 1 an Rrs fit runs its estimates only. In
 // deep water it has none: nothing would change the start values, and Start refuses the fit. In
-// shallow water the depth and C_X are estimated: the panels show them, 0 iterations, and the
-// residual of those values, which is that of the curves drawn (over the final fit range, as a fit
-// step weighs it).
+// shallow water the depth is estimated and C_X, which only the fit steps would change, is named as
+// left at its start value: the panels show them, 0 iterations, and the residual of those values,
+// which is that of the curves drawn (over the final fit range, as a fit step weighs it).
 TEST_F(single_fit_results, a_fit_of_no_iteration_shows_the_residual_of_the_values_shown) {
   ASSERT_EQ(spec_type, 2);
   ASSERT_EQ(res_mode, 0);
@@ -205,8 +205,16 @@ TEST_F(single_fit_results, a_fit_of_no_iteration_shows_the_residual_of_the_value
   flag_shallow = true;
   zB.fit = 1;
   C[0].fit = C_Y.fit = 0;
+  ASSERT_EQ(C_X.fit, 1);
+  const double start_C_X = C_X.actual;
   QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
-  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+  const std::string held = only_message(message_kind::warning);
+  EXPECT_TRUE(held.starts_with("This fit leaves these ticked parameters at their start values"))
+      << held;
+  EXPECT_NE(held.find("\nC_X (held by max. Iterations of fit range 2 at 1 or less"),
+            std::string::npos)
+      << held;
+  EXPECT_EQ(C_X.actual, start_C_X);
 
   double sum = 0;
   int n = 0;
