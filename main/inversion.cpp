@@ -344,12 +344,15 @@ std::string span_text(const wavelength_span& s) {
 
 fit_ranges_beyond ranges_beyond(const wavelength_span& covered) {
   // The channels that the file's pairs fall on and between; those beyond repeat its end values.
+  // A file beyond an end of the grid has its nearest channel at that end, so a range is outside
+  // by its wavelengths as well.
   const int lo = nearest_channel(covered.first), hi = nearest_channel(covered.last);
   const unsigned modes = fit_modes_in_use();
   fit_ranges_beyond r;
   for (int k = 1; k <= 4; ++k) {
     if ((modes & (1u << k)) == 0) continue;
-    if (fit_ch_max[k] < lo || fit_ch_min[k] > hi)
+    if (fit_ch_max[k] < lo || fit_ch_min[k] > hi || fit_max[k] < covered.first ||
+        fit_min[k] > covered.last)
       r.outside.push_back(k);
     else if (fit_ch_min[k] < lo || fit_ch_max[k] > hi)
       r.beyond.push_back(k);
