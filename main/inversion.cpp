@@ -248,12 +248,14 @@ std::uint64_t set_by_estimates() {
   const auto add = [&set](std::initializer_list<std::string_view> names) {
     for (std::string_view name : names) set |= std::uint64_t{1} << parameter_number(name);
   };
+  // The depth estimate sets zB; its scan sets C_X only where it reaches the largest depth, which
+  // measured spectra do not, so it is not counted for C_X.
   if (spec_type == 2 && flag_shallow && !flag_2D) {
-    if (fitted(zB)) add({"zB", "C_X"});
+    if (fitted(zB)) add({"zB"});
     if (fitted(C_X) && MaxIter[2] > 1) add({"C_X"});
     if (MaxIter[3] > 1) add({"C[0]", "C_Y"});
   } else if (spec_type == 3 && flag_shallow) {
-    if (fitted(zB) && flag_anzB) add({"zB", "C_X"});
+    if (fitted(zB) && flag_anzB) add({"zB"});
     if (fitted(C_X) && flag_anX_Rsh) add({"C_X"});
     add({"C[0]", "C_Y"});
   } else if (spec_type == 3 && !fl_b_Reset) {
@@ -342,12 +344,15 @@ std::string span_text(const wavelength_span& s) {
 
 fit_ranges_beyond ranges_beyond(const wavelength_span& covered) {
   // The channels that the file's pairs fall on and between; those beyond repeat its end values.
+  // A file beyond an end of the grid has its nearest channel at that end, so a range is outside
+  // by its wavelengths as well.
   const int lo = nearest_channel(covered.first), hi = nearest_channel(covered.last);
   const unsigned modes = fit_modes_in_use();
   fit_ranges_beyond r;
   for (int k = 1; k <= 4; ++k) {
     if ((modes & (1u << k)) == 0) continue;
-    if (fit_ch_max[k] < lo || fit_ch_min[k] > hi)
+    if (fit_ch_max[k] < lo || fit_ch_min[k] > hi || fit_max[k] < covered.first ||
+        fit_min[k] > covered.last)
       r.outside.push_back(k);
     else if (fit_ch_min[k] < lo || fit_ch_max[k] > hi)
       r.beyond.push_back(k);

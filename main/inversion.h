@@ -80,8 +80,8 @@ void check_fit_ranges();
 std::string fit_range_text(int k);
 std::string span_text(const wavelength_span& s);
 // The fit ranges of the sequence of spec_type (fit_modes_in_use) that lie wholly outside the
-// channels a measurement file covers, and those that reach beyond them, where the channels repeat
-// the file's nearest value.
+// wavelengths or channels a measurement file covers, and those that reach beyond its channels,
+// where the channels repeat the file's nearest value.
 struct fit_ranges_beyond {
   std::vector<int> outside, beyond;
 };

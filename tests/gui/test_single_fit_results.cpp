@@ -94,16 +94,44 @@ TEST_F(single_fit_results, a_measurement_shorter_than_the_fit_ranges_is_said_onc
     }
   }
 
-  const std::string shorter = cut_example(400, 650, "cut_650.txt", "\r\n");
+  // A file in micrometres lies below the grid: its nearest channel is the grid's first, which
+  // ranges from the grid's first wavelength hold.
+  std::string micrometres;
+  for (const std::string& line : testing::crlf_lines(testing::read_file(example())))
+    if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+      micrometres += format_fixed(std::atof(line.c_str()) / 1000, 0, 3) + line.substr(tab) + "\r\n";
+  const std::string in_micrometres = tmp.file("data/micrometres.txt");
+  testing::write_file(in_micrometres, micrometres);
+  const struct {
+    std::string path, refusal;
+    double first_wavelength;  // of fit ranges 2 to 4
+  } refused[] = {
+      {cut_example(400, 650, "cut_650.txt", "\r\n"),
+       "Fit range 2 (700.0 to 800.0 nm) lies outside the wavelengths of the measurement ~, 400.0 "
+       "to 650.0 nm.",
+       0},
+      {in_micrometres,
+       "Fit range 2 (300.0 to 800.0 nm) lies outside the wavelengths of the measurement ~, 0.3 to "
+       "0.9 nm.",
+       300},
+  };
   const double start = C_X.actual;
-  screen.p.messages.clear();
-  iteration_count = 0;
-  load_and_start(shorter);
-  EXPECT_EQ(only_message(message_kind::error),
-            "Fit range 2 (700.0 to 800.0 nm) lies outside the wavelengths of the measurement " +
-                shorter + ", 400.0 to 650.0 nm. Choose a fit range within the measurement.");
-  EXPECT_EQ(iteration_count, 0);
-  EXPECT_EQ(C_X.actual, start);
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.path);
+    if (r.first_wavelength > 0) {
+      for (int k = 2; k <= 4; ++k) fit_min[k] = r.first_wavelength;
+      set_fit_ranges();
+    }
+    screen.p.messages.clear();
+    iteration_count = 0;
+    load_and_start(r.path);
+    std::string refusal = r.refusal;
+    refusal.replace(refusal.find('~'), 1, r.path);
+    EXPECT_EQ(only_message(message_kind::error),
+              refusal + " Choose a fit range within the measurement.");
+    EXPECT_EQ(iteration_count, 0);
+    EXPECT_EQ(C_X.actual, start);
+  }
 
   // The whole example lies within every range.
   screen.p.messages.clear();
@@ -174,9 +202,9 @@ TEST_F(single_fit_results, a_fit_that_ends_not_finite_says_so_instead_of_showing
 
 // With every iteration limit of Options > Fit tuning at 1 an Rrs fit runs its estimates only. In
 // deep water it has none: nothing would change the start values, and Start refuses the fit. In
-// shallow water the depth and C_X are estimated: the panels show them, 0 iterations, and the
-// residual of those values, which is that of the curves drawn (over the final fit range, as a fit
-// step weighs it).
+// shallow water the depth is estimated and C_X, which only the fit steps would change, is named as
+// left at its start value: the panels show them, 0 iterations, and the residual of those values,
+// which is that of the curves drawn (over the final fit range, as a fit step weighs it).
 TEST_F(single_fit_results, a_fit_of_no_iteration_shows_the_residual_of_the_values_shown) {
   ASSERT_EQ(spec_type, 2);
   ASSERT_EQ(res_mode, 0);
@@ -205,8 +233,16 @@ TEST_F(single_fit_results, a_fit_of_no_iteration_shows_the_residual_of_the_value
   flag_shallow = true;
   zB.fit = 1;
   C[0].fit = C_Y.fit = 0;
+  ASSERT_EQ(C_X.fit, 1);
+  const double start_C_X = C_X.actual;
   QTest::mouseClick(form->Controls.StartButton, Qt::LeftButton);
-  for (const auto& m : screen.p.messages) ADD_FAILURE() << m.text;
+  const std::string held = only_message(message_kind::warning);
+  EXPECT_TRUE(held.starts_with("This fit leaves these ticked parameters at their start values"))
+      << held;
+  EXPECT_NE(held.find("\nC_X (held by max. Iterations of fit range 2 at 1 or less"),
+            std::string::npos)
+      << held;
+  EXPECT_EQ(C_X.actual, start_C_X);
 
   double sum = 0;
   int n = 0;
