@@ -732,8 +732,12 @@ envi_header parse_envi_header(std::string_view text, const std::string& path, en
   return h;
 }
 
-void apply_envi_header(const envi_header& h) {
+void show_header_warnings(const envi_header& h) {
   for (const std::string& w : h.warnings) warn(w);
+}
+
+void apply_envi_header(const envi_header& h) {
+  show_header_warnings(h);
   if (!h.problems.empty()) throw_problem(h.problems.front());
   hsi_samples = h.samples;
   hsi_lines = h.lines;

@@ -82,6 +82,8 @@ struct envi_header {
 envi_header envi_header_in_use();
 // Reads the text of a header over `start`, touching no state; `path` names it in messages.
 envi_header parse_envi_header(std::string_view text, const std::string& path, envi_header start);
+// Shows the warnings of a header read (title "WARNING").
+void show_header_warnings(const envi_header& h);
 // Shows the warnings; then throws the refusal, the settings untouched, or puts the values into
 // the settings.
 void apply_envi_header(const envi_header& h);

@@ -43,6 +43,8 @@ image_layout layout_of(const std::string& image) {
   const std::string header = read_envi_header_file(image, text);
   if (header.empty()) return l;
   const envi_header h = parse_envi_header(text, header, envi_header_in_use());
+  // Keys it leaves to the settings are said as when the image opens.
+  show_header_warnings(h);
   if (!h.problems.empty()) throw_problem(h.problems.front());
   l.samples = h.samples;
   l.lines = h.lines;

@@ -146,9 +146,11 @@ std::string displays_not_opened_warning(const std::string& platforms) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
   };
   for (const std::string& entry : platform_entries(platforms)) {
+    // Qt takes the first platform that opens: those after offscreen are never tried.
+    if (platform_name(entry) == "offscreen") break;
     const char* variable = display_variable(entry);
     if (variable == nullptr) {
-      if (platform_name(entry) != "offscreen") add(others, std::string(platform_name(entry)));
+      add(others, std::string(platform_name(entry)));
       continue;
     }
     const std::string value = environment(variable);

@@ -37,8 +37,8 @@ void shut_down();
 // (Wayland first), and then none (offscreen), as such a run needs no screen.
 std::string unattended_platforms();
 // The warning of an unattended run whose displays or other platforms of `platforms` (as
-// unattended_platforms gives them) could not be opened, so that it runs without a display; ""
-// when it tries none but offscreen.
+// unattended_platforms gives them) before offscreen could not be opened, so that it runs without
+// a display; "" when it tries none but offscreen.
 std::string displays_not_opened_warning(const std::string& platforms);
 // Why the window cannot be shown when no platform could be opened: the platform that
 // QT_QPA_PLATFORM asks for when it has no display of its own, else what DISPLAY and

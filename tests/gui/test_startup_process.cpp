@@ -73,6 +73,11 @@ TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_with
       {"a platform that does not exist before the X platform",
        {"QT_QPA_PLATFORM=nosuchplatform;xcb", "DISPLAY=:4242"},
        "The display :4242 and the platform nosuchplatform cannot be opened"},
+      // Qt takes the first platform that opens: those after offscreen are never tried.
+      {"offscreen before a platform that does not exist",
+       {"QT_QPA_PLATFORM=offscreen;nosuchplatform"},
+       ""},
+      {"offscreen before the X platform", {"QT_QPA_PLATFORM=offscreen;xcb", "DISPLAY=:4242"}, ""},
   };
   for (const display_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,9 +85,13 @@ TEST(startup_process, an_unattended_run_whose_display_cannot_be_opened_runs_with
     const program_outcome o = run_program(program_in(tmp), {write_settings_variant(tmp)}, tmp,
                                           display_variables, c.environment);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find("Warning: " + c.warning + "; the run goes on without a display."),
-              std::string::npos)
-        << o.err;
+    if (c.warning.empty()) {
+      EXPECT_EQ(o.err.find("cannot be opened"), std::string::npos) << o.err;
+    } else {
+      EXPECT_NE(o.err.find("Warning: " + c.warning + "; the run goes on without a display."),
+                std::string::npos)
+          << o.err;
+    }
     EXPECT_EQ(o.err.find("qt.qpa"), std::string::npos) << o.err;
     EXPECT_TRUE(std::filesystem::is_directory(tmp.file("results_fits")));
   }

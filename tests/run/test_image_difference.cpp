@@ -148,6 +148,29 @@ TEST_F(image_difference, images_without_a_header_of_their_own_are_read_little_en
   }
 }
 
+// A header that leaves a layout key to the settings says so, as it does when the image opens.
+TEST_F(image_difference, a_header_without_a_layout_key_names_the_row_that_stands_in) {
+  for (const std::string& image : {first, second}) {
+    const std::string header = replace_extension(image, ".hdr");
+    std::string text = read_file(header);
+    text.erase(text.find("interleave = bil\n"), 17);
+    write_file(header, text);
+  }
+  hsi_interleave = 0;
+  ASSERT_FALSE(subtract_images(first, second).empty());
+  std::vector<std::string> said;
+  for (const auto& m : platform.p.messages) {
+    EXPECT_EQ(m.kind, message_kind::warning);
+    said.push_back(m.text);
+  }
+  ASSERT_EQ(said.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::string header = replace_extension(k == 0 ? first : second, ".hdr");
+    EXPECT_NE(said[k].find(header + " does not give \"interleave\""), std::string::npos) << said[k];
+  }
+  expect_state_kept();
+}
+
 TEST_F(image_difference, the_pause_key_stops_the_run_and_nothing_is_written) {
   // The start's query, two per pixel: pressed during the second pixel.
   platform.p.pause_script = {{}, {}, {}, {true, true}};
