@@ -3,8 +3,9 @@
 // direct irradiance (rho_dd) the Fresnel reflectance of the sun zenith angle, and with
 // flag_calc_rho_ds that of diffuse irradiance (rho_ds) the empirical factor of the sun zenith
 // angle; of the forward values and of the fit values alike. The records take them wherever the
-// angle changes, or the settings that hold them are read, and where a run starts, never where a
-// panel shows them, so that no result depends on when a window was drawn. Reads the switches and
+// angle changes (also by a dialog's OK or a fit), or the settings that hold them are read, and
+// where a run starts, never where a panel shows them, so that no result depends on when a window
+// was drawn. Reads the switches and
 // sun, view; writes rho_L, rho_dd, rho_ds.
 #pragma once
 

@@ -22,6 +22,7 @@
 #include "core/input_spectra_update.h"
 #include "core/numbers.h"
 #include "core/optics.h"
+#include "core/reflection_factors.h"
 #include "dialogs/choose_spectrum_file.h"
 #include "gui/view.h"
 #include "model/atmosphere.h"
@@ -908,7 +909,11 @@ void TForm_Models::apply_extra() {
 bool TForm_Models::write_back() {
   const model_inputs before = current_model_inputs();
   const int day = day_of_year;
+  const bool fresnel_sun = flag_fresnel_sun, calc_rho_ds = flag_calc_rho_ds;
   if (!set_temp_parameters()) return false;
+  // A switch that makes a reflection factor follow the sun gives it the sun's value now.
+  if (flag_fresnel_sun != fresnel_sun || flag_calc_rho_ds != calc_rho_ds)
+    for (const value_kind kind : {&Fitparameters::fw, &Fitparameters::actual}) follow_sun(kind);
   if (day_of_year != day) {
     const double c = 1 + 0.0167 * std::cos(2 * std::numbers::pi * (day_of_year - 3) / 365.0);
     sun_distance_factor = c * c;

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "core/platform.h"
+#include "core/reflection_factors.h"
 #include "core/state.h"
 #include "dialogs/TFormData.h"
 #include "dialogs/TFormDataFormat.h"
@@ -31,9 +32,13 @@ bool confirmed(option_dialog& d) {
   return d.exec() == option_dialog::result_ok && d.set_temp_parameters();
 }
 
+// A new sun start value moves the reflection factors that follow it.
 void Definefitparameters1Click(window_view& window, QWidget* owner) {
   dialogs::TPopup_Fitparameters d(owner);
-  if (confirmed(d)) window.parameters_changed();
+  const double sun_before = sun.actual;
+  if (!confirmed(d)) return;
+  if (sun.actual != sun_before) follow_sun(&Fitparameters::actual);
+  window.parameters_changed();
 }
 
 // The window follows the dialog also after Cancel.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "core/reflection_factors.h"
 #include "core/spectrum_files.h"
 #include "model/fit_functions.h"
 #include "model/guards.h"
@@ -195,7 +196,10 @@ void fitpars_to_par() {
 }
 
 void par_to_fitpars() {
+  const double sun_before = sun.actual;
   for (int i = 1; i <= n_parameters; ++i) parameter(i).actual = par.c[i];
+  // A fitted sun takes its reflection factors along, which the fit computed from it.
+  if (sun.actual != sun_before) follow_sun(&Fitparameters::actual);
 }
 
 void set_fit_steps() {

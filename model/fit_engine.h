@@ -63,7 +63,8 @@ int weighted_channels(int mode, int step);
 void fitpar_to_par(int i, const Fitparameters& rec);
 // All 50 records into par; then n_fit_bottom.
 void fitpars_to_par();
-// The values of par back into the records' actual.
+// The values of par back into the records' actual; rho_dd and rho_ds follow the sun there
+// (follow_sun).
 void par_to_fitpars();
 // Step |c|/10 for the parameters free in par.map (for a start at or near 0, where |c|/10 is below
 // a millionth of the range cmax - cmin, a hundredth of that range, a range wider than 100 taken as

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,8 @@
 #include "core/optics.h"
 #include "core/spectrum_files.h"
 #include "core/state.h"
+#include "dialogs/TPopup_Fitparameters.h"
+#include "dialogs/dialog_bindings.h"
 #include "main/batch_panel_widget.h"
 #include "main/main_window.h"
 #include "main/parameter_panel_widget.h"
@@ -70,6 +74,19 @@ class reflection_factors_of_the_sun : public testing::fresh_window {
   void load_spectrum(const std::string& file) {
     screen.p.open_results.push_back({file});
     form->FileMenu.LoadSpec->trigger();
+  }
+  // The next modal option dialog gets `edit`, then OK.
+  static void answer_dialog(std::function<void(dialogs::option_dialog&)> edit) {
+    QTimer::singleShot(0, [edit] {
+      auto* d = dynamic_cast<dialogs::option_dialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      edit(*d);
+      d->ButtonOK->click();
+      if (d->isVisible()) {
+        ADD_FAILURE() << d->problem_text().toStdString();
+        d->ButtonCancel->click();
+      }
+    });
   }
 };
 
@@ -207,6 +224,63 @@ TEST_F(reflection_factors_of_the_sun, a_series_reading_the_sun_fits_as_the_typed
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(records[k]->fw, before[k][0]) << k;
     EXPECT_EQ(records[k]->actual, before[k][1]) << k;
+  }
+}
+
+// A sun start value given in the fit parameters dialog, a switch ticked in the models dialog and a
+// sun that a fit found move the records of rho_dd and rho_ds with the sun, as a typed sun does, so
+// that the dialogs and Save INI-file show the factors that the next run takes.
+TEST_F(reflection_factors_of_the_sun, a_sun_from_a_dialog_or_a_fit_takes_its_factors_along) {
+  const std::map<int, std::string> Ed_above_water = {
+      {240, "0        spectrum type"}, {298, "1        above-water spectrum (flag_above)"}};
+  const struct {
+    const char* name;
+    std::map<int, std::string> rows;
+    std::function<void()> step;
+  } cases[] = {
+      {"sun start value in the fit parameters dialog",
+       {},
+       [this] {
+         answer_dialog([](dialogs::option_dialog& d) {
+           testing::type_into(static_cast<dialogs::TPopup_Fitparameters&>(d).controls_of(27).start,
+                              "60");
+         });
+         form->OptionsMenu.Definefitparameters1->trigger();
+         EXPECT_EQ(sun.actual, 60);
+       }},
+      {"rho_ds switched on in the models dialog",
+       {{485, "0        rho_ds from the sun zenith angle"}},
+       [this] {
+         ASSERT_FALSE(flag_calc_rho_ds);
+         answer_dialog([](dialogs::option_dialog& d) {
+           auto* box = d.findChild<QCheckBox*>("Check_rho_ds");
+           ASSERT_NE(box, nullptr);
+           box->click();
+         });
+         form->OptionsMenu.Models1->trigger();
+         EXPECT_TRUE(flag_calc_rho_ds);
+       }},
+      {"sun fitted to an irradiance of 30 degrees", Ed_above_water,
+       [this] {
+         const double kept_sun = sun.fw;
+         sun.fw = 30;
+         calc_downwelling();
+         sun.fw = kept_sun;
+         load_spectrum(measurement_with_sun("Ed.txt", Ed->y));
+         for (int i = 1; i <= n_parameters; ++i) parameter(i).fit = 0;
+         sun.fit = 1;
+         sun.actual = sun_angle;
+         start_button();
+         EXPECT_NEAR(sun.actual, 30, 0.5);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_again_on(c.rows);
+    c.step();
+    for (const auto& m : screen.p.messages) ADD_FAILURE() << m.caption << ": " << m.text;
+    screen.p.messages.clear();
+    expect_factors_of_the_sun();
   }
 }
 

@@ -217,7 +217,11 @@ TEST(FitStepTables, EachStepMovesExactlyTheParametersItFrees) {
     c.run();
     EXPECT_EQ(text_of(mapped_parameters()), text_of(c.freed));
     if (!c.model_fixed) {
-      EXPECT_EQ(text_of(moved_parameters()), text_of(c.freed));
+      // A freed sun moves the reflection factors that follow it.
+      parameter_set moved = c.freed;
+      if (c.freed.contains(27) && flag_fresnel_sun) moved.insert(16);
+      if (c.freed.contains(27) && flag_calc_rho_ds) moved.insert(17);
+      EXPECT_EQ(text_of(moved_parameters()), text_of(moved));
     }
   }
 }
