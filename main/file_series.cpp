@@ -142,6 +142,63 @@ std::string coverage_line(const std::string& path, const wavelength_span& covere
   return line;
 }
 
+// What the wavelengths of the series' files say before the first fit: the files that a fit range
+// lies wholly outside, which are not fitted, and the warning that names them and the files that a
+// range reaches beyond, once each. A file is read as its first spectrum is; one that cannot be
+// read is left to the fits, which skip and list it.
+struct series_coverage {
+  std::vector<bool> outside;  // by the index of the file in the listing
+  std::string warning;
+};
+
+series_coverage scan_coverage(const std::string& folder, const std::vector<std::string>& names) {
+  series_coverage scan{std::vector<bool>(names.size(), false), {}};
+  const auto read = std::make_unique<Attr_spec>();
+  std::vector<std::string> outside, beyond;
+  int fittable = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string path = join_path(folder, names[i]);
+    int count = 0;
+    if (read_spectrum_file(*read, path, measurement->XColumn, measurement->YColumn,
+                           measurement->Header, count, fl_tab) != spectrum_read)
+      continue;
+    const wavelength_span covered = read_wavelength_span(count);
+    const fit_ranges_beyond ranges = ranges_beyond(covered);
+    if (!ranges.outside.empty()) {
+      scan.outside[i] = true;
+      outside.push_back(coverage_line(path, covered, ranges.outside));
+      continue;
+    }
+    ++fittable;
+    if (!ranges.beyond.empty()) beyond.push_back(coverage_line(path, covered, ranges.beyond));
+  }
+  const auto list = [](std::string heading, const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) heading += "\n" + l;
+    return heading;
+  };
+  const std::string choose = "Choose fit ranges within the measurements (Options > Fit tuning)";
+  if (fittable == 0 && !outside.empty())
+    throw run_error(list("No spectrum of " + mask_ldBatch +
+                             " can be fitted: a fit range lies wholly outside the wavelengths of "
+                             "each file that could be read. " +
+                             choose + ". Nothing was fitted.",
+                         outside));
+  if (!outside.empty())
+    add_paragraph(scan.warning,
+                  list("These files will not be fitted: a fit range lies wholly outside the "
+                       "wavelengths they cover. " +
+                           choose + ".",
+                       outside));
+  if (!beyond.empty())
+    add_paragraph(scan.warning,
+                  list("These files cover less than the fit ranges: beyond their wavelengths "
+                       "their channels repeat their nearest value, which the fit takes for "
+                       "measured values. " +
+                           choose + " to fit measured values only.",
+                       beyond));
+  return scan;
+}
+
 }  // namespace
 
 void Invert_Files(main_view& view) {
@@ -155,18 +212,21 @@ void Invert_Files(main_view& view) {
   // over it.
   const bool copy_due = !settings_copy_is_program_settings(results);
   refuse_outputs_over_inputs(folder, results, names, copy_due);
+  const series_coverage coverage = scan_coverage(folder, names);
   if (!held.empty()) the_platform().show_message(message_kind::warning, "Warning", held);
+  if (!coverage.warning.empty())
+    the_platform().show_message(message_kind::warning, "Warning", coverage.warning);
   // A failed read must not reach slot 1: the next fit would take it for a measurement.
   const auto read = std::make_unique<Attr_spec>();
   std::vector<std::string> unreadable, not_finite;
-  // Files that a fit range lies wholly outside (not fitted) or reaches beyond, once each.
-  std::vector<std::string> outside, beyond;
   int fitted = 0;
   Ed_tmp_log Ed_log;
   const bool separate_Ed = spec_type == 0 && fl_separate_Ed;
   if (separate_Ed) open_Ed_tmp(Ed_log, results);
 
-  for (const std::string& name : names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (coverage.outside[i]) continue;
+    const std::string& name = names[i];
     // The fit's preparation may name the plot after a loaded measurement: the series reads and
     // names its files by their own path.
     const std::string path = join_path(folder, name);
@@ -179,7 +239,6 @@ void Invert_Files(main_view& view) {
       readable = false;
     }
     const std::string base = without_extension(name);
-    bool outside_listed = false, beyond_listed = false;
     for (int j = 0; readable && j < YColMax; j = fl_multi ? j + 1 : YColMax) {
       const int column = measurement->YColumn + j;
       if (column > max_column) break;
@@ -190,19 +249,6 @@ void Invert_Files(main_view& view) {
         // Past the first column this is the end of a file with several spectra.
         if (j == 0) readable = false;
         break;
-      }
-      // Channels beyond the file's wavelengths repeat its nearest value: no range may lie wholly
-      // there, and one that reaches there is listed.
-      const wavelength_span covered = read_wavelength_span(count);
-      const fit_ranges_beyond ranges = ranges_beyond(covered);
-      if (!ranges.outside.empty()) {
-        if (!outside_listed) outside.push_back(coverage_line(path, covered, ranges.outside));
-        outside_listed = true;
-        continue;
-      }
-      if (!ranges.beyond.empty() && !beyond_listed) {
-        beyond.push_back(coverage_line(path, covered, ranges.beyond));
-        beyond_listed = true;
       }
       read->FName = path;
       read->Header = measurement->Header;
@@ -248,21 +294,6 @@ void Invert_Files(main_view& view) {
     for (const std::string& f : unreadable) text += "\n" + f;
   }
   if (!not_finite.empty()) add_paragraph(text, not_finite_paragraph(not_finite));
-  const auto add_list = [&text](const std::string& heading, const std::vector<std::string>& lines) {
-    if (lines.empty()) return;
-    std::string list = heading;
-    for (const std::string& l : lines) list += "\n" + l;
-    add_paragraph(text, list);
-  };
-  add_list(
-      "These files were not fitted: a fit range lies wholly outside the wavelengths they cover. "
-      "Choose fit ranges within the measurements (Options > Fit tuning).",
-      outside);
-  add_list(
-      "These files cover less than the fit ranges: beyond their wavelengths their channels repeat "
-      "their nearest value, which the fit took for measured values. Choose fit ranges within the "
-      "measurements (Options > Fit tuning) to fit measured values only.",
-      beyond);
   if (fitted == 0) {
     add_paragraph(
         text, "No spectrum was fitted from " + mask_ldBatch + "; no settings copy was written.");

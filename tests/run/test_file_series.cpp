@@ -59,9 +59,7 @@ class file_series : public bundled_state {
     zero_spectrum(*Lf);
     zero_spectrum(*Rrsf);
     ASSERT_EQ(spec_type, 2);
-    std::vector<spektrum> multi;
-    for (double c0 : C0_true) multi.push_back(simulated(c0, 1.5, 0.4));
-    write_spectra(folder("a_multi.txt"), multi);
+    write_spectra(folder("a_multi.txt"), multi());
     write_file(folder("b_bad.txt"), "not a spectrum\r\nno numbers here\r\n");
     write_spectra(folder("c_single.txt"), {simulated(C0_single, 1.5, 0.4)});
     write_spectra(folder("d_other.dat"), {simulated(9, 1.5, 0.4)});
@@ -83,6 +81,24 @@ class file_series : public bundled_state {
   }
   std::string folder(const std::string& name) const { return series_.file(name); }
   std::vector<std::string> table() const { return lines_of(read_file(folder("FITPARS.TXT"))); }
+  // The spectra of the grid's wavelengths from `from` to `to` nm, one column each.
+  void write_cut(const std::string& name, const std::vector<spektrum>& spectra, double from,
+                 double to) {
+    std::string text;
+    for (int k = 0; k < table_header_lines; ++k) text += "header\r\n";
+    for (int ch = 1; ch <= Nchannels; ++ch) {
+      if (x_axis->y[ch] < from || x_axis->y[ch] > to) continue;
+      text += format_number(x_axis->y[ch], 0);
+      for (const spektrum& y : spectra) text += "\t" + format_number(y[ch], 6);
+      text += "\r\n";
+    }
+    write_file(folder(name), text);
+  }
+  std::vector<spektrum> multi() {
+    std::vector<spektrum> spectra;
+    for (double c0 : C0_true) spectra.push_back(simulated(c0, 1.5, 0.4));
+    return spectra;
+  }
 
   temp_folder series_;
 };
@@ -254,27 +270,18 @@ TEST_F(file_series, ASpectrumWhoseFitEndsNotFiniteIsNamedAndGivesNoLine) {
   EXPECT_EQ(C[0].actual, start_C0);
 }
 
-// Files that cover less than the fit ranges are fitted and listed once each, whatever the number
-// of their spectra, with what they cover and the ranges that reach beyond it; a file that a range
-// lies wholly outside is not fitted and listed with that range.
+// Before the first fit, one warning lists the files that cover less than the fit ranges once
+// each, whatever the number of their spectra, with what they cover and the ranges that reach
+// beyond it, and names a file that a range lies wholly outside as not fitted; that file is
+// skipped and the others are fitted. When a range lies wholly outside every file, the series is
+// refused and writes nothing.
 TEST_F(file_series, FilesThatCoverLessThanTheFitRangesAreListedOnceEach) {
-  // The spectra of the grid's wavelengths from `from` to `to` nm, one column each.
-  const auto write_cut = [this](const std::string& name, const std::vector<spektrum>& spectra,
-                                double from, double to) {
-    std::string text;
-    for (int k = 0; k < table_header_lines; ++k) text += "header\r\n";
-    for (int ch = 1; ch <= Nchannels; ++ch) {
-      if (x_axis->y[ch] < from || x_axis->y[ch] > to) continue;
-      text += format_number(x_axis->y[ch], 0);
-      for (const spektrum& y : spectra) text += "\t" + format_number(y[ch], 6);
-      text += "\r\n";
-    }
-    write_file(folder(name), text);
-  };
-  std::vector<spektrum> multi;
-  for (double c0 : C0_true) multi.push_back(simulated(c0, 1.5, 0.4));
-  write_cut("a_multi.txt", multi, 400, 700);
+  write_cut("a_multi.txt", multi(), 400, 700);
   write_cut("c_single.txt", {simulated(C0_single, 1.5, 0.4)}, 400, 650);
+  std::vector<bool> fitted_when_shown;
+  platform_.p.on_message = [&](const scripted_platform::shown&) {
+    fitted_when_shown.push_back(file_exists(folder("FITPARS.TXT")));
+  };
 
   Invert_Files(window_);
 
@@ -282,21 +289,49 @@ TEST_F(file_series, FilesThatCoverLessThanTheFitRangesAreListedOnceEach) {
   ASSERT_GE(lines.size(), 13u);
   for (int k = 10; k < 13; ++k) EXPECT_EQ(cells_of(lines[k])[0], "a_multi");
   EXPECT_EQ(lines[13], "");
-  ASSERT_EQ(platform_.p.messages.size(), 1u);
-  const std::string& text = platform_.p.messages[0].text;
-  const std::string outside =
-      "These files were not fitted: a fit range lies wholly outside the wavelengths they cover. "
-      "Choose fit ranges within the measurements (Options > Fit tuning).\n" +
-      folder("c_single.txt") + ": covers 400.0 to 650.0 nm; Fit range 2 (700.0 to 800.0 nm)";
-  const std::string beyond =
-      "These files cover less than the fit ranges: beyond their wavelengths their channels repeat "
-      "their nearest value, which the fit took for measured values. Choose fit ranges within the "
-      "measurements (Options > Fit tuning) to fit measured values only.\n" +
-      folder("a_multi.txt") +
-      ": covers 400.0 to 700.0 nm; Fit range 2 (700.0 to 800.0 nm), Fit range 3 (400.0 to 800.0 "
-      "nm), Fit range 4 (400.0 to 800.0 nm)";
-  EXPECT_NE(text.find("\n\n" + outside + "\n\n" + beyond), std::string::npos) << text;
-  EXPECT_EQ(text.find(folder("a_multi.txt")), text.rfind(folder("a_multi.txt"))) << text;
+  ASSERT_EQ(platform_.p.messages.size(), 2u);
+  EXPECT_EQ(fitted_when_shown, (std::vector<bool>{false, true}));
+  EXPECT_EQ(platform_.p.messages[0].text,
+            "These files will not be fitted: a fit range lies wholly outside the wavelengths they "
+            "cover. Choose fit ranges within the measurements (Options > Fit tuning).\n" +
+                folder("c_single.txt") +
+                ": covers 400.0 to 650.0 nm; Fit range 2 (700.0 to 800.0 nm)\n\n"
+                "These files cover less than the fit ranges: beyond their wavelengths their "
+                "channels repeat their nearest value, which the fit takes for measured values. "
+                "Choose fit ranges within the measurements (Options > Fit tuning) to fit measured "
+                "values only.\n" +
+                folder("a_multi.txt") +
+                ": covers 400.0 to 700.0 nm; Fit range 2 (700.0 to 800.0 nm), Fit range 3 (400.0 "
+                "to 800.0 nm), Fit range 4 (400.0 to 800.0 nm)");
+  // The closing message keeps its other paragraphs and says none of this again.
+  for (const char* name : {"a_multi.txt", "c_single.txt"})
+    EXPECT_EQ(platform_.p.messages[1].text.find(folder(name)), std::string::npos)
+        << platform_.p.messages[1].text;
+  EXPECT_NE(platform_.p.messages[1].text.find(folder("b_bad.txt")), std::string::npos);
+}
+
+TEST_F(file_series, ARangeOutsideEveryFileIsRefusedBeforeItsFirstFit) {
+  write_cut("a_multi.txt", multi(), 400, 650);
+  write_cut("c_single.txt", {simulated(C0_single, 1.5, 0.4)}, 400, 600);
+  const double start_C0 = C[0].actual;
+  try {
+    Invert_Files(window_);
+    FAIL() << "not refused";
+  } catch (const run_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "No spectrum of " + mask_ldBatch +
+                  " can be fitted: a fit range lies wholly outside the wavelengths of each file "
+                  "that could be read. Choose fit ranges within the measurements (Options > Fit "
+                  "tuning). Nothing was fitted.\n" +
+                  folder("a_multi.txt") +
+                  ": covers 400.0 to 650.0 nm; Fit range 2 (700.0 to 800.0 nm)\n" +
+                  folder("c_single.txt") +
+                  ": covers 400.0 to 600.0 nm; Fit range 2 (700.0 to 800.0 nm)");
+  }
+  EXPECT_FALSE(file_exists(folder("FITPARS.TXT")));
+  EXPECT_FALSE(file_exists(folder("KEMU4.INI")));
+  EXPECT_TRUE(platform_.p.messages.empty());
+  EXPECT_EQ(C[0].actual, start_C0);
 }
 
 // A series in which no ticked parameter is free is refused before its first fit: no table, no

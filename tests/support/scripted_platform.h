@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,13 @@ class scripted_platform : public platform {
   bool busy = false;
   int screen = 1080;
   int ppi = 96;
+  // Called as each message is shown, to look at what exists at that moment.
+  std::function<void(const shown&)> on_message;
 
   void show_message(message_kind kind, const std::string& caption,
                     const std::string& text) override {
     messages.push_back({kind, caption, text});
+    if (on_message) on_message(messages.back());
   }
   answer ask(const std::string& caption, const std::string& text, bool, answer preset) override {
     questions.push_back(text);
