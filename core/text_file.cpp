@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -370,8 +371,9 @@ bool same_inode(const struct stat& a, const std::string& name) {
 // aside, so that no other run puts it back meanwhile (put_back_set_aside).
 class kept_file {
  public:
-  // Throws io_error when the file cannot be kept; nothing has changed then.
-  kept_file(std::string name, bool leave) : name_(std::move(name)) {
+  // Set aside under set_aside_name(name, n). Throws io_error when the file cannot be kept;
+  // nothing has changed then.
+  kept_file(std::string name, int n, bool leave) : name_(std::move(name)) {
     struct stat st {};
     if (::lstat(name_.c_str(), &st) != 0) {
       const int err = errno;
@@ -385,12 +387,8 @@ class kept_file {
       lock_ = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
     }
-    int err = EEXIST;
-    for (int n = 0; n < max_temporaries && err == EEXIST; ++n) {
-      kept_ = set_aside_name(name_, n);
-      err = keep_under(kept_, leave);
-    }
-    if (err != 0) {
+    kept_ = set_aside_name(name_, n);
+    if (const int err = keep_under(kept_, leave); err != 0) {
       kept_.clear();
       release_lock();
       throw io_error(with_reason("Cannot keep the previous file " + name_, err));
@@ -453,11 +451,11 @@ bool later(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// The file last set aside for a name (by its change time, which setting aside renews), unless a
-// running program holds one of them; locked while the object lives.
+// The file last set aside for a name (by its change time, which setting aside renews), or the one
+// of number `only`, unless a running program holds one of them; locked while the object lives.
 class set_aside_file {
  public:
-  explicit set_aside_file(std::string name) : name_(std::move(name)) {
+  explicit set_aside_file(std::string name, int only = -1) : name_(std::move(name)) {
     for (int n = 0; n < max_temporaries; ++n) {
       const std::string aside = set_aside_name(name_, n);
       struct stat st {};
@@ -473,12 +471,13 @@ class set_aside_file {
           continue;
         }
       }
-      if (!path_.empty() && !later(st.st_ctim, st_.st_ctim)) {
+      if ((only >= 0 && n != only) || (!path_.empty() && !later(st.st_ctim, st_.st_ctim))) {
         if (fd >= 0) ::close(fd);
         continue;
       }
       release_lock();
       path_ = aside;
+      number_ = n;
       st_ = st;
       lock_ = fd;
     }
@@ -492,6 +491,7 @@ class set_aside_file {
   ~set_aside_file() { release_lock(); }
 
   bool found() const { return !path_.empty(); }
+  int number() const { return number_; }  // of the one found
   // Takes its name again, in place of what is there; a second name of the file there is only
   // removed. Throws io_error.
   void put_back() {
@@ -515,10 +515,24 @@ class set_aside_file {
   }
 
   std::string name_, path_;  // path_ empty: none found
+  int number_ = -1;
   struct stat st_ {};
   int lock_ = -1;
   bool busy_ = false;  // a running program holds one
 };
+
+// The number under which a commit sets aside the previous files of all these names: the first at
+// which every set-aside name is free, so that the pieces of one commit share it, apart from what
+// earlier commits left.
+int free_set_aside_number(const std::vector<std::string>& names) {
+  for (int n = 0; n < max_temporaries; ++n)
+    if (std::ranges::all_of(
+            names, [n](const std::string& name) { return name_free(set_aside_name(name, n)); }))
+      return n;
+  throw io_error("Cannot keep the previous files of " + names.front() +
+                 ": no set-aside number up to " + std::to_string(max_temporaries - 1) +
+                 " is free for all of them");
+}
 
 }  // namespace
 
@@ -527,10 +541,13 @@ void commit_together(const std::vector<text_writer*>& files, text_writer& last) 
   last.complete();
   std::deque<kept_file> kept;
   std::size_t replaced = 0;
+  std::vector<std::string> names = {last.target()};
+  for (const text_writer* f : files) names.push_back(f->target());
+  const int n = free_set_aside_number(names);
   try {
-    kept.emplace_back(last.target(), true);
+    kept.emplace_back(last.target(), n, true);
     for (text_writer* f : files) {
-      kept.emplace_back(f->target(), false);
+      kept.emplace_back(f->target(), n, false);
       f->commit();
       ++replaced;
     }
@@ -553,7 +570,8 @@ void put_back_set_aside(const std::vector<std::string>& files, const std::string
   set_aside_file last_aside(last);
   const bool unfinished = last_aside.found() && name_free(last);
   for (const std::string& f : files) {
-    set_aside_file aside(f);
+    // The pieces of the unfinished commit carry its header's number; others stay as they are.
+    set_aside_file aside(f, unfinished ? last_aside.number() : -1);
     if (unfinished && aside.found())
       aside.put_back();
     else

@@ -144,18 +144,20 @@ std::string set_aside_name(const std::string& path, int n);
 // `files` are replaced in their order and `last` comes in after them, so that a program killed
 // meanwhile leaves the previous files, the new ones, or files without `last`, and the previous
 // files it set aside (put_back_set_aside). The previous files are set aside, locked, until all new
-// ones are in place: when a step fails they take their names again, a new file where there was
-// none is removed, and the io_error goes on. A previous file that cannot take its name again stays
-// set aside, the new file at its name removed, and the error names where it lies.
+// ones are in place, all under one number (the first whose set-aside names are all free): when a
+// step fails they take their names again, a new file where there was none is removed, and the
+// io_error goes on. A previous file that cannot take its name again stays set aside, the new file
+// at its name removed, and the error names where it lies.
 void commit_together(const std::vector<text_writer*>& files, text_writer& last);
 
 // Puts back what a commit_together of these files set aside when its program was killed (or could
 // not put back), before they are written again. Where `last` has no file at its name but one set
 // aside, that commit never came to its end: every file set aside takes its name again, in place of
-// a new file there, which belongs to no result without `last`. Otherwise a file set aside takes its
-// name again where that is free. Anything else stays as it is, and files that a running program
-// holds are left alone. A file that cannot take its name again is a kemu::io_error naming where it
-// lies.
+// a new file there, which belongs to no result without `last`; those are the files of the number of
+// `last`'s latest file set aside, and files set aside under other numbers stay. Otherwise a file
+// set aside takes its name again where that is free. Anything else stays as it is, and files that a
+// running program holds are left alone. A file that cannot take its name again is a kemu::io_error
+// naming where it lies.
 void put_back_set_aside(const std::vector<std::string>& files, const std::string& last);
 
 // A file written line by line for the whole of a run (list file of a series, fit-result table):

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -394,14 +396,24 @@ TEST_F(TextFileTest, FilesCommittedTogetherAreAllNewOrAllAsBefore) {
 // What a commit that was killed (or could not put back) set aside comes back before the next one:
 // all of it where the last file is missing, in place of the new files beside it; otherwise only
 // where its name is free, a second name of the file at its name being removed. A result whose last
-// file is in place keeps its files, and what a running program holds stays as it is.
+// file is in place keeps its files, and what a running program holds stays as it is, as do the
+// pieces that an earlier killed commit left under another number.
 TEST_F(TextFileTest, FilesSetAsideComeBackBeforeTheNextCommit) {
   using files = std::map<std::string, std::string>;  // name: content, or "=name" for a second name
-  const struct set_aside_case {
+  struct set_aside_case {
     const char* what;
     files before, after;
-    bool held = false;  // the set-aside header is held by a running program
-  } cases[] = {
+    bool held = false;                    // the set-aside header is held by a running program
+    std::vector<std::string> later = {};  // set aside after all the others
+  };
+  // Pieces left by a commit killed after its header came in, before it removed them.
+  const auto beside_earlier_pieces = [](files f) {
+    f.insert({{"r.par.kemu4-kept", "P0 par"},
+              {"r.fit.kemu4-kept", "P0 fit"},
+              {"r.hdr.kemu4-kept", "P0 hdr"}});
+    return f;
+  };
+  const set_aside_case cases[] = {
       {"a commit killed before its header came in",
        {{"r.par", "new"},
         {"r.par.kemu4-kept", "earlier par"},
@@ -433,6 +445,20 @@ TEST_F(TextFileTest, FilesSetAsideComeBackBeforeTheNextCommit) {
        {{"r.par", "new"}, {"r.par.kemu4-kept", "earlier par"}, {"r.hdr.kemu4-kept", "earlier hdr"}},
        {{"r.par", "new"}, {"r.par.kemu4-kept", "earlier par"}, {"r.hdr.kemu4-kept", "earlier hdr"}},
        true},
+      {"a commit killed after setting its header aside, beside pieces of one killed earlier",
+       beside_earlier_pieces(
+           {{"r.par", "A par"}, {"r.fit", "A fit"}, {"r.hdr.kemu4-kept1", "A hdr"}}),
+       beside_earlier_pieces({{"r.par", "A par"}, {"r.fit", "A fit"}, {"r.hdr", "A hdr"}}),
+       false,
+       {"r.hdr.kemu4-kept1"}},
+      {"the same killed later, without second names",
+       beside_earlier_pieces({{"r.par", "new"},
+                              {"r.par.kemu4-kept1", "A par"},
+                              {"r.fit.kemu4-kept1", "A fit"},
+                              {"r.hdr.kemu4-kept1", "A hdr"}}),
+       beside_earlier_pieces({{"r.par", "A par"}, {"r.fit", "A fit"}, {"r.hdr", "A hdr"}}),
+       false,
+       {"r.hdr.kemu4-kept1", "r.par.kemu4-kept1", "r.fit.kemu4-kept1"}},
   };
   for (const set_aside_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -443,6 +469,22 @@ TEST_F(TextFileTest, FilesSetAsideComeBackBeforeTheNextCommit) {
         fs::create_hard_link(file(content.substr(1)), file(name));
       else
         put(name, content);
+    // Setting aside renews a file's change time: each of `later` is touched until its change time
+    // is past every other file's.
+    const auto changed = [](const fs::path& path) {
+      struct stat st {};
+      ::lstat(path.c_str(), &st);
+      return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    std::pair<time_t, long> latest{};
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (std::ranges::find(c.later, e.path().filename().string()) == c.later.end())
+        latest = std::max(latest, changed(e.path()));
+    for (const std::string& name : c.later) {
+      while (changed(file(name)) <= latest) {
+        ASSERT_EQ(::chmod(file(name).c_str(), 0644), 0);
+      }
+    }
     const int held = c.held ? ::open(file("r.hdr.kemu4-kept").c_str(), O_RDONLY) : -1;
     if (held >= 0) ASSERT_EQ(::flock(held, LOCK_EX), 0);
     put_back_set_aside({file("r.par"), file("r.fit")}, file("r.hdr"));
@@ -452,6 +494,43 @@ TEST_F(TextFileTest, FilesSetAsideComeBackBeforeTheNextCommit) {
       after[e.path().filename().string()] = slurp(e.path().string());
     EXPECT_EQ(after, c.after);
   }
+}
+
+// The previous files of one commit are set aside under one number, the first free for all of
+// them, so that pieces that earlier killed commits left are never taken for this commit's.
+TEST_F(TextFileTest, CommitSetsAsidePreviousFilesUnderOneNumber) {
+  put("r.hdr.kemu4-kept", "left hdr");
+  put("r.fit.kemu4-kept1", "left fit");
+  std::vector<std::unique_ptr<text_writer>> writers;
+  for (const char* n : {"r.par", "r.fit", "r.hdr"}) {
+    put(n, std::string("earlier ") + n);
+    writers.push_back(std::make_unique<text_writer>(file(n)));
+    writers.back()->write(std::string("new ") + n);
+  }
+  static std::vector<std::string> set_aside;
+  static file_system_calls system;
+  set_aside.clear();
+  system = writer_calls();
+  static const auto note = [](const std::string& to) {
+    if (to.find(set_aside_mark) != std::string::npos)
+      set_aside.push_back(fs::path(to).filename().string());
+  };
+  writer_calls().link = [](const std::string& from, const std::string& to) {
+    note(to);
+    return system.link(from, to);
+  };
+  writer_calls().rename = [](const std::string& from, const std::string& to) {
+    note(to);
+    return system.rename(from, to);
+  };
+  commit_together({writers[0].get(), writers[1].get()}, *writers[2]);
+  writer_calls() = system;
+  EXPECT_EQ(set_aside, (std::vector<std::string>{"r.hdr.kemu4-kept2", "r.par.kemu4-kept2",
+                                                 "r.fit.kemu4-kept2"}));
+  EXPECT_EQ(slurp(file("r.hdr")), "new r.hdr");
+  EXPECT_EQ(slurp(file("r.hdr.kemu4-kept")), "left hdr");
+  EXPECT_EQ(slurp(file("r.fit.kemu4-kept1")), "left fit");
+  EXPECT_EQ(entries(), 5u);
 }
 
 }  // namespace
